@@ -1,0 +1,16 @@
+// tavelon-cli: headless tools over the game's own code. Without arguments it speaks UCI.
+#include <cstring>
+#include <iostream>
+
+int RunUci(std::istream& in, std::ostream& out);
+int RunRequest(int argc, char** argv);
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "request") == 0) return RunRequest(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "uci") != 0) {
+    std::cerr << "usage: tavelon-cli            (UCI on standard input)\n"
+                 "       tavelon-cli request --url URL [--field KEY=VALUE ...] [--timeout SECONDS]\n";
+    return 2;
+  }
+  return RunUci(std::cin, std::cout);
+}
