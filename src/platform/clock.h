@@ -21,6 +21,31 @@ class Clock {
   virtual double SteadySeconds() = 0;
 };
 
+// The machine's local time and its monotonic clock.
+class SystemClock : public Clock {
+ public:
+  LocalDateTime Now() override;
+  double SteadySeconds() override;
+};
+
+// A clock that moves only when told to (tests).
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(LocalDateTime now = {2024, 1, 1, 12, 0, 0}, double steadySeconds = 0.0)
+      : now_(now), steady_(steadySeconds) {}
+  LocalDateTime Now() override { return now_; }
+  double SteadySeconds() override { return steady_; }
+  void SetNow(LocalDateTime now) { now_ = now; }
+  void SetSteadySeconds(double s) { steady_ = s; }
+  // Moves both the steady clock and the date and time forward (whole seconds carry into the date).
+  void Advance(double seconds);
+
+ private:
+  LocalDateTime now_;
+  double steady_;
+  double fraction_ = 0.0;
+};
+
 // The current clock: the one installed with Service<Clock>, else the system clock.
 Clock& CurrentClock();
 

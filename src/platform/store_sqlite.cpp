@@ -1,0 +1,369 @@
+// The settings store on SQLite: one file, WAL journal, synchronous=FULL, so a write is on disk when
+// the call returns. Keys and values are always bound as parameters.
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/store.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kKindInt = 1;
+constexpr int kKindFloat = 2;
+constexpr int kKindString = 3;
+constexpr int kSchemaVersion = 1;
+constexpr int kApplicationId = 0x54564c4e;  // "TVLN"
+constexpr int kBusyTimeoutMs = 2000;
+constexpr const char* kGetSql = "SELECT kind, value FROM kv WHERE name = ?1";
+constexpr const char* kSetSql =
+    "INSERT INTO kv(name, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(name) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+
+// Resets a cached statement and clears its bindings when the call is done with it.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* s) : s_(s) {}
+  ~StatementUse() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+  sqlite3_stmt* get() const { return s_; }
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+void BindText(sqlite3_stmt* s, int index, std::string_view text) {
+  // SQLITE_TRANSIENT: SQLite copies the bytes, so a view into a temporary is fine.
+  sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+class SqliteStore final : public KeyValueStore {
+ public:
+  SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  ~SqliteStore() override {
+    for (sqlite3_stmt* s : {get_, set_, has_, delete_, deleteAll_}) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+
+  // Prepares the cached statements; fails when the file does not hold our table.
+  bool Prepare(std::string* error) {
+    struct Item {
+      sqlite3_stmt** slot;
+      const char* sql;
+    };
+    const Item items[] = {
+        {&get_, kGetSql},
+        {&set_, kSetSql},
+        {&has_, "SELECT 1 FROM kv WHERE name = ?1"},
+        {&delete_, "DELETE FROM kv WHERE name = ?1"},
+        {&deleteAll_, "DELETE FROM kv"},
+    };
+    for (const Item& it : items) {
+      if (sqlite3_prepare_v3(db_, it.sql, -1, SQLITE_PREPARE_PERSISTENT, it.slot, nullptr) !=
+          SQLITE_OK) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  int32_t GetInt(std::string_view key, int32_t defaultValue) override {
+    StatementUse use(get_);
+    if (!Find(use.get(), key, kKindInt)) return defaultValue;
+    return static_cast<int32_t>(sqlite3_column_int64(use.get(), 1));
+  }
+  void SetInt(std::string_view key, int32_t value) override {
+    StatementUse use(set_);
+    BindText(use.get(), 1, key);
+    sqlite3_bind_int(use.get(), 2, kKindInt);
+    sqlite3_bind_int64(use.get(), 3, value);
+    Run(use.get(), "write", key);
+  }
+  float GetFloat(std::string_view key, float defaultValue) override {
+    StatementUse use(get_);
+    if (!Find(use.get(), key, kKindFloat)) return defaultValue;
+    // SQLite keeps a NaN as NULL.
+    if (sqlite3_column_type(use.get(), 1) == SQLITE_NULL)
+      return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(sqlite3_column_double(use.get(), 1));
+  }
+  void SetFloat(std::string_view key, float value) override {
+    StatementUse use(set_);
+    BindText(use.get(), 1, key);
+    sqlite3_bind_int(use.get(), 2, kKindFloat);
+    if (std::isnan(value))
+      sqlite3_bind_null(use.get(), 3);
+    else
+      sqlite3_bind_double(use.get(), 3, static_cast<double>(value));
+    Run(use.get(), "write", key);
+  }
+  std::string GetString(std::string_view key, std::string_view defaultValue) override {
+    StatementUse use(get_);
+    if (!Find(use.get(), key, kKindString)) return std::string(defaultValue);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 1));
+    int bytes = sqlite3_column_bytes(use.get(), 1);
+    return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
+  }
+  void SetString(std::string_view key, std::string_view value) override {
+    StatementUse use(set_);
+    BindText(use.get(), 1, key);
+    sqlite3_bind_int(use.get(), 2, kKindString);
+    BindText(use.get(), 3, value);
+    Run(use.get(), "write", key);
+  }
+  bool HasKey(std::string_view key) override {
+    StatementUse use(has_);
+    BindText(use.get(), 1, key);
+    int rc = sqlite3_step(use.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Report("read", key);
+    return rc == SQLITE_ROW;
+  }
+  void DeleteKey(std::string_view key) override {
+    StatementUse use(delete_);
+    BindText(use.get(), 1, key);
+    Run(use.get(), "delete", key);
+  }
+  void DeleteAll() override {
+    StatementUse use(deleteAll_);
+    Run(use.get(), "delete all", {});
+  }
+  void Flush() override {
+    // Every write is already synced; this only folds the journal back into the main file.
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
+        SQLITE_OK)
+      Report("checkpoint", {});
+  }
+
+ private:
+  // Steps the lookup; true when the key is there with the wanted kind (row left on the statement).
+  bool Find(sqlite3_stmt* s, std::string_view key, int kind) {
+    BindText(s, 1, key);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) return sqlite3_column_int(s, 0) == kind;
+    if (rc != SQLITE_DONE) Report("read", key);
+    return false;
+  }
+  void Run(sqlite3_stmt* s, const char* what, std::string_view key) {
+    if (sqlite3_step(s) != SQLITE_DONE) Report(what, key);
+  }
+  void Report(const char* what, std::string_view key) {
+    Log("settings store {}: {} failed for key \"{}\": {}", path_, what, key, sqlite3_errmsg(db_));
+  }
+
+  sqlite3* db_;
+  std::string path_;
+  sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* set_ = nullptr;
+  sqlite3_stmt* has_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  sqlite3_stmt* deleteAll_ = nullptr;
+};
+
+enum class Outcome { Ok, Damaged, Busy, Failed };
+
+struct Attempt {
+  std::unique_ptr<SqliteStore> store;
+  Outcome outcome = Outcome::Failed;
+  std::string reason;
+};
+
+bool IsBusy(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Runs one statement and hands back its first text column (or "" when it gives no row).
+int QueryText(sqlite3* db, const char* sql, std::string* out) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return rc;
+  }
+  rc = sqlite3_step(s);
+  out->clear();
+  if (rc == SQLITE_ROW) {
+    if (const unsigned char* t = sqlite3_column_text(s, 0)) *out = reinterpret_cast<const char*>(t);
+    rc = SQLITE_OK;
+  } else if (rc == SQLITE_DONE) {
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(s);
+  return rc;
+}
+
+// Opens the file and checks that it is a healthy store of ours before anything is written to it.
+// `existing` says whether the file was there before: only then can a failure mean damage.
+Attempt TryOpen(const std::string& path, bool existing) {
+  Attempt a;
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | (existing ? 0 : SQLITE_OPEN_CREATE);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  auto fail = [&](int code, std::string why) {
+    a.reason = std::move(why);
+    if (IsBusy(code))
+      a.outcome = Outcome::Busy;
+    else
+      a.outcome = existing && (code & 0xff) != SQLITE_NOMEM ? Outcome::Damaged : Outcome::Failed;
+    sqlite3_close(db);
+    return std::move(a);
+  };
+  if (rc != SQLITE_OK) return fail(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // While checking, closing must not fold a journal into a file we may still move aside.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+  std::string text;
+  rc = QueryText(db, "PRAGMA quick_check(1)", &text);
+  if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+  if (text != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + text);
+
+  rc = QueryText(db,
+                 "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", &text);
+  if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+  bool empty = text == "0";
+  if (!empty) {
+    rc = QueryText(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kv'",
+                   &text);
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+    if (text != "1")
+      return fail(SQLITE_NOTADB, "the file is an SQLite database but not a settings store");
+    // The table must take our reads and our upsert (which needs the key to be unique).
+    for (const char* sql : {kGetSql, kSetSql}) {
+      sqlite3_stmt* probe = nullptr;
+      rc = sqlite3_prepare_v2(db, sql, -1, &probe, nullptr);
+      sqlite3_finalize(probe);
+      if (rc != SQLITE_OK)
+        return fail(SQLITE_NOTADB, std::string("the settings table has another shape: ") +
+                                       sqlite3_errmsg(db));
+    }
+  }
+
+  rc = QueryText(db, "PRAGMA journal_mode=WAL", &text);
+  if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+  if (text != "wal") Log("settings store {}: WAL journal not available, using \"{}\"", path, text);
+  rc = QueryText(db, "PRAGMA synchronous=FULL", &text);
+  if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+  if (empty) {
+    const std::string create = fmt::format(
+        "BEGIN;"
+        "CREATE TABLE IF NOT EXISTS kv(name TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+        "value) WITHOUT ROWID;"
+        "PRAGMA user_version={};"
+        "PRAGMA application_id={};"
+        "COMMIT;",
+        kSchemaVersion, kApplicationId);
+    char* err = nullptr;
+    rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      std::string why = err ? err : sqlite3_errstr(rc);
+      sqlite3_free(err);
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return fail(rc, why);
+    }
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+  auto store = std::make_unique<SqliteStore>(db, path);
+  db = nullptr;  // owned by the store now
+  std::string why;
+  if (!store->Prepare(&why)) {
+    a.reason = "the file is not a settings store of this game: " + why;
+    a.outcome = existing ? Outcome::Damaged : Outcome::Failed;
+    return a;
+  }
+  a.store = std::move(store);
+  a.outcome = Outcome::Ok;
+  return a;
+}
+
+std::string DamagedName(const std::string& path) {
+  LocalDateTime t = CurrentClock().Now();
+  std::string base = fmt::format("{}.damaged-{:04}{:02}{:02}-{:02}{:02}{:02}", path, t.year,
+                                 t.month, t.day, t.hour, t.minute, t.second);
+  std::string name = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(name, ec) || fs::exists(name + "-wal", ec); ++n)
+    name = fmt::format("{}-{}", base, n);
+  return name;
+}
+
+// Moves the file and its journal files aside, bytes untouched. Returns "" or what went wrong.
+std::string MoveAside(const std::string& path, const std::string& target) {
+  std::error_code ec;
+  fs::rename(path, target, ec);
+  if (ec) return fmt::format("could not move it to {}: {}", target, ec.message());
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::string from = path + suffix;
+    if (!fs::exists(from, ec)) continue;
+    fs::rename(from, target + suffix, ec);
+    // A journal left behind would be replayed into the new file.
+    if (ec) return fmt::format("could not move {} aside: {}", from, ec.message());
+  }
+  return {};
+}
+
+StoreOpenResult InMemory(std::string message, std::string movedAsideTo = {}) {
+  StoreOpenResult r;
+  r.store = MakeMemoryStore();
+  r.message = std::move(message) + "; settings are kept in memory for this run only";
+  r.movedAsideTo = std::move(movedAsideTo);
+  return r;
+}
+
+}  // namespace
+
+StoreOpenResult OpenSqliteStore(const std::string& path) {
+  if (path.empty()) return InMemory("settings store: no file name given");
+  std::error_code ec;
+  fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    fs::create_directories(parent, ec);
+    if (ec)
+      return InMemory(fmt::format("settings store {}: cannot create folder {}: {}", path,
+                                  parent.string(), ec.message()));
+  }
+  fs::file_status st = fs::status(path, ec);
+  bool existing = fs::exists(st);
+  if (existing && !fs::is_regular_file(st))
+    return InMemory(fmt::format("settings store {}: the path exists but is not a file", path));
+
+  Attempt a = TryOpen(path, existing);
+  if (a.outcome == Outcome::Ok) return {std::move(a.store), {}, {}};
+  if (a.outcome == Outcome::Busy)
+    return InMemory(fmt::format("settings store {}: in use by another program ({})", path, a.reason));
+  if (a.outcome == Outcome::Failed)
+    return InMemory(fmt::format("settings store {}: cannot be created: {}", path, a.reason));
+
+  std::string target = DamagedName(path);
+  std::string moveError = MoveAside(path, target);
+  if (!moveError.empty())
+    return InMemory(fmt::format("settings store {} is damaged ({}) and {}; it was left as it is",
+                                path, a.reason, moveError));
+  std::string message = fmt::format(
+      "settings store {} was damaged or unreadable ({}); it was moved to {} and a new store was "
+      "started",
+      path, a.reason, target);
+  Attempt fresh = TryOpen(path, false);
+  if (fresh.outcome != Outcome::Ok)
+    return InMemory(fmt::format("{}, but the new store cannot be created: {}", message,
+                                fresh.reason),
+                    target);
+  return {std::move(fresh.store), message, target};
+}
+
+}  // namespace platform

@@ -1,0 +1,315 @@
+#include "platform/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/service.h"
+#include "platform/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::KeyValueStore;
+using platform_test::ReadBytes;
+using platform_test::TempDir;
+using platform_test::WriteBytes;
+
+// The same behaviour is asked of the memory store and the SQLite store.
+struct StoreKind {
+  const char* name;
+  std::function<std::unique_ptr<KeyValueStore>(const TempDir&)> make;
+};
+
+std::unique_ptr<KeyValueStore> OpenOrFail(const std::string& path) {
+  platform::StoreOpenResult r = platform::OpenSqliteStore(path);
+  EXPECT_EQ(r.message, "");
+  EXPECT_EQ(r.movedAsideTo, "");
+  return std::move(r.store);
+}
+
+class StoreBehaviour : public ::testing::TestWithParam<StoreKind> {
+ protected:
+  TempDir dir;
+  std::unique_ptr<KeyValueStore> store = GetParam().make(dir);
+};
+
+TEST_P(StoreBehaviour, TypesDefaultsAndReplacement) {
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->GetInt("missing"), 0);
+  EXPECT_EQ(store->GetInt("missing", -7), -7);
+  EXPECT_EQ(store->GetFloat("missing", 2.5f), 2.5f);
+  EXPECT_EQ(store->GetString("missing", "dflt"), "dflt");
+  EXPECT_FALSE(store->HasKey("missing"));
+
+  store->SetInt("i", std::numeric_limits<int32_t>::min());
+  store->SetFloat("f", 0.1f);
+  store->SetString("s", "");
+  EXPECT_EQ(store->GetInt("i", 5), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(store->GetFloat("f"), 0.1f);
+  EXPECT_EQ(store->GetString("s", "dflt"), "");  // an empty string is a value, not absence
+
+  // Read as another type: the default.
+  EXPECT_EQ(store->GetString("i", "x"), "x");
+  EXPECT_EQ(store->GetFloat("i", 3.0f), 3.0f);
+  EXPECT_EQ(store->GetInt("f", 9), 9);
+  EXPECT_EQ(store->GetInt("s", 9), 9);
+
+  // Writing with another type replaces the value.
+  store->SetString("i", "now text");
+  EXPECT_EQ(store->GetInt("i", 42), 42);
+  EXPECT_EQ(store->GetString("i"), "now text");
+  store->SetInt("i", 12);
+  EXPECT_EQ(store->GetInt("i"), 12);
+  EXPECT_EQ(store->GetString("i", "gone"), "gone");
+
+  store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+  EXPECT_TRUE(std::isnan(store->GetFloat("nan", 1.0f)));
+  store->SetFloat("inf", -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(store->GetFloat("inf"), -std::numeric_limits<float>::infinity());
+}
+
+TEST_P(StoreBehaviour, HasDeleteAndDeleteAll) {
+  store->SetInt("a", 1);
+  store->SetString("b", "two");
+  store->SetFloat("c", 3.0f);
+  EXPECT_TRUE(store->HasKey("a"));
+  EXPECT_TRUE(store->HasKey("b"));
+  store->DeleteKey("a");
+  store->DeleteKey("never there");
+  EXPECT_FALSE(store->HasKey("a"));
+  EXPECT_EQ(store->GetInt("a", -1), -1);
+  EXPECT_TRUE(store->HasKey("b"));
+  store->DeleteAll();
+  EXPECT_FALSE(store->HasKey("b"));
+  EXPECT_FALSE(store->HasKey("c"));
+  store->SetInt("a", 4);  // still usable afterwards
+  store->Flush();
+  EXPECT_EQ(store->GetInt("a"), 4);
+}
+
+TEST_P(StoreBehaviour, KeysAndValuesAreDataNotSql) {
+  const std::vector<std::string> keys = {
+      "",
+      "it's",
+      "\"quoted\"",
+      "a'; DROP TABLE kv; --",
+      "x' OR '1'='1",
+      "%_*?",
+      std::string("nul\0inside", 10),
+      "日本語のキー",
+      "MG.User.UserManager.GenerateIdKey",
+  };
+  for (size_t i = 0; i < keys.size(); ++i) store->SetString(keys[i], keys[i] + "|" + std::to_string(i));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(store->HasKey(keys[i]));
+    EXPECT_EQ(store->GetString(keys[i]), keys[i] + "|" + std::to_string(i));
+  }
+  // "nul" alone is another key than "nul\0inside"; a LIKE pattern matches nothing else.
+  EXPECT_FALSE(store->HasKey("nul"));
+  EXPECT_FALSE(store->HasKey("%"));
+  store->DeleteKey("%_*?");
+  EXPECT_TRUE(store->HasKey("it's"));
+  EXPECT_FALSE(store->HasKey("%_*?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, StoreBehaviour,
+    ::testing::Values(
+        StoreKind{"Memory", [](const TempDir&) { return platform::MakeMemoryStore(); }},
+        StoreKind{"Sqlite",
+                  [](const TempDir& d) { return OpenOrFail(d.File("prefs.sqlite3")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+
+class SqliteStoreTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string path = dir.File("data/prefs.sqlite3");  // the folder does not exist yet
+  platform::FixedClock clock{{2025, 3, 4, 5, 6, 7}};
+  platform::ScopedService<platform::Clock> useClock{&clock};
+};
+
+TEST_F(SqliteStoreTest, ValuesSurviveCloseAndReopen) {
+  {
+    auto s = OpenOrFail(path);
+    ASSERT_TRUE(s);
+    s->SetInt("count", 41);
+    s->SetInt("count", 42);
+    s->SetFloat("volume", 0.75f);
+    s->SetString("title", "第1局 'opening'");
+    s->SetString("gone", "x");
+    s->DeleteKey("gone");
+    s->SetString("retyped", "text");
+    s->SetInt("retyped", 3);
+  }
+  auto s = OpenOrFail(path);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->GetInt("count"), 42);
+  EXPECT_EQ(s->GetFloat("volume"), 0.75f);
+  EXPECT_EQ(s->GetString("title"), "第1局 'opening'");
+  EXPECT_FALSE(s->HasKey("gone"));
+  EXPECT_EQ(s->GetInt("retyped"), 3);
+  EXPECT_EQ(s->GetString("retyped", "d"), "d");
+}
+
+TEST_F(SqliteStoreTest, WriteIsOnDiskWhenItReturns) {
+  // A child process writes and dies without closing anything; the parent finds the values.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto r = platform::OpenSqliteStore(path);
+    r.store->SetInt("durable", 7);
+    r.store->SetString("text", "kept");
+    _exit(r.message.empty() ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  auto s = OpenOrFail(path);
+  EXPECT_EQ(s->GetInt("durable"), 7);
+  EXPECT_EQ(s->GetString("text"), "kept");
+
+  // The file is in WAL mode (a property of the file itself).
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+// Builds a file at `path` in one of the ways a store file can be found broken.
+struct Damage {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+};
+
+void MakeSqlite(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+const Damage kDamages[] = {
+    {"Garbage", [](const std::string& p) { WriteBytes(p, "this is not a database\n\x01\x02\xff"); }},
+    {"GarbageWithJournal",
+     [](const std::string& p) {
+       WriteBytes(p, std::string(5000, 'z'));
+       WriteBytes(p + "-wal", "stale journal bytes");
+     }},
+    {"CorruptPages",
+     [](const std::string& p) {
+       {
+         auto s = platform::OpenSqliteStore(p);
+         for (int i = 0; i < 400; ++i)
+           s.store->SetString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
+       }
+       std::string bytes = ReadBytes(p);
+       ASSERT_GT(bytes.size(), 16384u);
+       for (size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
+       WriteBytes(p, bytes);
+     }},
+    {"ForeignDatabase",
+     [](const std::string& p) { MakeSqlite(p, "CREATE TABLE scores(n INTEGER); INSERT INTO scores VALUES(1);"); }},
+    {"TableOfAnotherShape",
+     [](const std::string& p) { MakeSqlite(p, "CREATE TABLE kv(a, b);"); }},
+};
+
+class SqliteDamageTest : public SqliteStoreTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(SqliteDamageTest, MovedAsideIntactAndFreshStoreStarted) {
+  fs::create_directories(fs::path(path).parent_path());
+  GetParam().make(path);
+  const std::string before = ReadBytes(path);
+  const bool hadJournal = fs::exists(path + "-wal");
+  const std::string journalBefore = hadJournal ? ReadBytes(path + "-wal") : "";
+
+  platform::StoreOpenResult r = platform::OpenSqliteStore(path);
+  const std::string expected = path + ".damaged-20250304-050607";
+  EXPECT_EQ(r.movedAsideTo, expected);
+  EXPECT_NE(r.message.find(expected), std::string::npos) << r.message;
+  EXPECT_EQ(ReadBytes(expected), before);
+  if (hadJournal) EXPECT_EQ(ReadBytes(expected + "-wal"), journalBefore);
+
+  ASSERT_TRUE(r.store);
+  EXPECT_FALSE(r.store->HasKey("key1"));
+  r.store->SetInt("fresh", 1);
+  r.store.reset();
+  auto again = OpenOrFail(path);  // the new file is healthy: no second move
+  EXPECT_EQ(again->GetInt("fresh"), 1);
+  EXPECT_EQ(ReadBytes(expected), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SqliteDamageTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteStoreTest, SecondDamageInTheSameSecondGetsItsOwnName) {
+  fs::create_directories(fs::path(path).parent_path());
+  WriteBytes(path, "first garbage");
+  auto first = platform::OpenSqliteStore(path);
+  first.store.reset();
+  WriteBytes(path, "second garbage");
+  auto second = platform::OpenSqliteStore(path);
+  EXPECT_EQ(first.movedAsideTo, path + ".damaged-20250304-050607");
+  EXPECT_EQ(second.movedAsideTo, path + ".damaged-20250304-050607-2");
+  EXPECT_EQ(ReadBytes(first.movedAsideTo), "first garbage");
+  EXPECT_EQ(ReadBytes(second.movedAsideTo), "second garbage");
+}
+
+TEST_F(SqliteStoreTest, FileInUseIsNeverMovedAside) {
+  {
+    auto s = OpenOrFail(path);
+    s->SetInt("kept", 5);
+  }
+  // Another program holds the file exclusively.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                             "UPDATE kv SET value = value WHERE name = 'kept';",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  platform::StoreOpenResult r = platform::OpenSqliteStore(path);
+  ASSERT_TRUE(r.store);
+  EXPECT_EQ(r.movedAsideTo, "");
+  EXPECT_NE(r.message.find("in use"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("memory"), std::string::npos) << r.message;
+  EXPECT_EQ(r.store->GetInt("kept", -1), -1);  // the memory fallback
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  r.store.reset();
+  EXPECT_EQ(OpenOrFail(path)->GetInt("kept"), 5);
+}
+
+TEST_F(SqliteStoreTest, NoFileStoreFallsBackToMemory) {
+  WriteBytes(dir.File("plainfile"), "x");
+  fs::create_directories(dir.File("adir"));
+  for (const std::string& p : {dir.File("plainfile/prefs.sqlite3"), dir.File("adir"), std::string()}) {
+    SCOPED_TRACE(p);
+    platform::StoreOpenResult r = platform::OpenSqliteStore(p);
+    ASSERT_TRUE(r.store);
+    EXPECT_NE(r.message.find("memory"), std::string::npos) << r.message;
+    EXPECT_EQ(r.movedAsideTo, "");
+    r.store->SetInt("works", 2);
+    EXPECT_EQ(r.store->GetInt("works"), 2);
+  }
+  EXPECT_EQ(ReadBytes(dir.File("plainfile")), "x");
+  EXPECT_TRUE(fs::is_directory(dir.File("adir")));
+}
+
+}  // namespace
