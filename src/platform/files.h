@@ -1,0 +1,39 @@
+#pragma once
+// Whole text files: read one, or write one (missing folders created, an existing file replaced).
+// Failures are reported with their reason, never thrown.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class FileError {
+  None = 0,
+  NotFound,      // no such file (reading)
+  NotAFile,      // the path names a folder or something else that is not a file
+  Read,          // the file is there but cannot be read
+  CreateFolder,  // a missing folder on the way cannot be made
+  Create,        // the new file cannot be made in its folder
+  Write,         // writing or syncing the new file failed (disk full, ...)
+  Replace,       // the new file cannot take the place of the old one
+};
+
+struct TextFileRead {
+  FileError error = FileError::None;
+  std::string text;     // the whole file, bytes as they are
+  std::string message;  // the path and the reason; empty when all was well
+  bool ok() const { return error == FileError::None; }
+};
+
+struct FileWriteResult {
+  FileError error = FileError::None;
+  std::string message;
+  bool ok() const { return error == FileError::None; }
+};
+
+TextFileRead ReadTextFile(const std::string& path);
+
+// Writes `text` to `path`. The new content goes to a temporary file beside it that then replaces
+// the old file in one step, so a failure part way never leaves a half-written or missing file.
+FileWriteResult WriteTextFile(const std::string& path, std::string_view text);
+
+}  // namespace platform
