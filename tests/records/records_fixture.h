@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "mg/server_calls.h"
@@ -23,6 +24,8 @@ class RecordingServerCalls : public MG::GameServerCalls {
 };
 
 enum class StoreKind { Memory, Sqlite };
+
+inline void PrintTo(StoreKind kind, std::ostream* os) { *os << (kind == StoreKind::Memory ? "Memory" : "Sqlite"); }
 
 inline std::string StoreKindName(const ::testing::TestParamInfo<StoreKind>& info) {
   return info.param == StoreKind::Memory ? "Memory" : "Sqlite";

@@ -1,0 +1,66 @@
+#include "records/statistics.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+std::vector<RecordData> MakeRecordData(const std::vector<TaikyokuLogData>& log, int levels) {
+  std::vector<RecordData> rows(static_cast<size_t>(std::max(levels, 0)));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].level = static_cast<int>(i) + 1;
+  for (const TaikyokuLogData& entry : log) {
+    const int level = static_cast<int>(entry.playerType);
+    if (entry.playerType == PlayerType::Player || level < 1 || level > levels) continue;
+    RecordData& row = rows[static_cast<size_t>(level - 1)];
+    if (entry.result == TaikyokuLogData::WIN) {
+      ++row.win;
+    } else if (entry.result == TaikyokuLogData::LOSE) {
+      ++row.lose;
+    } else {
+      ++row.draw;
+    }
+  }
+  return rows;
+}
+
+std::string RateText(int num, int total) {
+  if (total <= 0) return "0.000";
+  return fmt::format("{:.3f}", static_cast<double>(num) / total);
+}
+
+std::string RecordRateText(const RecordData& row) { return RateText(row.win, row.win + row.lose); }
+
+std::string TotalCountText() { return std::to_string(SaveData::PlayCount()); }
+
+std::string TotalRateText() { return RateText(SaveData::WinCount(), SaveData::PlayCount()); }
+
+std::vector<RecordLossRow> MakeRecordLossRows() {
+  return {
+      {"t126", SaveData::GetSpecialMove(SpecialMove::Enpassant, false), false},
+      {"t127", SaveData::GetSpecialMove(SpecialMove::Castling, false), false},
+      {"t128", SaveData::GetSpecialMove(SpecialMove::Promotion, false), false},
+      {"t103", SaveData::GetSpecialMove(SpecialMove::Stalemate, false), false},
+      {"t121", 0, true},
+      {"t125", SaveData::GetPieceDead(PieceType::Pawn), false},
+      {"t100", SaveData::GetPieceDead(PieceType::Rook), false},
+      {"t99", SaveData::GetPieceDead(PieceType::Knight), false},
+      {"t98", SaveData::GetPieceDead(PieceType::Bishop), false},
+      {"t97", SaveData::GetPieceDead(PieceType::Queen), false},
+  };
+}
+
+std::vector<TaikyokuLogData> LastLogEntries(const std::vector<TaikyokuLogData>& log, int dataMax) {
+  const size_t keep = std::min(log.size(), static_cast<size_t>(std::max(dataMax, 0)));
+  return std::vector<TaikyokuLogData>(log.end() - static_cast<std::ptrdiff_t>(keep), log.end());
+}
+
+std::string LogLevelText(PlayerType playerType, const TextLookup& text) {
+  if (playerType == PlayerType::Player) return text("t81");
+  return text("t10") + std::to_string(static_cast<int>(playerType));
+}
+
+std::string_view LogSenteKey(int sente) { return sente == 1 ? "t12" : "t11"; }
+
+std::string_view LogResultKey(int result) {
+  if (result == TaikyokuLogData::DRAW) return "t89";
+  if (result == TaikyokuLogData::WIN) return "t13";
+  return "t14";
+}
