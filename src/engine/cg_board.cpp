@@ -1,0 +1,154 @@
+#include "engine/cg_board.h"
+
+#include "engine/cg_value_modifiers.h"
+
+namespace {
+// Long enough for a long game plus a deep search without growing.
+constexpr size_t kStackReserve = 512;
+}  // namespace
+
+cgBoard::cgBoard() : squares(defaultStartPosition) { InitCommon(); }
+
+cgBoard::cgBoard(const Squares& positions) : squares(positions) { InitCommon(); }
+
+void cgBoard::InitCommon() {
+  allHypotheticalMoves();
+  moves.reserve(kStackReserve);
+}
+
+const cgMoveSetTable& cgBoard::allHypotheticalMoves() {
+  static const cgMoveSetTable table;
+  return table;
+}
+
+const cgSimpleMove& cgBoard::move(const cgSimpleMove& in, std::optional<PieceType> pieceType) {
+  moves.push_back(in);
+  cgSimpleMove& m = moves.back();
+  if (m.to == cgGlobal::NoSquare) return m;  // a pass: nothing changes, not even the turn
+
+  m.queened = false;
+  m.capturedType = squares[m.to];
+  squares[m.to] = squares[m.from];
+  squares[m.from] = 0;
+
+  // A pawn becomes a rook, knight, bishop or queen; anything else asked for gives a queen.
+  int8_t promoted = 5;
+  if (pieceType && *pieceType >= PieceType::Rook && *pieceType <= PieceType::Queen)
+    promoted = static_cast<int8_t>(static_cast<int>(*pieceType) + 1);
+  if (m.to < 8 && squares[m.to] == 1) {
+    m.queened = true;
+    squares[m.to] = promoted;
+  } else if (m.to > 55 && squares[m.to] == -1) {
+    m.queened = true;
+    squares[m.to] = static_cast<int8_t>(-promoted);
+  }
+
+  if (m.IsCastling()) {
+    squares[m.secondTo] = squares[m.secondFrom];
+    squares[m.secondFrom] = 0;
+    // The king's colour says who castled (the same as the side to move in every real game).
+    if (squares[m.to] > 0)
+      whiteHasCastled = true;
+    else
+      blackHasCastled = true;
+  } else if (m.IsEnPassant()) {
+    m.capturedType = squares[m.attackingSquare];
+    squares[m.attackingSquare] = 0;
+  }
+
+  const int8_t piece = squares[m.to];
+  if (piece == -2 && m.from == 0)
+    ++_blackARookMoves;
+  else if (piece == -2 && m.from == 7)
+    ++_blackHRookMoves;
+  else if (piece == 2 && m.from == 56)
+    ++_whiteARookMoves;
+  else if (piece == 2 && m.from == 63)
+    ++_whiteHRookMoves;
+  if (piece == 6) ++_whiteKingMoves;
+  if (piece == -6) ++_blackKingMoves;
+
+  if (handiTurn <= static_cast<int>(moves.size())) _whiteTurnToMove = !_whiteTurnToMove;
+  return m;
+}
+
+void cgBoard::revert() {
+  if (moves.empty()) return;
+  const cgSimpleMove m = moves.back();
+  if (m.to == cgGlobal::NoSquare) {
+    moves.pop_back();
+    return;
+  }
+
+  squares[m.from] = squares[m.to];
+  if (m.IsEnPassant()) {
+    squares[m.attackingSquare] = m.capturedType;
+    squares[m.to] = 0;
+  } else {
+    squares[m.to] = m.capturedType;
+  }
+  // The promoting pawn's colour follows from the half of the board it came from.
+  if (m.queened) squares[m.from] = m.from > 30 ? -1 : 1;
+
+  const int8_t piece = squares[m.from];
+  if (piece == -2 && m.from == 0)
+    --_blackARookMoves;
+  else if (piece == -2 && m.from == 7)
+    --_blackHRookMoves;
+  else if (piece == 2 && m.from == 56)
+    --_whiteARookMoves;
+  else if (piece == 2 && m.from == 63)
+    --_whiteHRookMoves;
+  if (piece == 6) --_whiteKingMoves;
+  if (piece == -6) --_blackKingMoves;
+
+  if (m.IsCastling()) {
+    squares[m.secondFrom] = squares[m.secondTo];
+    squares[m.secondTo] = 0;
+    if (piece > 0)
+      whiteHasCastled = false;
+    else
+      blackHasCastled = false;
+  }
+
+  const int sizeBefore = static_cast<int>(moves.size());
+  moves.pop_back();
+  if (handiTurn <= sizeBefore) _whiteTurnToMove = !_whiteTurnToMove;
+}
+
+bool cgBoard::longCastlingRights(bool white) const {
+  return white ? (_whiteKingMoves == 0 && _whiteARookMoves == 0 && !whiteHasCastled)
+               : (_blackKingMoves == 0 && _blackARookMoves == 0 && !blackHasCastled);
+}
+
+bool cgBoard::shortCastlingRights(bool white) const {
+  return white ? (_whiteKingMoves == 0 && _whiteHRookMoves == 0 && !whiteHasCastled)
+               : (_blackKingMoves == 0 && _blackHRookMoves == 0 && !blackHasCastled);
+}
+
+int cgBoard::Evaluate() const {
+  using V = cgValueModifiers;
+  int v = 0;
+  for (int i = 0; i < 64; ++i) {
+    const int8_t p = squares[i];
+    if (p == 0) continue;
+    int amount = 0;
+    switch (p < 0 ? -p : p) {
+      case 1: amount = V::Value_Pawn + V::Positions_Pawn[i]; break;
+      case 2: amount = V::Value_Rook + V::Positions_Rook[i]; break;
+      case 3: amount = V::Value_Knight + V::Positions_Knight[i]; break;
+      case 4: amount = V::Value_Bishop + V::Positions_Bishop[i]; break;
+      case 5: amount = V::Value_Queen; break;
+      case 6: amount = V::Value_King; break;
+      default: break;
+    }
+    v += p > 0 ? amount : -amount;
+  }
+  if (_whiteKingMoves == 0 && _whiteARookMoves == 0 && !whiteHasCastled) v += V::Value_CastlingLongRights;
+  if (_blackKingMoves == 0 && _blackARookMoves == 0 && !blackHasCastled) v -= V::Value_CastlingLongRights;
+  if (_whiteKingMoves == 0 && _whiteHRookMoves == 0 && !whiteHasCastled) v += V::Value_CastlingShortRights;
+  if (_blackKingMoves == 0 && _blackHRookMoves == 0 && !blackHasCastled) v -= V::Value_CastlingShortRights;
+  if (blackHasCastled) v -= V::Value_Castle;
+  if (whiteHasCastled) v += V::Value_Castle;
+  return v;
+}

@@ -1,0 +1,343 @@
+// Legal move generation: move sets turned into the move list of one side, with blocking, pins,
+// king safety, answers to check and ordering. Pins and checks come from the opponent's entries
+// collected in the same pass, not from trial moves; trial moves are kept to the root.
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+
+#include "engine/cg_board.h"
+#include "engine/cg_value_modifiers.h"
+
+namespace {
+
+using V = cgValueModifiers;
+
+bool IsSlider(int piece) {
+  const int a = std::abs(piece);
+  return a == 2 || a == 4 || a == 5;
+}
+
+// The ray of a slider's set holding `index`, from the piece outward; empty when none holds it.
+std::span<const int8_t> RayHolding(const cgMoveSet& set, int index) {
+  if (set.type != 2 && set.type != 4 && set.type != 5) return {};
+  const auto entries = set.Moves();
+  size_t start = 0;
+  bool found = false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] < 0) {
+      if (found) return entries.subspan(start, i - start);
+      start = i + 1;
+    } else if (entries[i] == index) {
+      found = true;
+    }
+  }
+  return found ? entries.subspan(start) : std::span<const int8_t>{};
+}
+
+bool Holds(std::span<const int8_t> squares, int s) {
+  return std::find(squares.begin(), squares.end(), s) != squares.end();
+}
+
+// Highest positional value first; equal values keep the order they were generated in.
+void SortByPositionalValue(cgMoveList& list) {
+  for (size_t i = 1; i < list.size(); ++i) {
+    const cgSimpleMove m = list[i];
+    size_t j = i;
+    while (j > 0 && list[j - 1].positionalVal < m.positionalVal) {
+      list[j] = list[j - 1];
+      --j;
+    }
+    list[j] = m;
+  }
+}
+
+// Squares that answer a single check: the checker's square and, for a slider, the squares
+// between it and the king. At most 7.
+struct BlockSquares {
+  std::array<uint8_t, 8> squares{};
+  size_t count = 0;
+  bool Holds(uint8_t s) const {
+    for (size_t i = 0; i < count; ++i)
+      if (squares[i] == s) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+cgMoveList cgBoard::removeIllegalMoves(const cgMoveSet& moveSet, bool isEnemy) const {
+  cgMoveList out;
+  removeIllegalMoves(moveSet, isEnemy, out);
+  return out;
+}
+
+void cgBoard::removeIllegalMoves(const cgMoveSet& set, bool isEnemy, cgMoveList& out) const {
+  const int8_t p = squares[set.from];
+  const bool pawnSet = set.type == 1 || set.type == -1;
+  const bool jumper = set.type == 3 || set.type == 6;
+  const bool capturesNow = handiTurn <= static_cast<int>(moves.size());
+  bool open = true;
+  bool quiet = true;
+  bool capturesAllowed = !pawnSet;
+  for (uint8_t i = 0; i < set.count; ++i) {
+    const int e = set.moves[i];
+    if (jumper) open = true;
+    if (e == -1) {
+      open = true;
+      continue;
+    }
+    if (e == -2) {
+      quiet = false;
+      capturesAllowed = true;
+      continue;
+    }
+    if (!open && quiet) continue;
+    const auto to = static_cast<uint8_t>(e);
+    const int8_t t = squares[to];
+    if (quiet && t == 0) {
+      out.push_back(cgSimpleMove(set.from, to, set.positionalValues[i]));
+    } else if ((p <= 0 && t > 0) || (p > 0 && t < 0)) {
+      if (capturesAllowed && capturesNow) {
+        const int8_t weight = (t == 6 || t == -6) ? V::AlphaBeta_Weight_Check : V::AlphaBeta_Weight_Capture;
+        out.push_back(cgSimpleMove(set.from, to, weight));
+      }
+      open = false;
+    } else if (!quiet && t == 0 && capturesAllowed && to == _enPassantSquare) {
+      out.push_back(cgEnPassantMove(set.from, to, V::AlphaBeta_Weight_Capture, _enPassantCapturesOn));
+    } else if (t == 0) {
+      // A pawn's diagonal onto an empty square: only the opponent's entries mark it as attacked.
+      if (capturesAllowed && !quiet && isEnemy)
+        out.push_back(cgSimpleMove(set.from, to, V::AlphaBeta_Weight_Capture));
+    } else {
+      // A piece of the same colour: defended, and the ray ends here.
+      if (isEnemy) out.push_back(cgSimpleMove(set.from, to, set.positionalValues[i]));
+      open = false;
+    }
+  }
+}
+
+cgMoveList cgBoard::findLegalMoves(bool asWhite) {
+  cgMoveList own;
+  cgMoveList enemy;
+  _enPassantSquare = cgGlobal::NoSquare;
+  _enPassantCapturesOn = cgGlobal::NoSquare;
+
+  if (!moves.empty()) {
+    const cgSimpleMove& last = moves.back();
+    if (!last.IsNull() && squares[last.to] == (asWhite ? -1 : 1) && std::abs(last.from - last.to) == 16) {
+      _enPassantSquare = static_cast<uint8_t>(last.to < 32 ? last.from + 8 : last.from - 8);
+      _enPassantCapturesOn = last.to;
+    }
+  }
+
+  for (int sq = 0; sq < 64; ++sq) {
+    const int8_t p = squares[sq];
+    if (p == 0) continue;
+    const cgMoveSet& set = _findMoveSetFor(p, sq);
+    if ((p > 0) == asWhite)
+      removeIllegalMoves(set, false, own);
+    else
+      removeIllegalMoves(set, true, enemy);
+  }
+
+  // Castling candidates, from the counters and the squares. The king must stand on its own
+  // square: a board set up from a lesson position need not have it there.
+  const int8_t king = asWhite ? 6 : -6;
+  const int8_t rook = asWhite ? 2 : -2;
+  const int base = asWhite ? 56 : 0;  // a-corner of the side's back rank
+  bool shortCastle = false;
+  bool longCastle = false;
+  const bool kingUnmoved = (asWhite ? _whiteKingMoves : _blackKingMoves) == 0 && squares[base + 4] == king;
+  if (kingUnmoved) {
+    const bool castled = asWhite ? whiteHasCastled : blackHasCastled;
+    shortCastle = (asWhite ? _whiteHRookMoves : _blackHRookMoves) == 0 && !castled &&
+                  squares[base + 7] == rook && squares[base + 5] == 0 && squares[base + 6] == 0;
+    longCastle = (asWhite ? _whiteARookMoves : _blackARookMoves) == 0 && !castled &&
+                 squares[base] == rook && squares[base + 1] == 0 && squares[base + 2] == 0 &&
+                 squares[base + 3] == 0;
+  }
+
+  bool inCheck = false;
+  for (const cgSimpleMove& e : enemy) {
+    const int8_t t = squares[e.to];
+    if (t == king) {
+      inCheck = true;
+      shortCastle = longCastle = false;
+      continue;
+    }
+    if (t != 0 && IsSlider(squares[e.from])) {
+      // Pin: the first piece on the attacker's ray is ours (not the king) and the next is our king.
+      const auto ray = RayHolding(_findMoveSetFor(squares[e.from], e.from), e.to);
+      size_t firstAt = ray.size();
+      size_t kingAt = ray.size();
+      for (size_t k = 0; k < ray.size(); ++k) {
+        const int8_t occ = squares[ray[k]];
+        if (occ == 0) continue;
+        if (firstAt == ray.size()) {
+          if (occ == king || (occ > 0) != asWhite) break;
+          firstAt = k;
+        } else {
+          if (occ == king) kingAt = k;
+          break;
+        }
+      }
+      if (kingAt < ray.size()) {
+        const auto before = ray.first(kingAt);
+        own.keep_if([&](const cgSimpleMove& m) {
+          return !(Holds(before, m.from) && !Holds(before, m.to) && m.to != e.from);
+        });
+      }
+    }
+    if (shortCastle && (e.to == base + 5 || e.to == base + 6)) shortCastle = false;
+    if (longCastle && (e.to == base + 2 || e.to == base + 3)) longCastle = false;
+  }
+
+  if (longCastle) own.push_back(asWhite ? cgCastlingMove::WhiteLong(V::AlphaBeta_Weight_LongCastle)
+                                        : cgCastlingMove::BlackLong(V::AlphaBeta_Weight_LongCastle));
+  if (shortCastle) own.push_back(asWhite ? cgCastlingMove::WhiteShort(V::AlphaBeta_Weight_ShortCastle)
+                                         : cgCastlingMove::BlackShort(V::AlphaBeta_Weight_ShortCastle));
+
+  SortByPositionalValue(own);
+
+  // The king neither steps onto a square the opponent reaches nor takes a defended piece; an
+  // opponent pawn's straight step does not attack.
+  std::array<bool, 64> covered{};
+  for (const cgSimpleMove& e : enemy) {
+    const bool pawnStep = std::abs(squares[e.from]) == 1 && std::abs(e.to - e.from) % 8 == 0;
+    if (!pawnStep) covered[e.to] = true;
+  }
+  own.keep_if([&](const cgSimpleMove& m) { return squares[m.from] != king || !covered[m.to]; });
+
+  if (own.empty()) own.push_back(cgSimpleMove::Null());
+
+  if (inCheck) {
+    const cgSimpleMove* attacker = nullptr;
+    int attackers = 0;
+    for (const cgSimpleMove& e : enemy)
+      if (squares[e.to] == king) {
+        if (attackers == 0) attacker = &e;
+        ++attackers;
+      }
+    const auto isKingMove = [&](const cgSimpleMove& m) { return m.IsNull() || squares[m.from] == king; };
+    if (attackers == 1) {
+      BlockSquares blocks;
+      blocks.squares[blocks.count++] = attacker->from;
+      if (IsSlider(squares[attacker->from])) {
+        const auto ray = RayHolding(_findMoveSetFor(squares[attacker->from], attacker->from), attacker->to);
+        for (int8_t s : ray) {
+          if (s == attacker->to) break;
+          blocks.squares[blocks.count++] = static_cast<uint8_t>(s);
+        }
+      }
+      own.keep_if([&](const cgSimpleMove& m) {
+        return isKingMove(m) || blocks.Holds(m.to) || (m.IsEnPassant() && blocks.Holds(m.attackingSquare));
+      });
+    } else {
+      own.keep_if(isKingMove);
+    }
+    if (own.empty()) own.push_back(cgSimpleMove::Null());
+  }
+  return own;
+}
+
+bool cgBoard::verifyLegality(const cgSimpleMove& testMove) {
+  if (testMove.to == cgGlobal::NoSquare) return false;
+  const int8_t p = squares[testMove.from];
+  if (p != 6 && p != -6) return true;
+  move(testMove);
+  const cgMoveList replies = findLegalMoves(whiteTurnToMove());
+  revert();
+  for (const cgSimpleMove& r : replies)
+    if (r.to == testMove.to) return false;
+  return true;
+}
+
+cgMoveList cgBoard::findStrictLegalMoves(bool asWhite) {
+  cgMoveList list = findLegalMoves(asWhite);
+  const uint8_t epSquare = _enPassantSquare;
+  const uint8_t epCapturesOn = _enPassantCapturesOn;
+  const int8_t king = asWhite ? 6 : -6;
+  for (size_t i = list.size(); i-- > 0;) {
+    const cgSimpleMove m = list[i];
+    bool legal = verifyLegality(m);
+    if (legal && m.IsEnPassant()) {
+      // Both pawns leave the line at once, which the generator's pin test cannot see: an en
+      // passant capture must not open a rank or diagonal onto the mover's own king.
+      move(m);
+      const auto kingAt = std::find(squares.begin(), squares.end(), king);
+      if (kingAt != squares.end())
+        legal = !IsSquareAttacked(static_cast<uint8_t>(kingAt - squares.begin()), !asWhite);
+      revert();
+    }
+    if (!legal) list.erase_at(i);
+  }
+  _enPassantSquare = epSquare;
+  _enPassantCapturesOn = epCapturesOn;
+  return list;
+}
+
+bool cgBoard::isChecked(bool asWhite) {
+  const cgMoveList list = findLegalMoves(!asWhite);
+  for (const cgSimpleMove& m : list)
+    if (!m.IsNull() && (squares[m.to] == 6 || squares[m.to] == -6)) return true;
+  return false;
+}
+
+bool cgBoard::IsSquareAttacked(uint8_t square, bool byWhite) const {
+  const int sign = byWhite ? 1 : -1;
+  // A pawn attacks `square` from the squares a pawn of the other colour on `square` would take on.
+  const cgMoveSet& pawnSet = _findMoveSetFor(byWhite ? -1 : 1, square);
+  bool diagonals = false;
+  for (int8_t e : pawnSet.Moves()) {
+    if (e == -2) {
+      diagonals = true;
+    } else if (diagonals && squares[e] == sign * 1) {
+      return true;
+    }
+  }
+  for (int8_t e : _findMoveSetFor(3, square).Moves())
+    if (squares[e] == sign * 3) return true;
+  for (int8_t e : _findMoveSetFor(6, square).Moves())
+    if (squares[e] == sign * 6) return true;
+  // Queen set rays in the order -9, -8, -7, -1, 1, 7, 8, 9: the odd-numbered ones are straight.
+  static constexpr bool kStraight[8] = {false, true, false, true, true, false, true, false};
+  int ray = 0;
+  bool blocked = false;
+  for (int8_t e : _findMoveSetFor(5, square).Moves()) {
+    if (e == -1) {
+      ++ray;
+      blocked = false;
+      continue;
+    }
+    if (blocked) continue;
+    const int8_t occ = squares[e];
+    if (occ == 0) continue;
+    blocked = true;
+    if (occ == sign * 5 || occ == sign * (kStraight[ray] ? 2 : 4)) return true;
+  }
+  return false;
+}
+
+std::vector<uint8_t> cgBoard::_getFullRayFor(const cgMoveSet& set, uint8_t includesIndex) {
+  const auto ray = RayHolding(set, includesIndex);
+  return {ray.begin(), ray.end()};
+}
+
+std::vector<uint8_t> cgBoard::_getRayIn(const cgMoveSet& mset, uint8_t to) {
+  std::vector<uint8_t> out;
+  for (int8_t s : RayHolding(mset, to)) {
+    if (s == to) break;
+    out.push_back(static_cast<uint8_t>(s));
+  }
+  return out;
+}
+
+std::vector<uint8_t> cgBoard::_getBlockAttackSquares(const cgSimpleMove& forMove) const {
+  std::vector<uint8_t> out{forMove.from};
+  const int8_t piece = squares[forMove.from];
+  if (IsSlider(piece)) {
+    const auto between = _getRayIn(_findMoveSetFor(piece, forMove.from), forMove.to);
+    out.insert(out.end(), between.begin(), between.end());
+  }
+  return out;
+}
