@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "platform/log.h"
+
 std::vector<RecordData> MakeRecordData(const std::vector<TaikyokuLogData>& log, int levels) {
   std::vector<RecordData> rows(static_cast<size_t>(std::max(levels, 0)));
   for (size_t i = 0; i < rows.size(); ++i) rows[i].level = static_cast<int>(i) + 1;
   for (const TaikyokuLogData& entry : log) {
     const int level = static_cast<int>(entry.playerType);
-    if (entry.playerType == PlayerType::Player || level < 1 || level > levels) continue;
+    if (entry.playerType == PlayerType::Player) continue;
+    if (level < 1 || level > levels) {
+      platform::Log("対局ログのレベル {} は成績表にないので数えません", level);
+      continue;
+    }
     RecordData& row = rows[static_cast<size_t>(level - 1)];
     if (entry.result == TaikyokuLogData::WIN) {
       ++row.win;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/log.h"
 #include "records_fixture.h"
 
 namespace {
@@ -18,7 +19,10 @@ TEST(Statistics, PerLevelRowsCountResultsAndLeaveOutOtherGames) {
       Game(3, TaikyokuLogData::DRAW), Game(3, TaikyokuLogData::WIN), Game(-1, TaikyokuLogData::WIN),
       Game(7, TaikyokuLogData::WIN),  Game(0, TaikyokuLogData::LOSE), Game(2, 5),  // odd result counts as draw
   };
+  platform::ScopedDebugBuild debug(true);
+  platform::LogCapture capture;
   const std::vector<RecordData> rows = MakeRecordData(log, 3);
+  EXPECT_EQ(capture.Lines().size(), 2u) << "levels 7 and 0 have no row";
   ASSERT_EQ(rows.size(), 3u);
   struct Expected {
     int level, win, lose, draw;
