@@ -172,7 +172,7 @@ class SqliteStore final : public KeyValueStore {
   sqlite3_stmt* deleteAll_ = nullptr;
 };
 
-enum class Outcome { Ok, Damaged, Busy, Failed };
+enum class Outcome { Ok, Damaged, Busy, ReadOnly, Failed };
 
 struct Attempt {
   std::unique_ptr<SqliteStore> store;
@@ -227,6 +227,13 @@ Attempt TryOpen(const std::string& path, bool existing) {
   // While checking, closing must not fold a journal into a file we may still move aside.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
+  // SQLite quietly opens a file it may not write read-only; every later write would fail.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    a.reason = "the file cannot be written";
+    a.outcome = Outcome::ReadOnly;
+    sqlite3_close(db);
+    return a;
+  }
   std::string text;
   rc = QueryText(db, "PRAGMA quick_check(1)", &text);
   if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
@@ -346,6 +353,8 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
   if (a.outcome == Outcome::Ok) return {std::move(a.store), {}, {}};
   if (a.outcome == Outcome::Busy)
     return InMemory(fmt::format("settings store {}: in use by another program ({})", path, a.reason));
+  if (a.outcome == Outcome::ReadOnly)
+    return InMemory(fmt::format("settings store {}: {}; it was left as it is", path, a.reason));
   if (a.outcome == Outcome::Failed)
     return InMemory(fmt::format("settings store {}: cannot be created: {}", path, a.reason));
 

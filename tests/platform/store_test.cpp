@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,7 +246,9 @@ TEST_P(SqliteDamageTest, MovedAsideIntactAndFreshStoreStarted) {
   EXPECT_EQ(r.movedAsideTo, expected);
   EXPECT_NE(r.message.find(expected), std::string::npos) << r.message;
   EXPECT_EQ(ReadBytes(expected), before);
-  if (hadJournal) EXPECT_EQ(ReadBytes(expected + "-wal"), journalBefore);
+  if (hadJournal) {
+    EXPECT_EQ(ReadBytes(expected + "-wal"), journalBefore);
+  }
 
   ASSERT_TRUE(r.store);
   EXPECT_FALSE(r.store->HasKey("key1"));
@@ -294,6 +297,35 @@ TEST_F(SqliteStoreTest, FileInUseIsNeverMovedAside) {
   sqlite3_close(db);
   r.store.reset();
   EXPECT_EQ(OpenOrFail(path)->GetInt("kept"), 5);
+}
+
+TEST_F(SqliteStoreTest, FileThatCannotBeWrittenIsLeftAlone) {
+  {
+    auto s = OpenOrFail(path);
+    s->SetInt("kept", 5);
+  }
+  const std::string before = ReadBytes(path);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(fs::path(path).parent_path().c_str(), 0755), 0);
+  // Root writes anything, so the child gives up root first.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    platform::StoreOpenResult r = platform::OpenSqliteStore(path);
+    bool ok = r.store && r.movedAsideTo.empty() &&
+              r.message.find("cannot be written") != std::string::npos &&
+              r.message.find("memory") != std::string::npos;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop root here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_FALSE(fs::exists(path + ".damaged-20250304-050607"));
 }
 
 TEST_F(SqliteStoreTest, NoFileStoreFallsBackToMemory) {
