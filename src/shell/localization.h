@@ -1,0 +1,65 @@
+#pragma once
+// The text table: every label's text by key, in the current language ("Japanese" or "English").
+// Labels registered here are all re-texted at once when the language changes.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A label that shows a keyed text. It is held weakly: once the object behind `alive` is gone
+// (its screen closed) the entry is dropped the next time the list is walked. `identity` tells
+// two references to the same label apart.
+struct LocalizedLabelRef {
+  std::weak_ptr<void> alive;
+  const void* identity = nullptr;
+  std::function<void(const std::string&)> setText;
+
+  bool Exists() const { return identity && setText && !alive.expired(); }
+};
+
+class Localization {
+ public:
+  struct KeyValue {
+    std::string key;
+    std::vector<std::string> values;  // one per language, in the order of _languages
+  };
+  struct KeyAndLabel {
+    std::string key;
+    LocalizedLabelRef text;
+  };
+
+  static constexpr const char* LocalizationPath = "Localization";
+  static constexpr char _split = '\t';
+
+  // Sets the current language and re-texts every registered label.
+  static void Initialize(const std::string& language);
+  // The text of `key` in the current language; "" for an unknown key.
+  static std::string GetText(std::string_view key);
+  static std::string GetText(std::string_view key, std::string_view language);
+  // Registers `label` for `key` (or moves it to `key` when already registered) and shows the text.
+  static void SetLocalizationText(std::string_view key, const LocalizedLabelRef& label);
+  static void SetLocalizationText(std::string_view key, const LocalizedLabelRef& label,
+                                  std::string_view language);
+  // Position of `language` in the table's columns; 0 when it is not listed.
+  static int GetLanguageIndex(std::string_view language);
+
+  static const std::string& MainLanguage();
+  static const std::vector<std::string>& Languages();
+  static bool HasKey(std::string_view key);
+  // Labels currently registered (pruned of those that no longer exist).
+  static int RegisteredLabelCount();
+
+  // Reads the table from the app's resources on first use; true when a table is loaded.
+  static bool EnsureLoaded();
+  // Replaces the table by `tsv` (header line, then key TAB Japanese TAB English). Damaged lines
+  // are logged with `sourceName` and their line number and skipped. Registered labels stay.
+  static bool LoadFromText(std::string_view tsv, std::string_view sourceName);
+  static bool LoadFromFile(const std::string& path);
+  // Drops the table, the labels and the language (tests, shutdown).
+  static void Reset();
+
+ private:
+  static std::string Lookup(std::string_view key, int languageIndex);
+  static void Prune();
+};
