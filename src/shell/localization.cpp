@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/log.h"
+#include "records/save_data.h"
 #include "shell/resources.h"
 
 namespace {
@@ -266,4 +267,8 @@ void Localization::Initialize(const std::string& language) {
 int Localization::RegisteredLabelCount() {
   Prune();
   return static_cast<int>(T().labels.size());
+}
+
+void Localization::InstallLanguageHook() {
+  SaveData::LanguageLoader = [](std::string_view language) { Initialize(std::string(language)); };
 }

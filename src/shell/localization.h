@@ -59,6 +59,9 @@ class Localization {
   // Drops the table, the labels and the language (tests, shutdown).
   static void Reset();
 
+  // Lets SaveData::SetLanguage() load the table of the chosen language; start-up calls it once.
+  static void InstallLanguageHook();
+
  private:
   static std::string Lookup(std::string_view key, int languageIndex);
   static void Prune();

@@ -16,12 +16,23 @@ platform::KeyValueStore& Store() {
   return *local;
 }
 
+// The clips are made once per run (per sample rate) and outlive a restart of the players.
+std::shared_ptr<const SoundPool> SharedPool(int sampleRate) {
+  static std::shared_ptr<const SoundPool> pool;
+  static int rate = 0;
+  if (!pool || rate != sampleRate) {
+    pool = std::make_shared<const SoundPool>(SoundPool::Synthesize(sampleRate));
+    rate = sampleRate;
+  }
+  return pool;
+}
+
 }  // namespace
 
 struct SoundManager::Players {
   std::unique_ptr<platform::Audio> ownAudio;  // when start-up installed none
   platform::Audio* audio = nullptr;
-  SoundPool _soundPool;
+  std::shared_ptr<const SoundPool> _soundPool;
   std::unique_ptr<platform::AudioSource> _bgmSource;
   std::vector<std::unique_ptr<platform::AudioSource>> _seSources;  // in the order of _soundPool._se
 
@@ -31,10 +42,10 @@ struct SoundManager::Players {
       ownAudio = platform::MakeHeadlessAudio();
       audio = ownAudio.get();
     }
-    _soundPool = SoundPool::Synthesize(audio->SampleRate());
+    _soundPool = SharedPool(audio->SampleRate());
     _bgmSource = audio->CreateSource();
     _bgmSource->SetLoop(true);
-    for (const auto& clip : _soundPool._se) {
+    for (const auto& clip : _soundPool->_se) {
       auto src = audio->CreateSource();
       src->SetClip(clip);
       src->SetLoop(false);
@@ -113,7 +124,7 @@ void SoundManager::PlayBgm(std::string_view name) {
   Volume::SetBgm(1.0f);
   const auto& current = p._bgmSource->Clip();
   if (current && current->name == name) return;  // the music goes on
-  AudioClipPtr clip = p._soundPool.FindBgm(name);
+  AudioClipPtr clip = p._soundPool->FindBgm(name);
   if (!clip) return;
   p._bgmSource->Stop();
   p._bgmSource->SetClip(clip);
@@ -147,5 +158,5 @@ std::string SoundManager::CurrentBgm() {
   return c ? c->name : std::string();
 }
 
-const SoundPool& SoundManager::Pool() { return Instance()._soundPool; }
+const SoundPool& SoundManager::Pool() { return *Instance()._soundPool; }
 std::string SoundManager::DriverName() { return Instance().audio->DriverName(); }

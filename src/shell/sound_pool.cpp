@@ -45,28 +45,51 @@ class Canvas {
     if (wrap_) frame %= left_.size();
     if (frame >= left_.size()) return;
     // Constant-power pan, -1 left .. +1 right.
-    double a = (pan + 1.0) * Pi / 4.0;
-    left_[frame] += static_cast<float>(v * std::cos(a));
-    right_[frame] += static_cast<float>(v * std::sin(a));
+    if (pan != lastPan_) {
+      lastPan_ = pan;
+      const double a = (pan + 1.0) * Pi / 4.0;
+      panL_ = static_cast<float>(std::cos(a));
+      panR_ = static_cast<float>(std::sin(a));
+    }
+    left_[frame] += v * panL_;
+    right_[frame] += v * panR_;
   }
 
   void Note(double start, double freq, double length, double amp, const Voice& voice, float pan = 0.0f) {
     const size_t first = static_cast<size_t>(start * rate_);
     const size_t count = static_cast<size_t>(length * rate_);
+    std::vector<float> out(count, 0.0f);
     const double detune = std::pow(2.0, voice.detuneCents / 1200.0);
+    // Each partial is a rotating phasor with a per-sample decay factor: no sin or exp per sample.
+    auto addPartial = [&](double f, double a, double decay, double phase) {
+      if (f * 2 >= rate_) return;  // above what the rate can carry
+      const double w = 2 * Pi * f / rate_;
+      const double cw = std::cos(w), sw = std::sin(w);
+      const double fall = std::exp(-1.0 / (decay * rate_));
+      double re = std::cos(phase), im = std::sin(phase), level = a;
+      for (size_t i = 0; i < count; ++i) {
+        out[i] += static_cast<float>(level * im);
+        const double nre = re * cw - im * sw;
+        im = re * sw + im * cw;
+        re = nre;
+        level *= fall;
+      }
+    };
+    for (const Partial& p : voice.partials) {
+      const double decay = voice.decay * p.decayScale;
+      if (voice.detuneCents != 0.0) {
+        addPartial(freq * p.ratio, 0.5 * p.amp, decay, 0.0);
+        addPartial(freq * p.ratio * detune, 0.5 * p.amp, decay, 1.0);
+      } else {
+        addPartial(freq * p.ratio, p.amp, decay, 0.0);
+      }
+    }
     for (size_t i = 0; i < count; ++i) {
       const double t = static_cast<double>(i) / rate_;
       double env = t < voice.attack ? t / voice.attack : 1.0;
       const double left = length - t;
       if (left < voice.release) env *= std::max(0.0, left / voice.release);
-      double s = 0.0;
-      for (const Partial& p : voice.partials) {
-        const double e = std::exp(-t / (voice.decay * p.decayScale));
-        double w = std::sin(2 * Pi * freq * p.ratio * t);
-        if (voice.detuneCents != 0.0) w = 0.5 * (w + std::sin(2 * Pi * freq * p.ratio * detune * t + 1.0));
-        s += p.amp * e * w;
-      }
-      Add(first + i, static_cast<float>(amp * env * s), pan);
+      Add(first + i, static_cast<float>(amp * env * out[i]), pan);
     }
   }
 
@@ -137,6 +160,9 @@ class Canvas {
   int rate_;
   bool wrap_;
   std::vector<float> left_, right_;
+  float lastPan_ = 0.0f;
+  float panL_ = static_cast<float>(std::sqrt(0.5));
+  float panR_ = static_cast<float>(std::sqrt(0.5));
 };
 
 AudioClipPtr Share(platform::AudioClip clip) { return std::make_shared<const platform::AudioClip>(std::move(clip)); }
