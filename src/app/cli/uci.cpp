@@ -1,7 +1,300 @@
-// Placeholder until the UCI mode over the game's rules lands.
+// tavelon-cli's UCI mode: chess tools drive the game's own rules through it. Every position is a
+// fresh two-player game on the game screen's controller, played move by move the way a touch
+// plays it. The settings live in a store of its own in memory: the player's store is never
+// opened and nothing is uploaded.
+#include <charconv>
 #include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int RunUci(std::istream&, std::ostream& out) {
-  out << "info string the UCI mode is not built yet\n";
-  return 1;
+#include "game/piece_manager.h"
+#include "game/rule_moves.h"
+#include "mg/server_calls.h"
+#include "platform/service.h"
+#include "platform/store.h"
+#include "records/save_data.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::optional<int> ParseInt(std::string_view s) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+char PieceChar(const Piece& p) {
+  static constexpr char kLetters[] = {'p', 'r', 'n', 'b', 'q', 'k'};
+  const char c = kLetters[static_cast<int>(p.pieceType)];
+  return p.isPlayer ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+const char* StateName(const PieceManager& pm) {
+  if (!pm.gameSet) return "ongoing";
+  switch (static_cast<ResultType>(pm.ResultTypeIndex())) {
+    case ResultType::Checkmate: return "checkmate";
+    case ResultType::Resign: return "resign";
+    case ResultType::Stalemate: return "stalemate";
+    case ResultType::PowerLack: return "powerlack";
+    case ResultType::ThreefoldRepetition: return "repetition";
+    case ResultType::Count50: return "count50";
+  }
+  return "ongoing";
+}
+
+std::string Fen(const PieceManager& pm) {
+  std::string fen;
+  for (int y = 7; y >= 0; --y) {
+    int empty = 0;
+    for (int x = 0; x < MassSize; ++x) {
+      const Piece* p = pm.GetPieceFromXY(x, y);
+      if (!p) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += static_cast<char>('0' + empty), empty = 0;
+      fen += PieceChar(*p);
+    }
+    if (empty) fen += static_cast<char>('0' + empty);
+    if (y) fen += '/';
+  }
+  fen += pm.whiteTurn ? " w " : " b ";
+  auto unmoved = [&](int x, int y, PieceType t, bool white) {
+    const Piece* p = pm.GetPieceFromXY(x, y);
+    return p && p->pieceType == t && p->isPlayer == white && p->moveCount <= 0;
+  };
+  std::string rights;
+  if (unmoved(4, 0, PieceType::King, true)) {
+    if (unmoved(7, 0, PieceType::Rook, true)) rights += 'K';
+    if (unmoved(0, 0, PieceType::Rook, true)) rights += 'Q';
+  }
+  if (unmoved(4, 7, PieceType::King, false)) {
+    if (unmoved(7, 7, PieceType::Rook, false)) rights += 'k';
+    if (unmoved(0, 7, PieceType::Rook, false)) rights += 'q';
+  }
+  fen += rights.empty() ? "-" : rights;
+  fen += ' ';
+  if (const Piece* t = pm.enpassantTargetPiece) {
+    fen += static_cast<char>('a' + t->x);
+    fen += static_cast<char>('1' + t->y + (t->isPlayer ? -1 : 1));
+  } else {
+    fen += '-';
+  }
+  fen += ' ' + std::to_string(pm.count50) + ' ' + std::to_string(pm.nante / 2 + 1);
+  return fen;
+}
+
+class UciSession {
+ public:
+  UciSession(std::ostream& out) : out_(out), store_(platform::MakeMemoryStore()), storeScope_(store_.get()),
+                                  uploadScope_(&noUploads_) {
+    // A two-player game without slides: each move completes before the next line is read.
+    SaveData::SetCPU(false);
+    SaveData::SetCPUFellow(false);
+    SaveData::SetWhite(true);
+    SaveData::SetChessAnime(false);
+    NewGame();
+  }
+
+  // Returns false on quit.
+  bool Handle(const std::string& line) {
+    const std::vector<std::string> w = Split(line);
+    if (w.empty()) return true;
+    const std::string& cmd = w[0];
+    if (cmd == "quit") return false;
+    if (cmd == "uci") {
+      out_ << "id name Tavelon Chess\n"
+              "id author Tavelon\n"
+              "option name Level type spin default 1 min 1 max 3\n"
+              "option name Drop type spin default 0 min 0 max 7\n"
+              "option name Handicap type spin default 0 min 0 max 2\n"
+              "uciok\n";
+    } else if (cmd == "isready") {
+      out_ << "readyok\n";
+    } else if (cmd == "ucinewgame") {
+      NewGame();
+    } else if (cmd == "setoption") {
+      SetOption(w);
+    } else if (cmd == "position") {
+      Position(w);
+    } else if (cmd == "go") {
+      Go(w);
+    } else if (cmd == "d") {
+      Display();
+    } else if (cmd == "resign") {
+      if (pm_->gameSet) out_ << "info string the game is over\n";
+      else pm_->Resign();
+    } else {
+      out_ << "info string unknown command " << cmd << "\n";
+    }
+    out_.flush();
+    return true;
+  }
+
+ private:
+  void NewGame() {
+    PieceManager::LoadKifuNo = 0;
+    PieceManager::SetBeginner(BeginnerType::None, true);
+    pm_ = std::make_unique<PieceManager>();
+    pm_->Start();
+  }
+
+  void SetOption(const std::vector<std::string>& w) {
+    // setoption name <Name> value <N>
+    if (w.size() != 5 || w[1] != "name" || w[3] != "value") {
+      out_ << "info string usage: setoption name Level|Drop|Handicap value N\n";
+      return;
+    }
+    const std::optional<int> v = ParseInt(w[4]);
+    struct Option {
+      const char* name;
+      int min, max;
+      void (*set)(int32_t);
+    };
+    static constexpr Option kOptions[] = {
+        {"Level", 1, 3, &SaveData::SetCPULevel},
+        {"Drop", 0, 7, &SaveData::SetDrop},
+        {"Handicap", 0, 2, &SaveData::SetHandicap},
+    };
+    for (const Option& o : kOptions) {
+      if (w[2] != o.name) continue;
+      if (!v || *v < o.min || *v > o.max) {
+        out_ << "info string " << o.name << " takes a number from " << o.min << " to " << o.max << "\n";
+        return;
+      }
+      o.set(*v);
+      // Odds and handicap exclude each other, as on the game-setup screen.
+      if (w[2] == "Drop" && *v > 0) SaveData::SetHandicap(0);
+      if (w[2] == "Handicap" && *v > 0) SaveData::SetDrop(0);
+      return;
+    }
+    out_ << "info string unknown option " << w[2] << "\n";
+  }
+
+  void Position(const std::vector<std::string>& w) {
+    if (w.size() < 2 || w[1] != "startpos") {
+      out_ << "info string only 'position startpos [moves ...]' is understood\n";
+      return;
+    }
+    size_t i = 2;
+    if (i < w.size() && w[i] != "moves") {
+      out_ << "info string expected 'moves' after startpos\n";
+      return;
+    }
+    NewGame();
+    for (++i; i < w.size(); ++i)
+      if (!PlayMove(w[i])) return;
+  }
+
+  // Plays one move as a touch would: the piece, then its destination marker, then the promotion
+  // choice. Anything wrong leaves the position as it was before the move.
+  bool PlayMove(const std::string& text) {
+    PieceManager& pm = *pm_;
+    const std::optional<UciMoveText> m = ParseUciMove(text);
+    if (!m) {
+      out_ << "info string malformed move " << text << "\n";
+      return false;
+    }
+    if (pm.gameSet) {
+      out_ << "info string the game is over (" << StateName(pm) << "), move " << text << " not played\n";
+      return false;
+    }
+    Piece* piece = pm.GetPieceFromXY(m->fromX, m->fromY);
+    if (!piece || piece->isPlayer != pm.whiteTurn) {
+      out_ << "info string illegal move " << text << " (no piece of the side to move there)\n";
+      return false;
+    }
+    const PieceManager::Snapshot before = pm.TakeSnapshot();
+    pm.PressBoard(piece, nullptr);
+    const MoveEffect& marker = pm.moveEffectList[m->toY][m->toX];
+    if (!pm.moveOK || !marker.active) {
+      pm.ClearMoveEffect();
+      pm.SetSelectEffect(nullptr);
+      out_ << "info string illegal move " << text << "\n";
+      return false;
+    }
+    const bool promotes = piece->pieceType == PieceType::Pawn && m->toY == (piece->isPlayer ? 7 : 0);
+    if (promotes != (m->promotion != PieceType::Max)) {
+      pm.Restore(before);
+      out_ << "info string illegal move " << text
+           << (promotes ? " (say which piece the pawn becomes)" : " (not a promotion)") << "\n";
+      return false;
+    }
+    pm.PressBoard(nullptr, &marker);
+    if (pm.stopTurn) pm.PromotionSuccess(m->promotion);
+    return true;
+  }
+
+  void Go(const std::vector<std::string>& w) {
+    if (w.size() >= 2 && w[1] == "perft") {
+      const std::optional<int> depth = w.size() == 3 ? ParseInt(w[2]) : std::nullopt;
+      if (!depth || *depth < 1 || *depth > 6) {
+        out_ << "info string usage: go perft N (N from 1 to 6)\n";
+        return;
+      }
+      PieceManager& pm = *pm_;
+      const bool was = pm.hypothetical;
+      pm.hypothetical = true;
+      uint64_t total = 0;
+      for (const RuleMove& move : LegalRuleMoves(pm)) {
+        const PieceManager::Snapshot s = pm.TakeSnapshot();
+        PlayRuleMove(pm, move);
+        const uint64_t n = Perft(pm, *depth - 1);
+        pm.Restore(s);
+        total += n;
+        out_ << move.Uci() << ": " << n << "\n";
+      }
+      pm.hypothetical = was;
+      out_ << "\nNodes searched: " << total << "\n";
+      return;
+    }
+    out_ << "info string the computer opponent is not available here yet; only 'go perft N' works\n";
+  }
+
+  void Display() {
+    const PieceManager& pm = *pm_;
+    const std::string sep = " +---+---+---+---+---+---+---+---+\n";
+    out_ << "\n" << sep;
+    for (int y = 7; y >= 0; --y) {
+      out_ << " |";
+      for (int x = 0; x < MassSize; ++x) {
+        const Piece* p = pm.GetPieceFromXY(x, y);
+        out_ << ' ' << (p ? PieceChar(*p) : ' ') << " |";
+      }
+      out_ << ' ' << (y + 1) << "\n" << sep;
+    }
+    out_ << "   a   b   c   d   e   f   g   h\n\n";
+    out_ << "Fen: " << Fen(pm) << "\n";
+    out_ << "Kifu: " << pm.kifu << "\n";
+    out_ << "Check: " << (pm.isCheck ? "yes" : "no") << "\n";
+    out_ << "State: " << StateName(pm) << "\n";
+  }
+
+  std::ostream& out_;
+  std::unique_ptr<platform::KeyValueStore> store_;
+  platform::ScopedService<platform::KeyValueStore> storeScope_;
+  MG::NoServerCalls noUploads_;
+  platform::ScopedService<MG::GameServerCalls> uploadScope_;
+  std::unique_ptr<PieceManager> pm_;
+};
+
+}  // namespace
+
+int RunUci(std::istream& in, std::ostream& out) {
+  UciSession session(out);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!session.Handle(line)) break;
+  }
+  return 0;
 }

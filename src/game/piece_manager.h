@@ -1,0 +1,326 @@
+#pragma once
+// PieceManager: the controller of the game screen. It owns the game layer of the board (pieces,
+// squares, turn, game flags), decides every rule and turn question, keeps the engine's board in
+// step, writes the game record and tells the board presenter what to show. One instance lives
+// while the game screen is open; every game starts from a fresh one.
+//
+// Headless by design: with the null presenter and no seams installed a game can be opened,
+// played through and finished without a window.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/cg_board.h"
+#include "engine/cg_move.h"
+#include "game/board_presenter.h"
+#include "game/chess_types.h"
+#include "game/game_seams.h"
+#include "game/piece.h"
+#include "game/point.h"
+#include "platform/routine.h"
+#include "records/taikyoku_log.h"
+
+class PieceManager {
+ public:
+  // Piece odds: White starts without these pieces.
+  enum class Drop : int { None = 0, N = 1, R = 2, B = 3, Q = 4, QR = 5, QRN = 6, QRNB = 7, Max = 8 };
+  // Move handicap: White makes two or three moves in a row at the start.
+  enum class Handicap : int { None = 0, Two = 1, Three = 2, Max = 3 };
+
+  // One parsed token of the game record.
+  struct KifuData {
+    struct Data {
+      PieceType pieceType = PieceType::Pawn;
+      int32_t x = 0;
+      int32_t y = 0;
+      bool success = false;
+      bool operator==(const Data&) const = default;
+    };
+    Data posData;
+    Data moveData;
+    Data enemyData;
+    bool castling = false;
+    bool kingSide = false;
+    bool promotion = false;
+    PieceType promotionType = PieceType::Pawn;
+    bool failure = false;
+  };
+
+  // --- notation ------------------------------------------------------------------------------
+  static constexpr char SplitTurnChar = ' ';
+  static constexpr char SplitPosChar = '_';
+  static constexpr char PromotionChar = '=';
+  static inline const std::string CastlingKingSideString = "O-O";
+  static inline const std::string CastlingQueenSideString = "O-O-O";
+  static constexpr const char* AppVersion = "14";
+
+  // --- state that lives across screens -------------------------------------------------------
+  static inline float ChessTime = 1800.0f;
+  static inline const std::vector<int> BoardInfo = {
+      -2, -3, -4, -5, -6, -4, -3, -2,  //
+      -1, -1, -1, -1, -1, -1, -1, -1,  //
+      0,  0,  0,  0,  0,  0,  0,  0,   //
+      0,  0,  0,  0,  0,  0,  0,  0,   //
+      0,  0,  0,  0,  0,  0,  0,  0,   //
+      0,  0,  0,  0,  0,  0,  0,  0,   //
+      1,  1,  1,  1,  1,  1,  1,  1,   //
+      2,  3,  4,  5,  6,  4,  3,  2,
+  };
+  static inline int LoadKifuNo = 0;
+  static inline bool Beginner = false;
+  static inline ::BeginnerType BeginnerType = ::BeginnerType::None;
+  static inline bool BeginnerWhite = true;
+  static inline int StalemateStageNo = 0;
+  static inline bool StalemateRandom = true;
+  static inline bool OnceStalemateRandomOff = false;
+
+  // Chooses the lesson (None: an ordinary game) before the game screen opens.
+  static void SetBeginner(::BeginnerType beginnerType = ::BeginnerType::None, bool white = true);
+
+  // --- game-layer state ------------------------------------------------------------------------
+  VSMode vsMode = VSMode::PlayerVsPlayer;
+  bool stopTurn = false;
+  bool ignoreTurn = false;
+  bool whiteTurn = true;
+  bool isResign = false;
+  bool isCheck = false;
+  bool isCheckmate = false;
+  bool isStalemate = false;
+  bool isPowerLack = false;
+  bool isThreefoldRepetition = false;
+  int count50 = 0;
+  std::vector<Piece*> pieceList;
+  std::vector<Piece*> piecePlayerList;
+  std::vector<Piece*> pieceEnemyList;
+  Piece* enpassantTargetPiece = nullptr;
+  BoardGrid<MoveCheck> moveCheckList{};
+  float playerTime = 0.0f;
+  float enemyTime = 0.0f;
+  float playTime = 0.0f;
+  std::unique_ptr<cgBoard> abstractBoard;
+  bool isAIThinking = false;
+  bool generate = false;
+  cgSimpleMove simpleMoveWork = cgSimpleMove::Null();
+  Piece* hitPieceCurrent = nullptr;
+  bool moveOK = false;
+  int animationCount = 0;
+  int originalX = 0, originalY = 0, moveX = 0, moveY = 0;
+  bool attack = false, castling = false, kingSide = false, enpassant = false;
+  Piece* enemy = nullptr;
+  bool isPlayerCheck = false, playerKingCheck = false, enemyKingCheck = false, kingCheckMode = false,
+       notDispSelectEffect = false;
+  Piece* promotionPiece = nullptr;
+  bool castlingCheckMode = false;
+  std::string kifuAll, kifu, c50All, c50;
+  std::vector<std::string> WidthName;
+  std::vector<std::string> PieceTypeStringList;
+  std::optional<TaikyokuLogData> taikyokuLog;
+  bool prevTwo = false;
+  bool logSave = true;
+  bool gameSet = false;
+  int nante = 0;
+  std::string log;
+  bool dominanceCheckMode = false;
+  cgBoard::Squares defaultStartPosition{};
+  int handiTurn = 0;
+  int beginnerEnpassantCount = 0;
+  bool settingOpen = false;
+
+  BoardGrid<MoveEffect> moveEffectList{};
+  BoardGrid<DominanceEffect> dominanceEffectList{};
+  // Captured pieces: [0] Black pieces taken by White, [1] White pieces taken by Black; by
+  // PieceType Pawn..Queen, a promoted pawn counted as a pawn. Never below 0.
+  std::array<std::array<int, 5>, 2> pieceCount{};
+
+  // The view and the seams; all optional. The presenter is not owned.
+  BoardPresenter* presenter;
+  EngineBridge* engineBridge = nullptr;
+  LessonHooks* lessonHooks = nullptr;
+  ReplayHooks* replayHooks = nullptr;
+  AdHooks* adHooks = nullptr;
+  ScreenHooks* screenHooks = nullptr;
+
+  explicit PieceManager(BoardPresenter* presenter = nullptr);
+  ~PieceManager();
+  PieceManager(const PieceManager&) = delete;
+  PieceManager& operator=(const PieceManager&) = delete;
+
+  // --- properties over the stored settings -----------------------------------------------------
+  bool Mode2D() const;
+  void SetMode2D(bool v);
+  bool ChessAnime() const;
+  void SetChessAnime(bool v);
+  bool Mark() const;
+  void SetMark(bool v);
+  bool Dominance() const;
+  void SetDominance(bool v);
+  // The human's side (true: White); in a replay it comes from the log entry, in a lesson from
+  // BeginnerWhite.
+  bool White() const;
+  void SetWhite(bool v);
+  bool CPU() const;
+  bool CPUFellow() const;
+  static bool IsLoadKifu() { return LoadKifuNo > 0; }
+
+  // --- opening the screen and every frame ------------------------------------------------------
+  // Runs the whole opening sequence of the game screen and starts the per-frame duties.
+  void Start();
+  // One frame of the game screen (also registered with the frame loop by Start).
+  void Update(float deltaTime);
+
+  // --- pieces ----------------------------------------------------------------------------------
+  std::vector<int> GetBoardInfo();
+  void GeneratePiece();
+  // The piece takes a kind and side and stands on (x, y).
+  void ChangeModel(Piece& piece, PieceType type, bool isPlayer, int x, int y);
+  Piece* GetPieceFromXY(int x, int y) const;
+  Piece* GetPieceFromXYOnly(int x, int y) const;
+  Piece* GetDeadPieceFromXY(int x, int y, bool isDead) const;
+  Piece* GetDeadPieceFromXYAndType(int x, int y, PieceType pieceType, bool isDead, bool isPlayer) const;
+  static uint8_t GetAIIndex(int x, int y) { return AIIndexOf(x, y); }
+
+  // --- move rules --------------------------------------------------------------------------------
+  void PieceMoveCheck(Piece& piece);
+  void CreateMoveCheckList(Piece* exclude);
+  void ClearMoveEffect();
+  void CheckMove(Piece& piece);
+  void CheckPawn(Piece& piece);
+  void CheckRook(Piece& piece);
+  void CheckKnight(Piece& piece);
+  void CheckBishop(Piece& piece);
+  void CheckQueen(Piece& piece);
+  void CheckKing(Piece& piece);
+  void CheckGo(std::span<const MG::Point> points, bool isPlayer, bool pawnAttack = false, bool pawnMove = false);
+  void CheckMoveAfter(Piece& piece);
+  bool CheckKingCheck(bool isPlayer);
+  void CheckCastlingCheck(bool isPlayer);
+  bool CheckMoveOK() const;
+  bool CheckKingCheckmate();
+  // Square control for the overlay and the danger colour of move markers.
+  void CheckDominance(bool clearMove);
+  // The legal destinations of the piece on (x, y), read off the markers.
+  std::vector<MG::Point> LegalDestinations(Piece& piece);
+
+  // --- input -------------------------------------------------------------------------------------
+  // The computer is to move.
+  bool CheckCPUTurn() const;
+  // The board takes touches now (not after the game, in a replay, on the computer's turn, while a
+  // slide, take-back or promotion choice is pending, or while a panel covers the board).
+  bool AcceptsTouch() const;
+  // One press on the board, with what the touch ray hit: a live piece or a shown marker (the
+  // marker wins where both lie). Selects, shows destinations, or starts the move.
+  void PressBoard(Piece* piece, const MoveEffect* marker);
+  void SetSelectEffect(Piece* piece);
+
+  // --- the turn cycle ----------------------------------------------------------------------------
+  // Fills the move fields and starts the slide of the move (fromX, fromY) -> (toX, toY).
+  // `enpassantMove` / `castlingMove` say what kind of move it is (a touch reads them off the
+  // marker, the engine off its move). Returns false when no live piece stands on the origin.
+  bool StartPieceMove(int fromX, int fromY, int toX, int toY, bool enpassantMove, bool castlingMove);
+  void MovePiece(Piece& piece, int x, int y, std::function<void()> onCompleteAction, Piece* enemyPiece, bool back);
+  void MovePieceEnd(Piece& piece, int x, int y, bool back);
+  void MoveAction();
+  bool CheckPromotion(Piece& piece);
+  void PromotionQueen() { PromotionSuccess(PieceType::Queen); }
+  void PromotionRook() { PromotionSuccess(PieceType::Rook); }
+  void PromotionBishop() { PromotionSuccess(PieceType::Bishop); }
+  void PromotionKnight() { PromotionSuccess(PieceType::Knight); }
+  void PromotionSuccess(PieceType pieceType);
+  void TurnChange(PieceType pieceType = PieceType::Pawn, bool back = false, bool kifu = false);
+  void Turn(bool back);
+  bool Check();
+  bool CheckPiecePowerLack() const;
+  static bool CheckHaveNeedPiece(const std::vector<Piece*>& list);
+  void CheckThreefoldRepetition();
+  void SetResult(int result);
+  void Resign();
+  bool AnimationNow() const { return animationCount > 0 || prevTwo || stopTurn; }
+  bool AnimationNowOnly() const { return animationCount > 0; }
+  void AddTempSpecialMove(SpecialMove specialMove, bool check, int addValue);
+  // The reason the game ended, as the index of the result texts (also uploaded).
+  int ResultTypeIndex() const;
+  static std::string GetTimeString(float time);
+  // Counts a captured piece (+1) or one given back by a take-back (-1).
+  void AddPieceCount(const Piece* piece, int add);
+  void InitLog();
+
+  // --- lessons: which of them keep the turn or skip the game end --------------------------------
+  bool IsBeginner(bool enpassantNoCheck) const;
+
+  // --- variants ----------------------------------------------------------------------------------
+  void InitDrop();
+  void SetDrop(PieceType pt, bool player = true);
+  void SetDefaultStartPosition(PieceType pt);
+  void InitHandicap();
+
+  // --- game record -------------------------------------------------------------------------------
+  void AddKifu(const Piece* movePiece, const Piece* deadPiece, int originalX, int originalY, int moveX, int moveY,
+               bool castling, bool kingSide, int count50);
+  void AddKifuPromotion(PieceType pieceType);
+  std::string GetPieceTypeString(PieceType pieceType) const;
+  PieceType GetPieceTypeFromString(std::string_view s) const;
+  int GetXFromString(std::string_view s) const;
+  static int GetYFromString(std::string_view s);
+  KifuData::Data ConvertKifuDataData(std::string_view posString) const;
+  KifuData ConvertKifuData(std::string_view kifuString) const;
+  static bool CheckKifuDataSame(const KifuData& data1, const KifuData& data2);
+
+  // --- buttons of the screen ---------------------------------------------------------------------
+  void ChangeWhite();
+  void ChangeMark();
+  void ChangeChessAnime();
+  void ChangeDimension();
+  void ChangeCamera();
+  void SettingOpen();
+  void SettingClose();
+  void ResetButton();
+  void DebugTurnChange() { whiteTurn = !whiteTurn; }
+  void DebugTurnIgnore() { ignoreTurn = !ignoreTurn; }
+
+  // --- hypothetical play (the command line's perft and its bad-move guard) ----------------------
+  // Everything a move changes on the game layer; Restore puts it back and reverts abstractBoard.
+  struct Snapshot;
+  Snapshot TakeSnapshot() const;
+  void Restore(const Snapshot& s);
+  // While set, a game that ends is only marked (gameSet and the flags): nothing is logged,
+  // counted, uploaded or shown.
+  bool hypothetical = false;
+
+ private:
+  void SyncMarkers();
+  void AddDominanceAt(int x, int y, bool isPlayer, bool pawnAttack);
+  void RayWalk(Piece& piece, int dx, int dy);
+  platform::Routine SlideRoutine(Piece* piece, int x, int y, std::function<void()> onCompleteAction,
+                                 Piece* enemyPiece, bool back);
+  void ApplyToEngineBoard(PieceType pieceType, bool back);
+  void RequestEngineMove(bool white);
+
+  std::vector<std::unique_ptr<Piece>> pieces_;
+  platform::RoutineScope routines_;
+  platform::FrameLoop::UpdateId updateId_ = 0;
+  // The fifty-move counter reached 50 with this move; decided after the mate test.
+  bool count50Reached_ = false;
+};
+
+struct PieceManager::Snapshot {
+  struct PieceState {
+    PieceType pieceType;
+    bool isPlayer;
+    int x, y, moveCount;
+    bool isDead, isPawn;
+  };
+  std::vector<PieceState> pieces;
+  int enpassantTarget = -1;  // index into pieceList
+  bool whiteTurn, stopTurn, isResign, isCheck, isCheckmate, isStalemate, isPowerLack, isThreefoldRepetition;
+  bool gameSet, logSave, count50Reached;
+  int count50, nante, beginnerEnpassantCount;
+  std::string kifuAll, kifu, c50All, c50, log;
+  std::array<std::array<int, 5>, 2> pieceCount;
+  size_t engineMoves;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The legal moves of the side to move as the game's own rules give them (the marker grid), in
+// long algebraic form, and playing them the way a touch does. Used by the command line (perft,
+// the UCI moves) and the benchmarks.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/piece_manager.h"
+
+struct RuleMove {
+  int fromX = 0, fromY = 0, toX = 0, toY = 0;
+  bool enpassant = false;
+  bool castling = false;
+  PieceType promotion = PieceType::Max;  // Max: not a promotion
+
+  // "e2e4", "e7e8q", castling as the king's move ("e1g1").
+  std::string Uci() const;
+};
+
+// Reads "e2e4" / "e7e8q" into squares and a promotion letter; none when malformed.
+struct UciMoveText {
+  int fromX, fromY, toX, toY;
+  PieceType promotion;  // Max when no letter
+};
+std::optional<UciMoveText> ParseUciMove(std::string_view text);
+
+// Every legal move of the side to move, by piece in list order and destination in board order;
+// a promotion square gives four moves (queen, rook, bishop, knight).
+std::vector<RuleMove> LegalRuleMoves(PieceManager& pm);
+
+// Plays a move found by LegalRuleMoves straight through the move cycle (slides off), including
+// the promotion choice. Meant for hypothetical play between TakeSnapshot and Restore.
+void PlayRuleMove(PieceManager& pm, const RuleMove& move);
+
+// Leaf count of the move tree `depth` half-moves deep; the position is left as it was.
+uint64_t Perft(PieceManager& pm, int depth);
