@@ -1,0 +1,259 @@
+#include "mg/json/json_controller.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "mg/json/records.h"
+#include "mg_fixture.h"
+
+using MG::Json::JsonBase;
+using MG::Json::JsonConnectionStatus;
+using MG::Json::JsonController;
+using MG::Json::Param;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::Pair;
+using ::testing::StartsWith;
+
+namespace {
+
+class JsonControllerTest : public mgtest::MgTest {
+ protected:
+  struct Outcome {
+    int successes = 0;
+    int failures = 0;
+  };
+  template <class R = JsonBase>
+  JsonController<R> Send(const std::string& path, MG::Json::Parameters params = {},
+                         std::optional<float> limit = JsonController<R>::DefaultTimeLimit) {
+    return JsonController<R>(
+        server_.At(path), limit, [this](const R&) { ++outcome_.successes; },
+        [this] { ++outcome_.failures; }, std::move(params));
+  }
+  Outcome outcome_;
+};
+
+struct ReplyCase {
+  const char* name;
+  int httpStatus;
+  std::string body;
+  JsonConnectionStatus expected;
+};
+
+class ReplyStatusTest : public JsonControllerTest,
+                        public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReplyStatusTest, EndsInItsStatusWithExactlyOneAction) {
+  const ReplyCase& c = GetParam();
+  server_.Reply("/r", c.body, c.httpStatus);
+  auto request = Send("/r");
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  EXPECT_EQ(request.CurrentStatus(), c.expected);
+  const bool success = c.expected == JsonConnectionStatus::Success;
+  EXPECT_EQ(outcome_.successes, success ? 1 : 0);
+  EXPECT_EQ(outcome_.failures, success ? 0 : 1);
+  EXPECT_THAT(request.Log(),
+              StartsWith(std::string("JsonController : ") +
+                         MG::Json::JsonConnectionStatusName(c.expected) + "\nUrl : " +
+                         server_.At("/r")));
+  // A few more frames change nothing: the request is over.
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(outcome_.successes + outcome_.failures, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyStatusTest,
+    ::testing::Values(
+        ReplyCase{"EofAndEmptyError", 200, R"({"eof":true,"error":""})", JsonConnectionStatus::Success},
+        ReplyCase{"EofWithoutError", 200, R"({"eof":true})", JsonConnectionStatus::Success},
+        ReplyCase{"EmptyObject", 200, "{}", JsonConnectionStatus::Failure},
+        ReplyCase{"EofFalse", 200, R"({"eof":false,"error":""})", JsonConnectionStatus::Failure},
+        ReplyCase{"ServerError", 200, R"({"eof":true,"error":"db down"})", JsonConnectionStatus::Failure},
+        ReplyCase{"EofOfWrongType", 200, R"({"eof":"true"})", JsonConnectionStatus::Failure},
+        ReplyCase{"BraceButNotJson", 200, "{eof:true}", JsonConnectionStatus::Failure},
+        ReplyCase{"LeadingBlank", 200, R"( {"eof":true})", JsonConnectionStatus::JsonLack},
+        ReplyCase{"TrailingNewline", 200, "{\"eof\":true}\n", JsonConnectionStatus::JsonLack},
+        ReplyCase{"EmptyBody", 200, "", JsonConnectionStatus::JsonLack},
+        ReplyCase{"JsonArray", 200, R"([{"eof":true}])", JsonConnectionStatus::JsonLack},
+        ReplyCase{"HtmlPage", 200, "<html><body>hello</body></html>", JsonConnectionStatus::JsonLack},
+        ReplyCase{"HttpErrorWithJsonBody", 500, R"({"eof":true,"error":""})",
+                  JsonConnectionStatus::JsonLack},
+        ReplyCase{"NotFound", 404, R"({"eof":true})", JsonConnectionStatus::JsonLack}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JsonControllerTest, UnreadableJsonIsLoggedAndEndsAsFailure) {
+  server_.Reply("/r", "{\"eof\":true,}");
+  auto request = Send("/r");
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::Failure);
+  EXPECT_TRUE(log_.Contains("Jsonのデシリアライズに失敗 : \n{\"eof\":true,}"));
+}
+
+TEST_F(JsonControllerTest, LogTextListsAddressFieldsAndReply) {
+  server_.Reply("/r", R"({"eof":true,"error":""})");
+  auto request = Send("/r", {"a", 1, "b", "x y"});
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  const std::string expected = "JsonController : Success\nUrl : " + server_.At("/r") +
+                               "\nPost a : 1\nPost b : x y\ntext : {\"eof\":true,\"error\":\"\"}";
+  EXPECT_EQ(request.Log(), expected);
+  EXPECT_TRUE(log_.Contains(expected));
+}
+
+TEST_F(JsonControllerTest, TransferErrorShowsItsTextInTheLog) {
+  server_.Reply("/r", "{}", 503);
+  auto request = Send("/r");
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  EXPECT_THAT(request.Log(), HasSubstr("\nerorr : HTTP error 503"));
+  EXPECT_THAT(request.Log(), Not(HasSubstr("text : ")));
+}
+
+TEST_F(JsonControllerTest, FormSkipsAbsentValuesAndFlattensLists) {
+  auto request = Send("/r", {"id", 7, "gone", nullptr, "many",
+                             Param::List({"a", nullptr, Param::List({"b", 2})}), 3, int64_t{1} << 40});
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  auto got = server_.Requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].method, "POST");
+  EXPECT_THAT(got[0].form, ElementsAre(Pair("id", "7"), Pair("many", "a"), Pair("many", ""),
+                                       Pair("many", "b"), Pair("many", "2"),
+                                       Pair("3", "1099511627776")));
+  EXPECT_THAT(request.Log(), Not(HasSubstr("gone")));
+  EXPECT_THAT(request.Log(), HasSubstr("Post many : a\nPost many : \nPost many : b\nPost many : 2"));
+}
+
+TEST_F(JsonControllerTest, OddParameterCountSendsPlainGet) {
+  auto request = Send("/r", {"a", 1, "b"});
+  EXPECT_TRUE(log_.Contains("Postするkeyとobjectの数が一致していません"));
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  auto got = server_.Requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].method, "GET");
+  EXPECT_TRUE(got[0].form.empty());
+}
+
+TEST_F(JsonControllerTest, ValuesAreEscapedInTheForm) {
+  const std::string odd = "a&b=c +%\n日本語";
+  auto request = Send("/r", {"k&=", odd});
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  auto got = server_.Requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_THAT(got[0].form, ElementsAre(Pair("k&=", odd)));
+}
+
+TEST_F(JsonControllerTest, MissingAddressSendsNothingAndRunsNoAction) {
+  JsonController<JsonBase> request(
+      "", [this](const JsonBase&) { ++outcome_.successes; }, [this] { ++outcome_.failures; },
+      {"a", 1});
+  EXPECT_TRUE(log_.Contains("urlが設定されていません。"));
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_FALSE(request.IsComplete());
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::Connecting);
+  EXPECT_EQ(outcome_.successes + outcome_.failures, 0);
+  EXPECT_EQ(server_.Arrived(), 0u);
+}
+
+TEST_F(JsonControllerTest, DefaultLimitTimesOutOnFirstFrameAtThirtySeconds) {
+  server_.Set("/slow", {.hold = true});
+  auto request = Send("/slow");
+  ASSERT_TRUE(WaitArrived(1));
+  clock_.Advance(29.99);
+  Frame();
+  EXPECT_FALSE(request.IsComplete());
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::Connecting);
+  clock_.Advance(0.01);
+  Frame();
+  EXPECT_TRUE(request.IsComplete());
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::TimeOut);
+  EXPECT_EQ(outcome_.failures, 1);
+  EXPECT_TRUE(log_.Contains("JsonController : TimeOut\nUrl : " + server_.At("/slow")));
+  // The late reply is never read and runs nothing.
+  server_.Release();
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(outcome_.successes + outcome_.failures, 1);
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::TimeOut);
+  EXPECT_EQ(platform::CurrentHttp().RunningCount(), 0);
+}
+
+TEST_F(JsonControllerTest, NoLimitNeverTimesOut) {
+  server_.Set("/slow", {.hold = true});
+  auto request = Send("/slow", {}, std::nullopt);
+  ASSERT_TRUE(WaitArrived(1));
+  clock_.Advance(3600);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_FALSE(request.IsComplete());
+  server_.Release();
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::Success);
+}
+
+TEST_F(JsonControllerTest, RefusedConnectionIsJsonLack) {
+  const std::string url = server_.At("/r");
+  server_.Stop();
+  JsonController<JsonBase> request(url, nullptr, [this] { ++outcome_.failures; });
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::JsonLack);
+  EXPECT_EQ(outcome_.failures, 1);
+  EXPECT_THAT(request.Log(), HasSubstr("\nerorr : "));
+}
+
+TEST_F(JsonControllerTest, OversizedReplyIsRefused) {
+  std::string huge = "{\"eof\":true,\"pad\":\"" +
+                     std::string(platform::HttpRequest::DefaultMaxReplyBytes, 'x') + "\"}";
+  server_.Reply("/big", huge);
+  auto request = Send("/big");
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::JsonLack);
+  EXPECT_THAT(request.Log(), HasSubstr("erorr : reply larger than"));
+}
+
+TEST_F(JsonControllerTest, TruncatedReplyIsJsonLack) {
+  server_.Set("/cut", {.body = R"({"eof":true,"error":"","serverDateTime":"2024-01-01"})",
+                       .truncateTo = 12});
+  auto request = Send("/cut");
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::JsonLack);
+  EXPECT_EQ(outcome_.failures, 1);
+}
+
+TEST_F(JsonControllerTest, SecretsNeverReachTheLog) {
+  server_.Reply("/acc", R"({"eof":true,"account":{"id":1,"name":"n","password":"hunter2"}})");
+  auto request = Send<MG::AccountJson>("/acc", {"name", "n", "password", "hunter2", "Token", "t0k"});
+  ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
+  EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::Success);
+  EXPECT_THAT(request.Log(), HasSubstr("Post password : ***"));
+  EXPECT_THAT(request.Log(), HasSubstr("Post Token : ***"));
+  EXPECT_THAT(request.Log(), HasSubstr(R"("password":"***")"));
+  for (const auto& line : log_.Lines()) {
+    EXPECT_THAT(line, Not(HasSubstr("hunter2")));
+    EXPECT_THAT(line, Not(HasSubstr("t0k")));
+  }
+  // The server still gets the real values.
+  EXPECT_THAT(server_.Requests()[0].form, ElementsAre(Pair("name", "n"), Pair("password", "hunter2"),
+                                                      Pair("Token", "t0k")));
+}
+
+TEST_F(JsonControllerTest, TearingDownTheLoopCancelsAndCompletes) {
+  server_.Set("/slow", {.hold = true});
+  auto request = Send("/slow");
+  ASSERT_TRUE(WaitArrived(1));
+  EXPECT_EQ(platform::CurrentHttp().RunningCount(), 1);
+  platform::FrameLoop::Main().Reset();
+  EXPECT_TRUE(request.IsComplete());
+  EXPECT_EQ(outcome_.successes + outcome_.failures, 0);
+  EXPECT_EQ(platform::CurrentHttp().RunningCount(), 0);
+}
+
+TEST_F(JsonControllerTest, RequestsInFlightDoNotDisturbEachOther) {
+  server_.Reply("/a", R"({"eof":true})");
+  server_.Reply("/b", R"({"eof":false})");
+  auto a = Send("/a");
+  auto b = Send("/b");
+  ASSERT_TRUE(StepUntil([&] { return a.IsComplete() && b.IsComplete(); }));
+  EXPECT_EQ(a.CurrentStatus(), JsonConnectionStatus::Success);
+  EXPECT_EQ(b.CurrentStatus(), JsonConnectionStatus::Failure);
+  EXPECT_EQ(outcome_.successes, 1);
+  EXPECT_EQ(outcome_.failures, 1);
+}
+
+}  // namespace
