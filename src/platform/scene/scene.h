@@ -1,0 +1,146 @@
+#pragma once
+// The scene: every node of the running program, and the screens it is built from.
+//
+//   platform::RegisterScreen("Title", [](platform::Scene& s) {
+//     platform::Node* canvas = s.CreateCanvas("Canvas");
+//     ...                                   // the screen's widgets and their positions
+//   });
+//   Scene::Main().LoadScreen("Title");     // takes effect at the frame's safe point
+//
+// Scene::Main() is the program's scene. Its component updates run as a frame-loop callback, so
+// FrameLoop::Tick (HeadlessLoop in tests) drives them: each frame first the safe point (deferred
+// destruction, a pending screen change), then input routing of the UI, then component updates;
+// routines follow (FrameLoop), then the backend renders. Tests that reset the frame loop call
+// Scene::Main().Reset() too (see scene/testing.h).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/node.h"
+
+namespace platform {
+
+class EventSystem;
+
+// UI canvas size in canvas units; the window letterboxes it.
+inline constexpr float CanvasWidth = 720.0f;
+inline constexpr float CanvasHeight = 1280.0f;
+
+using ScreenBuilder = std::function<void(Scene&)>;
+using TemplateBuilder = std::function<Node*(Scene&, Node* parent)>;
+
+// Screens by name; a screen's position in the list is the order of registration.
+void RegisterScreen(std::string name, ScreenBuilder builder);
+int ScreenCount();
+int ScreenIndex(std::string_view name);  // -1 when unknown
+std::string ScreenNameAt(int index);     // "" when out of range
+void ClearScreens();                     // tests
+
+// Templates (built-in layouts copied at run time, like a fade overlay) by name.
+void RegisterTemplate(std::string name, TemplateBuilder builder);
+bool HasTemplate(std::string_view name);
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  static Scene& Main();
+
+  // A 3D node under `parent` (null: at the root).
+  Node* CreateNode(std::string name, Node* parent = nullptr);
+  // A UI node (has a rect) under `parent` (null: a root rect covering the canvas).
+  Node* CreateUiNode(std::string name, Node* parent = nullptr);
+  // A root UI node stretched over the whole canvas with a Canvas component; higher sortingOrder
+  // draws on top.
+  Node* CreateCanvas(std::string name, int sortingOrder = 0);
+  // A deep copy of `original` under `parent` (null: the root); pose and names are kept.
+  Node* Instantiate(const Node& original, Node* parent = nullptr);
+  // Builds a registered template under `parent`; null (and a log line) for an unknown name.
+  Node* InstantiateTemplate(std::string_view name, Node* parent = nullptr);
+
+  std::vector<Node*> Roots() const;
+  // The first shown-or-hidden node of that name, searching roots depth first; or a path
+  // "Root/Child". Destroyed nodes are never found.
+  Node* Find(std::string_view nameOrPath) const;
+  // Every component of type T on shown nodes.
+  template <class T>
+  std::vector<T*> FindAll(bool includeHidden = false) const {
+    std::vector<T*> out;
+    for (auto& r : roots_)
+      if (!r->IsDestroyed()) {
+        auto v = r->GetComponentsInChildren<T>(includeHidden);
+        out.insert(out.end(), v.begin(), v.end());
+      }
+    return out;
+  }
+  template <class T>
+  T* FindFirst(bool includeHidden = false) const {
+    for (auto& r : roots_)
+      if (!r->IsDestroyed())
+        if (T* t = r->GetComponentInChildren<T>(includeHidden)) return t;
+    return nullptr;
+  }
+
+  // Screen changes. LoadScreen replaces every non-persistent root at the next safe point
+  // (this frame's end when called during a frame); an unknown name is logged and ignored.
+  bool LoadScreen(std::string_view name);
+  bool LoadScreen(int index);
+  // Loads at once (start-up, tests). Must not be called from inside a component of the scene.
+  bool LoadScreenNow(std::string_view name);
+  const std::string& ScreenName() const { return screenName_; }
+  int ScreenBuildIndex() const { return ScreenIndex(screenName_); }
+  bool ScreenChangePending() const { return pendingScreen_.has_value(); }
+  // Called whenever a screen has been built (after its builder ran).
+  std::function<void(const std::string&)> onScreenLoaded;
+
+  // One frame of the scene: safe point, UI input, component updates. FrameLoop calls it.
+  void Update();
+  // Frees destroyed nodes and removed components, performs a pending screen change.
+  void SafePoint();
+
+  EventSystem& Events() { return *events_; }
+
+  // Drops every node (persistent ones too) and re-attaches to the frame loop (tests).
+  void Reset();
+  // Registers this scene's update with the frame loop if it is not (after FrameLoop::Reset).
+  void AttachToLoop();
+
+ private:
+  friend class Node;
+  friend class Component;
+  Node* NewNode(std::string name, Node* parent, bool isRect);
+  std::unique_ptr<Node> TakeOut(Node* n);
+  void Adopt(std::unique_ptr<Node> n, Node* parent);
+  void CollectUpdates(Node* n, std::vector<Component*>& out);
+  std::unique_ptr<Node> CopyTree(const Node& src, CopyContext& ctx);
+  void FinishCopy(Node* copy, CopyContext& ctx);
+  void FreeNode(std::unique_ptr<Node> n);
+  void BuildScreen(const std::string& name);
+
+  std::vector<std::unique_ptr<Node>> roots_;
+  std::vector<Node*> pendingDestroy_;
+  std::vector<Component*> pendingRemove_;
+  std::optional<std::string> pendingScreen_;
+  std::string screenName_;
+  std::unique_ptr<EventSystem> events_;
+  uint64_t nextSerial_ = 1;
+  uint64_t updateId_ = 0;
+  uint64_t lastRunFrame_ = 0;
+  bool inUpdate_ = false;
+  bool attached_ = false;
+};
+
+// A root UI node with this component is a canvas; its sorting order decides which canvas is on top.
+class Canvas : public ComponentOf<Canvas> {
+ public:
+  int sortingOrder = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/ui/text_engine.h"
+
+#include "platform/service.h"
+
+namespace platform {
+
+std::u32string DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + static_cast<size_t>(n) > s.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = true;
+    for (int k = 1; k < n; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((cc >> 6) != 2) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(n);
+  }
+  return out;
+}
+
+std::string EncodeUtf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t cp : s) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool IsWideChar(char32_t cp) {
+  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+         (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+         (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+}
+
+void PopUtf8(std::string& s) {
+  if (s.empty()) return;
+  size_t i = s.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(s[i]) >> 6) == 2) --i;
+  s.erase(i);
+}
+
+size_t Utf8Length(std::string_view s) { return DecodeUtf8(s).size(); }
+
+float ApproxTextEngine::Advance(char32_t cp, float size) {
+  if (cp == '\n') return 0;
+  return IsWideChar(cp) ? size : size * 0.55f;
+}
+
+TextEngine& CurrentTextEngine() {
+  if (TextEngine* e = Service<TextEngine>::TryGet()) return *e;
+  static ApproxTextEngine approx;
+  return approx;
+}
+
+TextLayout LayoutText(TextEngine& engine, std::string_view utf8, float size, float wrapWidth,
+                      float lineSpacing) {
+  TextLayout out;
+  out.lineHeight = engine.LineHeight(size) * lineSpacing;
+  const std::u32string text = DecodeUtf8(utf8);
+  std::u32string line;
+  float width = 0;
+  // Last place the line may break: index in `line` after which to cut, and whether it is a space.
+  size_t breakAt = std::u32string::npos;
+  auto push = [&](std::u32string l) {
+    while (!l.empty() && l.back() == U' ') l.pop_back();
+    float w = 0;
+    for (char32_t c : l) w += engine.Advance(c, size);
+    out.lines.push_back({EncodeUtf8(l), w});
+    out.width = std::max(out.width, w);
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t cp = text[i];
+    if (cp == U'\r') continue;
+    if (cp == U'\n') {
+      push(line);
+      line.clear();
+      width = 0;
+      breakAt = std::u32string::npos;
+      continue;
+    }
+    const float adv = engine.Advance(cp, size);
+    if (wrapWidth > 0 && width + adv > wrapWidth && !line.empty() && cp != U' ') {
+      if (breakAt != std::u32string::npos && breakAt > 0) {
+        std::u32string rest = line.substr(breakAt);
+        push(line.substr(0, breakAt));
+        while (!rest.empty() && rest.front() == U' ') rest.erase(rest.begin());
+        line = rest;
+      } else {
+        push(line);
+        line.clear();
+      }
+      width = 0;
+      for (char32_t c : line) width += engine.Advance(c, size);
+      breakAt = std::u32string::npos;
+    }
+    if (cp == U' ' && line.empty() && !out.lines.empty() && wrapWidth > 0) continue;
+    // Breaks: after a space, before or after a wide character.
+    if (cp == U' ') {
+      line.push_back(cp);
+      width += adv;
+      breakAt = line.size();
+      continue;
+    }
+    if (IsWideChar(cp) && !line.empty()) breakAt = line.size();
+    line.push_back(cp);
+    width += adv;
+    if (IsWideChar(cp)) breakAt = line.size();
+  }
+  push(line);
+  out.height = out.lineHeight * static_cast<float>(out.lines.size());
+  return out;
+}
+
+}  // namespace platform
