@@ -1,0 +1,269 @@
+// tavelon-cli's UCI mode, run as the built program. The game's rules are checked against
+// Stockfish's perft on positions reached by move sequences.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `program` with `input` on standard input and returns its standard output.
+std::string RunProgram(const std::string& program, const std::string& input) {
+  char inPath[] = "/tmp/tavelon-uci-in-XXXXXX";
+  const int inFd = mkstemp(inPath);
+  EXPECT_GE(inFd, 0);
+  EXPECT_EQ(write(inFd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  lseek(inFd, 0, SEEK_SET);
+  int out[2];
+  EXPECT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(inFd, 0);
+    dup2(out[1], 1);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    close(out[0]);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string result;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(inFd);
+  unlink(inPath);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program << " failed";
+  return result;
+}
+
+std::string CliPath() {
+  // The test program is built next to tavelon-cli.
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "tavelon-cli").string();
+}
+
+std::string Cli(const std::string& input) {
+  const std::string cli = CliPath();
+  if (!fs::exists(cli)) ADD_FAILURE() << "tavelon-cli is not built at " << cli;
+  return RunProgram(cli, input + "\nquit\n");
+}
+
+constexpr const char* kStockfish = "/usr/games/stockfish";
+
+std::map<std::string, long> Divide(const std::string& output, long* total) {
+  std::map<std::string, long> moves;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    const size_t colon = line.find(": ");
+    if (line.rfind("Nodes searched: ", 0) == 0) {
+      *total = std::stol(line.substr(16));
+    } else if (colon != std::string::npos && colon >= 4 && colon <= 5 &&
+               line.find_first_not_of("abcdefgh12345678qrbn") == colon) {
+      moves[line.substr(0, colon)] = std::stol(line.substr(colon + 2));
+    }
+  }
+  return moves;
+}
+
+std::string Line(const std::string& output, const std::string& prefix) {
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+  return "<no " + prefix + "line>";
+}
+
+size_t Tokens(const std::string& s) {
+  std::istringstream in(s);
+  size_t n = 0;
+  for (std::string w; in >> w;) ++n;
+  return n;
+}
+
+struct PerftCase {
+  const char* name;
+  const char* moves;
+  int depth;
+};
+
+class PerftAgainstStockfish : public testing::TestWithParam<PerftCase> {};
+
+TEST_P(PerftAgainstStockfish, SameMovesAndCounts) {
+  if (!fs::exists(kStockfish)) GTEST_SKIP() << "Stockfish is not installed at " << kStockfish;
+  const PerftCase& c = GetParam();
+  const std::string position = std::string("position startpos moves ") + c.moves + "\n";
+  const std::string perft = "go perft " + std::to_string(c.depth) + "\n";
+
+  const std::string ours = Cli(position + "d\n" + perft);
+  // Every move of the sequence was played (a refused one would leave the record short).
+  ASSERT_EQ(Tokens(Line(ours, "Kifu: ")), Tokens(c.moves)) << ours;
+  const std::string theirs = RunProgram(kStockfish, position + perft + "quit\n");
+
+  long ourTotal = -1, theirTotal = -2;
+  const auto ourMoves = Divide(ours, &ourTotal);
+  const auto theirMoves = Divide(theirs, &theirTotal);
+  ASSERT_FALSE(theirMoves.empty()) << theirs;
+  EXPECT_EQ(ourMoves, theirMoves);
+  EXPECT_EQ(ourTotal, theirTotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, PerftAgainstStockfish,
+    testing::Values(
+        PerftCase{"OpenGame", "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6", 3},
+        // Both sides ready to castle either way; then White gives check.
+        PerftCase{"CastlingBothWays", "e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 d2d3 d7d6 c1g5 c8g4 b1c3 b8c6 d1d2 d8d7", 3},
+        PerftCase{"CastlingOutOfCheck",
+                  "e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 d2d3 d7d6 c1g5 c8g4 b1c3 b8c6 d1d2 d8d7 c4f7", 3},
+        // f1 is covered by the bishop on a6: no short castling through it.
+        PerftCase{"CastlingThroughCheck", "e2e4 b7b6 g2g3 c8a6 g1f3 e7e6 f1h3 d7d6", 3},
+        // d7-d5 lands beside e5, but taking en passant would open the fifth rank to the king.
+        PerftCase{"EnPassantExposesKing", "e2e4 c7c6 e4e5 d8a5 e1e2 b8a6 e2e3 a6b8 e3f4 b8a6 f4g5 a6b8 g5h5 d7d5",
+                  3},
+        PerftCase{"EnPassantOffered", "e2e4 a7a6 e4e5 d7d5", 3},
+        PerftCase{"PromotionWithAndWithoutCapture", "a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 b8c6", 3},
+        PerftCase{"PinnedKnight", "d2d4 e7e6 c2c4 f8b4 b1c3 g8f6", 3},
+        PerftCase{"CheckEvasions", "e2e4 e7e5 d2d4 f8b4", 3}),
+    [](const testing::TestParamInfo<PerftCase>& info) { return std::string(info.param.name); });
+
+TEST(UciPerft, StartPositionCounts) {
+  for (const auto& [depth, nodes] : std::vector<std::pair<int, long>>{{1, 20}, {2, 400}, {3, 8902}}) {
+    long total = -1;
+    const auto moves = Divide(Cli("position startpos\ngo perft " + std::to_string(depth)), &total);
+    EXPECT_EQ(total, nodes) << "depth " << depth;
+    EXPECT_EQ(moves.size(), 20u);
+  }
+}
+
+// A knight shuffle that never repeats the same four half-moves twice in a row: only the fifty-move
+// counter can end it.
+std::string Shuffle(int halfMoves, bool whiteFirst) {
+  static const char* white[] = {"b1c3", "c3b1", "g1h3", "h3g1"};
+  static const char* black[] = {"b8c6", "c6b8", "b8a6", "a6b8"};
+  std::string s;
+  int w = 0, b = 0;
+  bool whiteToMove = whiteFirst;
+  for (int i = 0; i < halfMoves; ++i, whiteToMove = !whiteToMove) {
+    s += ' ';
+    s += whiteToMove ? white[w++ % 4] : black[b++ % 4];
+  }
+  return s;
+}
+
+struct EndCase {
+  const char* name;
+  std::string moves;
+  const char* state;
+  const char* check;
+};
+
+TEST(UciDisplay, ReportsHowTheGameStands) {
+  const std::vector<EndCase> cases = {
+      {"start", "", "ongoing", "no"},
+      {"check", "e2e4 e7e5 d2d4 f8b4", "ongoing", "yes"},
+      {"fool's mate", "f2f3 e7e5 g2g4 d8h4", "checkmate", "yes"},
+      {"stalemate", "e2e3 a7a5 d1h5 a8a6 h5a5 h7h5 h2h4 a6h6 a5c7 f7f6 c7d7 e8f7 d7b7 d8d3 b7b8 d3h7 b8c8 f7g6 c8e6",
+       "stalemate", "no"},
+      {"eight knight moves", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", "ongoing", "no"},
+      {"ninth knight move repeats", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3", "repetition", "no"},
+      {"capture among the last eight",
+       "e2e4 d7d5 e4d5 d8d5 g1f3 d5d8 f3g1 d8d5 g1f3 d5d8 f3g1", "ongoing", "no"},
+      {"49 quiet half-moves", Shuffle(49, true), "ongoing", "no"},
+      {"50 quiet half-moves", Shuffle(50, true), "count50", "no"},
+      // The fiftieth quiet half-move mates: a mate, not a draw.
+      {"mate on the fiftieth", "f2f3 e7e5 g2g4 h7h6" + Shuffle(49, true) + " d8h4", "checkmate", "yes"},
+  };
+  for (const EndCase& c : cases) {
+    const std::string out = Cli("position startpos moves " + c.moves + "\nd");
+    EXPECT_EQ(Line(out, "State: "), c.state) << c.name << "\n" << out;
+    EXPECT_EQ(Line(out, "Check: "), c.check) << c.name;
+    EXPECT_EQ(Tokens(Line(out, "Kifu: ")), Tokens(c.moves)) << c.name;
+  }
+}
+
+TEST(UciDisplay, ResignAndRecord) {
+  const std::string out = Cli("position startpos moves e2e4 e7e5 g1f3\nresign\nd");
+  EXPECT_EQ(Line(out, "State: "), "resign");
+  EXPECT_EQ(Line(out, "Kifu: "), "Pe2_Pe4 Pe7_Pe5 Ng1_Nf3");
+  EXPECT_EQ(Line(out, "Fen: "), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
+}
+
+TEST(UciErrors, BadLinesSayWhatWasWrongAndKeepThePosition) {
+  struct Bad {
+    std::string line;
+    std::string says;
+  };
+  const std::vector<Bad> cases = {
+      {"position startpos moves e2e4 e7e6 e4e6", "info string illegal move e4e6"},
+      {"position startpos moves e2e4 e7e6 e2e5", "info string illegal move e2e5"},
+      {"position startpos moves e2e4 e7e6 z9z9", "info string malformed move z9z9"},
+      {"position startpos moves e2e4 e7e6 e7e5", "info string illegal move e7e5"},
+      {"position startpos moves e2e4 e7e6 d2d4q", "info string illegal move d2d4q"},
+      {"position startpos moves a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 b8c6 e2e3 e7e6 b7a8",
+       "info string illegal move b7a8"},
+  };
+  for (const Bad& c : cases) {
+    const std::string out = Cli(c.line + "\nd");
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.line << "\n" << out;
+  }
+  // The position stays where the last good move left it, and the game goes on from there.
+  const std::string out = Cli("position startpos moves e2e4 e7e6 e4e6\nd");
+  EXPECT_EQ(Line(out, "Kifu: "), "Pe2_Pe4 Pe7_Pe6");
+  const std::string promo = Cli(
+      "position startpos moves a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 b8c6 e2e3 e7e6 b7a8\nd\n"
+      "position startpos moves a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 b8c6 e2e3 e7e6 b7a8n\nd");
+  EXPECT_NE(promo.find("Kifu: Pa2_Pa4 Pb7_Pb5 Pa4_Pb5_Pb5 Pa7_Pa6 Pb5_Pa6_Pa6 Bc8_Bb7 Pa6_Pb7_Bb7 Nb8_Nc6 "
+                       "Pe2_Pe3 Pe7_Pe6\n"),
+            std::string::npos)
+      << promo;
+  EXPECT_NE(promo.find("Pb7_Pa8_Ra8=N\n"), std::string::npos) << promo;
+
+  const std::string after = Cli("position startpos moves f2f3 e7e5 g2g4 d8h4 e2e3\nd");
+  EXPECT_NE(after.find("info string the game is over (checkmate), move e2e3 not played"), std::string::npos);
+  EXPECT_EQ(Line(after, "State: "), "checkmate");
+
+  const std::string misc = Cli("bogus\nsetoption name Drop value 9\nsetoption name Colour value 1\ngo perft x\ngo\n"
+                               "position fen 8/8/8/8/8/8/8/8 w - - 0 1\nisready");
+  for (const char* says : {"info string unknown command bogus", "info string Drop takes a number from 0 to 7",
+                           "info string unknown option Colour", "info string usage: go perft N",
+                           "info string the computer opponent", "info string only 'position startpos"})
+    EXPECT_NE(misc.find(says), std::string::npos) << says << "\n" << misc;
+  EXPECT_NE(misc.find("readyok"), std::string::npos);
+}
+
+TEST(UciOptions, OddsAndHandicapShapeTheStart) {
+  // Queen, rooks, knights and bishops off: White keeps its king and eight pawns.
+  const std::string odds = Cli("setoption name Drop value 7\nposition startpos\nd\ngo perft 1");
+  EXPECT_EQ(Line(odds, "Fen: "), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/4K3 w kq - 0 1");
+  long total = -1;
+  Divide(odds, &total);
+  EXPECT_EQ(total, 16 + 2);  // pawn moves, king d1 and f1
+
+  // Three moves in a row for White; the third one gives check with the knight on f6.
+  const std::string hand =
+      Cli("setoption name Handicap value 2\nposition startpos moves b1c3 c3d5 d5f6\nd");
+  EXPECT_EQ(Line(hand, "Fen: ").rfind("rnbqkbnr/pppppppp/5N2/8/8/8/PPPPPPPP/R1BQKBNR b ", 0), 0u) << hand;
+  EXPECT_EQ(Line(hand, "Check: "), "yes");
+}
+
+TEST(UciProtocol, Handshake) {
+  const std::string out = Cli("uci\nisready\nucinewgame\nsetoption name Level value 2");
+  EXPECT_NE(out.find("id name Tavelon Chess"), std::string::npos);
+  EXPECT_NE(out.find("option name Level type spin default 1 min 1 max 3"), std::string::npos);
+  EXPECT_NE(out.find("uciok"), std::string::npos);
+  EXPECT_NE(out.find("readyok"), std::string::npos);
+  EXPECT_EQ(out.find("info string"), std::string::npos) << out;
+}
+
+}  // namespace
