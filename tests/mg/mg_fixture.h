@@ -190,6 +190,12 @@ class MgTest : public ::testing::Test {
     }
     return true;
   }
+  // Steps until every transfer in flight has ended and its routine has seen it.
+  bool Settle() {
+    bool ok = StepUntil([] { return platform::CurrentHttp().RunningCount() == 0; });
+    Frame();
+    return ok;
+  }
   void Frame() { platform::FrameLoop::Main().Tick(1.0 / 60.0); }
   // Waits (stepping frames) until the server has seen `n` requests.
   bool WaitArrived(size_t n) { return StepUntil([&] { return server_.Arrived() >= n; }); }
