@@ -1,0 +1,216 @@
+#include "engine/cg_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/random.h"
+
+using platform::NextFrame;
+using platform::Routine;
+
+void cgEngineBase::MakeMove(cgBoard& board, bool MoveAsWhiteP, Callback callback) {
+  if (IsThinking()) {
+    // Two requests would search one board at once; the newer one wins.
+    platform::Log("engine: a new request replaces the one still being analysed");
+    routines_.StopAll();
+  }
+  Finished = false;
+  _board = &board;
+  _callback = std::move(callback);
+  MoveAsWhite = MoveAsWhiteP;
+  routines_.Start(StartAnalysis());
+}
+
+float cgEngineBase::GetProgress() const {
+  if (TotalMovesToAnalyze <= 0) return 1.0f;
+  const float p = 1.0f - static_cast<float>(MovesLeftToAnalyze - 1) / static_cast<float>(TotalMovesToAnalyze);
+  return std::clamp(p, 0.0f, 1.0f);
+}
+
+void cgEngineBase::SetMoves() {
+  const cgMoveList list = _board->findStrictLegalMoves(MoveAsWhite);
+  Moves.assign(list.begin(), list.end());
+  MovesLeftToAnalyze = TotalMovesToAnalyze = static_cast<int>(Moves.size());
+}
+
+bool cgEngineBase::CompareSquare(const cgBoard::Squares* a, const cgBoard::Squares* b) {
+  if (!a || !b) return false;
+  return *a == *b;
+}
+
+bool cgEngineBase::ContainMove(const std::vector<cgSimpleMove>* list, const cgSimpleMove& move) {
+  if (!list || list->empty()) return false;
+  return std::any_of(list->begin(), list->end(),
+                     [&](const cgSimpleMove& m) { return m.from == move.from && m.to == move.to; });
+}
+
+Routine cgEngineBase::SearchTrace() {
+  isFoundTrace = false;
+  if (!isUseTrace || !traceDataList || traceDataList->empty()) co_return;
+  const int lines = static_cast<int>(traceDataList->size());
+  MovesLeftToAnalyze += lines / traceUpdateCount;
+  TotalMovesToAnalyze += lines / traceUpdateCount;
+  const size_t ownParity = MoveAsWhite ? 0 : 1;
+
+  std::vector<cgSimpleMove> candidates;
+  int count = 0;
+  for (const auto& line : *traceDataList) {
+    cgBoard fresh;
+    for (size_t k = 0; k < line.size(); ++k) {
+      const cgSimpleMove& bookMove = line[k];
+      if (k % 2 == ownParity && CompareSquare(&fresh.squares, &_board->squares)) {
+        // The root list's own twin is taken: same squares, and the move kind the position needs.
+        const auto twin = std::find_if(Moves.begin(), Moves.end(), [&](const cgSimpleMove& m) {
+          return m.from == bookMove.from && m.to == bookMove.to;
+        });
+        if (twin != Moves.end()) candidates.push_back(*twin);
+      }
+      fresh.move(bookMove);
+    }
+    if (++count == traceUpdateCount) {
+      count = 0;
+      --MovesLeftToAnalyze;
+      co_await NextFrame{};
+    }
+  }
+  if (!candidates.empty()) {
+    // Each occurrence is one entry: a move that many lines follow is proportionally likelier.
+    const int pick = platform::CurrentRandom().Range(0, static_cast<int>(candidates.size()));
+    Moves.insert(Moves.begin(), candidates[pick]);
+    MovesLeftToAnalyze = 0;
+    isFoundTrace = true;
+  }
+}
+
+void cgEngineBase::AnalysisComplete() {
+  // Recorded before the callback: the callback may play the move, ask again or drop this engine.
+  CurrentBoardValue = _board->Evaluate();
+  Finished = true;
+  if (!Moves.empty() && _callback) {
+    const cgSimpleMove answer = Moves.front();
+    Callback callback = _callback;
+    callback(answer, *this);
+  }
+}
+
+int cgAlphaBetaEngine::AlfaBeta(const cgSimpleMove& node, int depth, int alpha, int beta, bool maximizing) {
+  _board->move(node);
+  int v;
+  if (depth == 0) {
+    v = _board->Evaluate();
+  } else if (maximizing) {
+    v = -2147483647 - 1;
+    const cgMoveList children = _board->findLegalMoves(true);
+    for (const cgSimpleMove& c : children) {
+      v = std::max(v, AlfaBeta(c, depth - 1, alpha, beta, false));
+      alpha = std::max(alpha, v);
+      if (beta < alpha) break;
+    }
+  } else {
+    v = 2147483647;
+    const cgMoveList children = _board->findLegalMoves(false);
+    for (const cgSimpleMove& c : children) {
+      v = std::min(v, AlfaBeta(c, depth - 1, alpha, beta, true));
+      beta = std::min(beta, v);
+      if (beta < alpha) break;
+    }
+  }
+  _board->revert();
+  return v;
+}
+
+Routine cgAlphaBetaEngine::Analysis() {
+  Finished = false;
+  if (Moves.size() < 2) co_return;  // nothing to choose between: answered unsearched
+  constexpr int alpha = -2147483647 - 1;
+  constexpr int beta = 2147483647;
+  const bool endGame = Moves.size() < 10;
+  for (size_t i = 0; i < Moves.size(); ++i) {
+    cgSimpleMove& m = Moves[i];
+    int depth = m.positionalVal > cgValueModifiers::AlphaBeta_Strong_Delineation ? SearchDepthStrong
+                                                                                 : SearchDepthWeak;
+    if (endGame) depth = SearchDepthEndGame;
+    m.val = AlfaBeta(m, depth, alpha, beta, !MoveAsWhite);
+    --MovesLeftToAnalyze;
+    co_await NextFrame{};
+  }
+  SortMovesOnBoardValue(Moves, MoveAsWhite);
+}
+
+void cgAlphaBetaEngine::SortMovesOnBoardValue(std::vector<cgSimpleMove>& moves, bool white) {
+  // Stable, so that among equal scores the generator's order (higher positional value) leads.
+  if (white)
+    std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.val > b.val; });
+  else
+    std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.val < b.val; });
+}
+
+Routine cgAlphaBetaEngine::StartAnalysis() {
+  co_await NextFrame{};
+  SetMoves();
+  co_await SearchTrace();
+  if (isFoundTrace) {
+    AnalysisComplete();
+    co_return;
+  }
+  co_await NextFrame{};
+  co_await Analysis();
+  OrderSearched();
+  co_await NextFrame{};
+  AnalysisComplete();
+}
+
+void cgAlphaBetaAverageEngine::SortMovesOnBoardAverageValue(std::vector<cgSimpleMove>& moves) {
+  double avg = 0.0;
+  for (const auto& m : moves) avg += m.val;
+  if (!moves.empty()) avg /= static_cast<double>(moves.size());
+  std::stable_sort(moves.begin(), moves.end(), [avg](const auto& a, const auto& b) {
+    return std::fabs(avg - a.val) < std::fabs(avg - b.val);
+  });
+}
+
+Routine cgRandomEngine::StartAnalysis() {
+  Finished = false;
+  SetMoves();
+  co_await SearchTrace();
+  if (isFoundTrace) {
+    AnalysisComplete();
+    co_return;
+  }
+  co_await NextFrame{};
+  Moves.clear();
+  const cgMoveList strict = _board->findStrictLegalMoves(MoveAsWhite);
+  std::vector<cgSimpleMove> pool(strict.begin(), strict.end());
+  while (!pool.empty()) {
+    const int pick = platform::CurrentRandom().Range(0, static_cast<int>(pool.size()));
+    Moves.push_back(pool[pick]);
+    pool.erase(pool.begin() + pick);
+    --MovesLeftToAnalyze;
+    if (!pool.empty()) co_await NextFrame{};
+  }
+  AnalysisComplete();
+}
+
+cgEngineLevel cgEngineLevel::For(int level) {
+  switch (level) {
+    case 1: return {Kind::Reverse, 3, 3, 5, false};
+    case 2: return {Kind::AlphaBeta, 2, 2, 5, true};
+    case 3: return {Kind::AlphaBeta, 3, 2, 5, true};
+    default: return {Kind::AlphaBeta, 4, 4, 5, false};
+  }
+}
+
+std::unique_ptr<cgEngineBase> cgEngineLevel::Create(int level) {
+  const cgEngineLevel row = For(level);
+  std::unique_ptr<cgAlphaBetaEngine> engine;
+  if (row.kind == Kind::Reverse)
+    engine = std::make_unique<cgAlphaBetaReverseEngine>();
+  else
+    engine = std::make_unique<cgAlphaBetaEngine>();
+  engine->SearchDepthWeak = row.weak;
+  engine->SearchDepthStrong = row.strong;
+  engine->SearchDepthEndGame = row.endGame;
+  engine->isUseTrace = row.useTrace;
+  return engine;
+}
