@@ -5,6 +5,7 @@
 
 #include "mg/json/records.h"
 #include "mg_fixture.h"
+#include "platform/scene/scene.h"
 
 using MG::Json::JsonBase;
 using MG::Json::JsonConnectionStatus;
@@ -254,6 +255,34 @@ TEST_F(JsonControllerTest, RequestsInFlightDoNotDisturbEachOther) {
   EXPECT_EQ(b.CurrentStatus(), JsonConnectionStatus::Failure);
   EXPECT_EQ(outcome_.successes, 1);
   EXPECT_EQ(outcome_.failures, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class JsonHostTest : public JsonControllerTest {};
+
+TEST_F(JsonHostTest, RequestsLiveOnAPersistentJsonThreadObject) {
+  server_.Set("/slow", {.hold = true});
+  auto request = Send("/slow");
+  platform::Node* host = platform::Scene::Main().Find("Json Thread");
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->Persistent());
+  EXPECT_NE(host->GetComponent<MG::Json::JsonThread>(), nullptr);
+  EXPECT_EQ(&JsonController<JsonBase>::Host(), host->GetComponent<MG::Json::JsonThread>());
+
+  // Tearing the object down ends its requests without an action; the next one gets a new host.
+  ASSERT_TRUE(WaitArrived(1));
+  platform::Scene::Main().Reset();
+  EXPECT_TRUE(request.IsComplete());
+  EXPECT_EQ(outcome_.successes + outcome_.failures, 0);
+  server_.Release();
+  server_.Reply("/ok", R"({"eof":true})");
+  auto next = Send("/ok");
+  ASSERT_TRUE(StepUntil([&] { return next.IsComplete(); }));
+  EXPECT_EQ(next.CurrentStatus(), JsonConnectionStatus::Success);
+  EXPECT_NE(platform::Scene::Main().Find("Json Thread"), nullptr);
 }
 
 }  // namespace

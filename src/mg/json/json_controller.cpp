@@ -7,6 +7,8 @@
 #include <cctype>
 #include <regex>
 
+#include "platform/scene/scene.h"
+
 namespace MG::Json {
 
 Param::Param(double v) : absent_(false), text_(fmt::format("{}", v)) {}
@@ -70,6 +72,13 @@ std::string RedactedBody(const std::string& body) {
       R"re(("[^"\\]*(?:password|passwd|secret|token)[^"\\]*"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re",
       std::regex::icase);
   return std::regex_replace(body, secretMember, "$1\"***\"");
+}
+
+JsonThread* CreateHost(platform::NodeRef& node) {
+  platform::Node* n = platform::Scene::Main().CreateNode(JsonThread::ObjectName);
+  n->SetPersistent(true);
+  node = n;
+  return n->AddComponent<JsonThread>();
 }
 
 std::string RequestLogText(const std::string& url, const std::vector<platform::HttpField>& fields,

@@ -25,6 +25,7 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/routine.h"
+#include "platform/scene/node.h"
 
 namespace MG::Json {
 
@@ -83,16 +84,24 @@ bool IsSecretKey(std::string_view key);
 std::string RedactedBody(const std::string& body);
 }  // namespace detail
 
-// Hosts the request routines of one reply type for the whole run. It stands in for the persistent
-// "Json Thread" object until requests can be hosted on the scene graph.
-class JsonThread {
+// The component of the persistent "Json Thread" object that owns the request routines of one
+// reply type; the routines end when it goes.
+class JsonThread : public platform::ComponentOf<JsonThread> {
  public:
   static constexpr const char* ObjectName = "Json Thread";
+  JsonThread() = default;
+  // A copy of the object starts without the original's requests.
+  JsonThread(const JsonThread& other) : platform::ComponentOf<JsonThread>(other) {}
   platform::RoutineScope& Routines() { return routines_; }
 
  private:
   platform::RoutineScope routines_;
 };
+
+namespace detail {
+// A new persistent "Json Thread" object carrying a JsonThread.
+JsonThread* CreateHost(platform::NodeRef& node);
+}  // namespace detail
 
 template <class Result>
 class JsonController {
@@ -118,9 +127,12 @@ class JsonController {
   JsonConnectionStatus CurrentStatus() const { return state_->status; }
   const std::string& Log() const { return state_->log; }
 
+  // Made on first use, and again should the object ever be destroyed (a scene reset in tests).
   static JsonThread& Host() {
-    static JsonThread host;
-    return host;
+    static platform::NodeRef node;
+    static JsonThread* host = nullptr;
+    if (!node || !host) host = detail::CreateHost(node);
+    return *host;
   }
 
  private:
