@@ -7,15 +7,20 @@
 #include <string_view>
 #include <vector>
 
-// A label that shows a keyed text. It is held weakly: once the object behind `alive` is gone
-// (its screen closed) the entry is dropped the next time the list is walked. `identity` tells
-// two references to the same label apart.
+// A label that shows a keyed text. It is held weakly: once `exists` says no (its screen closed)
+// the entry is dropped the next time the list is walked. `identity` tells two references to the
+// same label apart.
 struct LocalizedLabelRef {
-  std::weak_ptr<void> alive;
+  std::function<bool()> exists;
   const void* identity = nullptr;
   std::function<void(const std::string&)> setText;
 
-  bool Exists() const { return identity && setText && !alive.expired(); }
+  // A label kept alive by a shared object: gone when the object is.
+  static LocalizedLabelRef Weak(std::weak_ptr<void> life, const void* identity,
+                                std::function<void(const std::string&)> setText) {
+    return {[life = std::move(life)] { return !life.expired(); }, identity, std::move(setText)};
+  }
+  bool Exists() const { return identity && setText && exists && exists(); }
 };
 
 class Localization {

@@ -21,10 +21,10 @@ struct FakeLabel {
   int writes = 0;
 
   LocalizedLabelRef Ref() {
-    return LocalizedLabelRef{life, this, [this](const std::string& t) {
-                               text = t;
-                               ++writes;
-                             }};
+    return LocalizedLabelRef::Weak(life, this, [this](const std::string& t) {
+      text = t;
+      ++writes;
+    });
   }
 };
 

@@ -1,0 +1,121 @@
+#include "shell/screens.h"
+
+#include <map>
+
+#include "platform/log.h"
+#include "platform/service.h"
+#include "platform/store.h"
+#include "records/save_data.h"
+#include "shell/dialog.h"
+#include "shell/localization.h"
+#include "shell/scene_change.h"
+#include "shell/shell_style.h"
+#include "shell/sound_manager.h"
+#include "shell/title.h"
+#include "shell/widgets.h"
+
+using namespace platform;
+using namespace shell_style;
+
+namespace {
+
+std::map<std::string, ScreenBuilder, std::less<>>& Contents() {
+  static std::map<std::string, ScreenBuilder, std::less<>> m;
+  return m;
+}
+
+ScreenBuilder& BootContent() {
+  static ScreenBuilder b;
+  return b;
+}
+
+struct Routing {
+  bool firstSeen = false;
+  std::string returnTo;  // the screen a run started on, loaded again after the boot screen
+};
+
+Routing& Route() {
+  static Routing r;
+  return r;
+}
+
+void BuildBoot(Scene& s) {
+  // The text table follows the stored language from the first screen on.
+  Localization::InstallLanguageHook();
+  if (Service<KeyValueStore>::TryGet()) SaveData::SetLanguage();
+  if (BootContent()) BootContent()(s);
+  Node* canvas = s.CreateCanvas("Canvas");
+  Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Felt);
+  bg->GetComponent<Image>()->raycastTarget = false;
+}
+
+void BuildComingSoon(Scene& s, const std::string& name, const std::string& headingKey) {
+  Node* canvas = s.CreateCanvas("Canvas");
+  Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Paper);
+  bg->GetComponent<Image>()->raycastTarget = false;
+  Node* bar = MakePanel(s, canvas, "Header", {0, CanvasHeight / 2 - 70}, {CanvasWidth, 140}, Felt);
+  bar->GetComponent<Image>()->raycastTarget = false;
+  Text* heading = MakeKeyedText(s, bar, "Heading", headingKey, {0, 0}, {600, 80}, 42, Paper);
+  heading->bold = true;
+  MakeKeyedText(s, canvas, "Notice", "title.comingSoon", {0, 80}, {600, 120}, 36, Ink);
+  Node* back = MakeKeyedButton(s, canvas, "Back Button", "common.toTitle", {0, -80}, {360, 84}, ButtonKind::Primary, 34, true);
+  back->GetComponent<Button>()->onClick.AddListener([] { SceneChange::FadeInOut("Title"); });
+  auto* escape = canvas->AddComponent<EscapeManager>();
+  escape->sceneName = "Title";
+  Log("{}: this screen is not built yet; showing a notice", name);
+}
+
+void RegisterWithContent(const std::string& name, const std::string& headingKey) {
+  RegisterScreen(name, [name, headingKey](Scene& s) {
+    auto it = Contents().find(name);
+    if (it != Contents().end() && it->second) {
+      it->second(s);
+    } else {
+      BuildComingSoon(s, name, headingKey);
+    }
+  });
+}
+
+}  // namespace
+
+void SetScreenContent(const std::string& name, ScreenBuilder builder) { Contents()[name] = std::move(builder); }
+bool HasScreenContent(std::string_view name) { return Contents().count(name) > 0; }
+void SetBootContent(ScreenBuilder builder) { BootContent() = std::move(builder); }
+
+void ResetStartupRouting() { Route() = Routing{}; }
+
+void OnScreenLoadedForStartup(const std::string& name) {
+  Routing& r = Route();
+  if (!r.firstSeen) {
+    r.firstSeen = true;
+    if (name == BootScreenName) {
+      Scene::Main().LoadScreen(1);
+    } else {
+      r.returnTo = name;
+      Scene::Main().LoadScreen(BootScreenName);
+    }
+    return;
+  }
+  if (!r.returnTo.empty() && name == BootScreenName) {
+    std::string target = std::move(r.returnTo);
+    r.returnTo.clear();
+    Scene::Main().LoadScreen(target);
+  }
+}
+
+void RegisterScreens() {
+  if (ScreenIndex(BootScreenName) >= 0) return;  // once per run
+  SceneChange::RegisterFadeTemplate();
+  DialogOpenClose::RegisterAnimations();
+  Localization::InstallLanguageHook();
+  RegisterScreen(BootScreenName, BuildBoot);
+  RegisterScreen("Title", BuildTitleScreen);
+  RegisterWithContent("Game", "title.game");
+  RegisterWithContent("Help", "help.title");
+  RegisterWithContent("Kifu", "title.kifu");
+  auto previous = Scene::Main().onScreenLoaded;
+  Scene::Main().onScreenLoaded = [previous](const std::string& name) {
+    if (previous) previous(name);
+    OnScreenLoadedForStartup(name);
+  };
+}

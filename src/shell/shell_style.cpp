@@ -1,0 +1,83 @@
+#include "shell/shell_style.h"
+
+#include "shell/dialog.h"
+#include "shell/widgets.h"
+
+using namespace platform;
+
+namespace shell_style {
+
+Text* MakeKeyedText(Scene& s, Node* parent, std::string name, std::string key, Vec2 pos, Vec2 size, float fontSize,
+                    Color color) {
+  Text* t = MakeText(s, parent, std::move(name), "", pos, size, fontSize, color);
+  auto* label = t->GetNode().AddComponent<LocalizationLabel>();
+  label->text = t;
+  label->key = std::move(key);
+  label->OnShow();  // texted at once, also when built hidden
+  return t;
+}
+
+Node* MakeKeyedButton(Scene& s, Node* parent, std::string name, std::string key, Vec2 pos, Vec2 size, ButtonKind kind,
+                      float fontSize, bool cancelSound) {
+  Color bg = Card, fg = Felt;
+  if (kind == ButtonKind::Primary) {
+    bg = Felt;
+    fg = Paper;
+  } else if (kind == ButtonKind::Quiet) {
+    bg = Color::Rgb(234, 227, 214);
+    fg = Ink;
+  }
+  const int radius = static_cast<int>(size.y / 2);
+  // The button's own rect is a soft shadow (and the tap area); the face sits on it, lifted.
+  Node* button = s.CreateUiNode(std::move(name), parent);
+  button->Place(pos, size);
+  auto* shadow = button->AddComponent<Image>();
+  shadow->sprite = Sprite::RoundedRect(radius);
+  shadow->type = Image::Type::Sliced;
+  shadow->color = Shadow;
+  Node* faceNode = s.CreateUiNode("Face", button);
+  faceNode->Place({0, 4}, size);
+  auto* face = faceNode->AddComponent<Image>();
+  face->sprite = Sprite::RoundedRect(radius);
+  face->type = Image::Type::Sliced;
+  face->color = bg;
+  face->raycastTarget = false;
+  auto* b = button->AddComponent<Button>();
+  b->targetGraphic = face;
+  Text* t = MakeText(s, faceNode, "Label", "", {0, 0}, size - Vec2(32, 8), fontSize, fg);
+  t->bold = kind == ButtonKind::Primary;
+  t->bestFit = true;
+  t->wrap = false;
+  t->minFontSize = fontSize * 0.6f;
+  auto* label = t->GetNode().AddComponent<LocalizationLabel>();
+  label->text = t;
+  label->key = std::move(key);
+  label->OnShow();
+  AddButtonSound(button, cancelSound);
+  return button;
+}
+
+Text* ButtonLabel(Node* button) { return button ? button->GetComponentInChildren<Text>(true) : nullptr; }
+
+Node* MakeDialog(Scene& s, Node* canvas, std::string name, Vec2 size) {
+  Node* root = s.CreateUiNode(std::move(name), canvas);
+  root->Stretch();
+  Node* filter = s.CreateUiNode("Back Filter", root);
+  filter->Stretch();
+  filter->AddComponent<CanvasGroup>();
+  auto* dim = filter->AddComponent<Image>();
+  dim->color = Color::Rgb(20, 24, 22, 140);
+  dim->raycastTarget = true;  // taps behind the dialog go nowhere
+  Node* frame = s.CreateUiNode("Frame", root);
+  frame->Place({0, 0}, size);
+  frame->AddComponent<CanvasGroup>();
+  Node* cardShadow = MakePanel(s, frame, "Shadow", {0, -8}, size, Shadow, 28);
+  cardShadow->GetComponent<Image>()->raycastTarget = false;
+  Node* card = MakePanel(s, frame, "Card", {0, 0}, size, Card, 28);
+  card->GetComponent<Image>()->raycastTarget = true;
+  root->AddComponent<DialogOpenClose>();
+  root->SetActive(false);
+  return root;
+}
+
+}  // namespace shell_style

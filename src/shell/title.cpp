@@ -1,0 +1,417 @@
+#include "shell/title.h"
+
+#include <fmt/format.h>
+
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/links.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/service.h"
+#include "platform/store.h"
+#include "records/save_data.h"
+#include "shell/dialog.h"
+#include "shell/localization.h"
+#include "shell/scene_change.h"
+#include "shell/shell_style.h"
+#include "shell/sound_pool.h"
+#include "shell/widgets.h"
+
+using namespace platform;
+using namespace shell_style;
+
+namespace {
+
+KeyValueStore* Store() { return Service<KeyValueStore>::TryGet(); }
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+}
+
+void SetX(Node* n, float x) {
+  if (n) n->Rect().anchoredPosition.x = x;
+}
+
+void SetPos(Node* n, Vec2 p) {
+  if (n) n->Rect().anchoredPosition = p;
+}
+
+void Show(Node* n, bool on) {
+  if (n && n->ActiveSelf() != on) n->SetActive(on);
+}
+
+}  // namespace
+
+// --- ExitDialog --------------------------------------------------------------------------------
+
+int ExitDialog::ServerUrlButtonUse2() { return Store() ? Store()->GetInt(ServerUrlButtonUse2Key, 0) : 0; }
+void ExitDialog::SetServerUrlButtonUse2(int v) {
+  if (Store()) Store()->SetInt(ServerUrlButtonUse2Key, v);
+}
+std::string ExitDialog::ServerButtonTitleString2() {
+  return Store() ? Store()->GetString(ServerButtonTitleString2Key, "") : "";
+}
+void ExitDialog::SetServerButtonTitleString2(const std::string& v) {
+  if (Store()) Store()->SetString(ServerButtonTitleString2Key, v);
+}
+std::string ExitDialog::ServerButtonTitleStringEN2() {
+  return Store() ? Store()->GetString(ServerButtonTitleStringEN2Key, "") : "";
+}
+void ExitDialog::SetServerButtonTitleStringEN2(const std::string& v) {
+  if (Store()) Store()->SetString(ServerButtonTitleStringEN2Key, v);
+}
+std::string ExitDialog::ServerButtonUrlString2() { return Store() ? Store()->GetString(ServerButtonUrlString2Key, "") : ""; }
+void ExitDialog::SetServerButtonUrlString2(const std::string& v) {
+  if (Store()) Store()->SetString(ServerButtonUrlString2Key, v);
+}
+
+std::vector<std::string> ExitDialog::SplitList(const std::string& stored) {
+  std::vector<std::string> out;
+  if (stored.empty()) return out;
+  static constexpr std::string_view Circle = "\xE2\x97\x8F";  // U+25CF, character code 9679
+  size_t start = 0;
+  while (true) {
+    size_t p = stored.find(Circle, start);
+    if (p == std::string::npos) {
+      out.push_back(stored.substr(start));
+      break;
+    }
+    out.push_back(stored.substr(start, p - start));
+    start = p + Circle.size();
+  }
+  return out;
+}
+
+void ExitDialog::OnShow() {
+  ServerUrlButtonUse = ServerUrlButtonUse2();
+  ServerButtonUrlString = ServerButtonUrlString2();
+  std::vector<std::string> titles = SplitList(ServerButtonTitleString2());
+  std::vector<std::string> titlesEn = SplitList(ServerButtonTitleStringEN2());
+  std::vector<std::string> urls = SplitList(ServerButtonUrlString2());
+  if (!titles.empty() && titles.size() == titlesEn.size() && titles.size() == urls.size()) {
+    const int i = CurrentRandom().Range(0, static_cast<int>(titles.size()));
+    ServerButtonTitleString = titles[i];
+    ServerButtonTitleStringEn = titlesEn[i];
+    ReplaceAll(ServerButtonTitleString, "\\n", "\n");
+    ReplaceAll(ServerButtonTitleStringEn, "\\n", "\n");
+    std::string url = urls[i];
+    ReplaceAll(url, "\\r\\n", "");
+    ReplaceAll(url, "\r\n", "");
+    ReplaceAll(url, "\\n", "\n");
+    ServerButtonUrlString = url;
+  }
+  const bool japanese = SaveData::Japanese();
+  if (buttonText) buttonText->text = japanese ? ServerButtonTitleString : ServerButtonTitleStringEn;
+  const bool useLink = ServerUrlButtonUse == 1;
+  Show(urlButton, useLink);
+  const float x = useLink ? SideUsePosition : SideNormalPosition;
+  const float w = useLink ? SideUseSize : SideNormalSize;
+  for (auto [node, sign] : {std::pair{leftButton, -1.0f}, std::pair{rightButton, 1.0f}}) {
+    if (!node) continue;
+    node->Rect().anchoredPosition.x = sign * x;
+    node->Rect().sizeDelta.x = w;
+    // The button's face and label follow its width.
+    if (Node* face = node->Find("Face")) {
+      face->Rect().sizeDelta.x = w;
+      if (Node* label = face->Find("Label")) label->Rect().sizeDelta.x = w - 32;
+    }
+  }
+}
+
+void ExitDialog::UrlButtonOpen() {
+  if (ServerButtonUrlString.empty()) return;
+  CurrentLinkHandler().OpenLink(ServerButtonUrlString);
+}
+
+void ExitDialog::Remap(const CopyContext& ctx) {
+  buttonText = ctx.Map(buttonText);
+  urlButton = ctx.Map(urlButton);
+  leftButton = ctx.Map(leftButton);
+  rightButton = ctx.Map(rightButton);
+}
+
+// --- TitleManager ------------------------------------------------------------------------------
+
+void TitleManager::Update() {
+  if (!Input::BackKeyDown() || !exitDialog) return;
+  Node& dialog = exitDialog->GetNode();
+  if (!dialog.ActiveSelf()) {
+    exitDialog->Open();
+  } else if (!exitDialog->closeFlg) {
+    exitDialog->Close();
+  }
+}
+
+void TitleManager::ExitButton() {
+  Log("Title: quit");
+  Input::RequestQuit();
+}
+
+void TitleManager::GoHelp(int helpType) {
+  if (SceneLoader::IsActive()) return;  // a change is under way: this tap does nothing
+  if (onHelpStart) {
+    onHelpStart(helpType);
+  } else {
+    Log("Title: the help screen takes no start page yet (asked for {})", helpType);
+  }
+  SceneChange::FadeInOut(HelpScene);
+}
+
+void TitleManager::GoPieceMove() { GoHelp(0); }
+void TitleManager::GoNormalRule() { GoHelp(1); }
+void TitleManager::GoSpecialRule() { GoHelp(2); }
+void TitleManager::GoKifu() { SceneChange::FadeInOut(KifuScene); }
+
+void TitleManager::OpenPanel(Node* panel) {
+  if (!panel) return;
+  if (auto* d = panel->GetComponent<DialogOpenClose>()) {
+    d->Open();
+  } else {
+    panel->SetActive(true);
+  }
+}
+
+void TitleManager::GoGame() { OpenPanel(gameSetupPanel); }
+void TitleManager::GoSetting() { OpenPanel(settingPanel); }
+
+void TitleManager::OpenCertification() {
+  SaveData::SaveBeginner(BeginnerType::Clear);
+  const int y = SaveData::BeginnerYear(), m = SaveData::BeginnerMonth(), d = SaveData::BeginnerDay();
+  const bool japanese = SaveData::Japanese();
+  if (certificationDate) {
+    certificationDate->text = japanese ? fmt::format("{}/{:02}/{:02}", y, m, d) : fmt::format("{:02}/{:02}/{}", d, m, y);
+  }
+  if (certificationImage) {
+    auto sprite = japanese ? certificationSpriteJp : certificationSpriteEn;
+    if (sprite) certificationImage->sprite = sprite;
+  }
+  OpenPanel(certificationWindow);
+}
+
+void TitleManager::InitBeginner() {
+  const bool pieceMoveDone = SaveData::GetBeginner(BeginnerType::PieveMove);
+  const bool normalRuleDone = SaveData::GetBeginner(BeginnerType::NormalRule);
+  Show(normalRuleButton, pieceMoveDone);
+  Show(specialRuleButton, normalRuleDone);
+  if (!pieceMoveDone) {
+    SetPos(gameButton, {0, CenterTwoButtonY});
+    SetPos(pieveMoveButton, {0, -CenterTwoButtonY});
+  } else if (!normalRuleDone) {
+    SetPos(gameButton, {0, CenterThreeButtonY});
+    SetPos(pieveMoveButton, {0, 0});
+    SetPos(normalRuleButton, {0, -CenterThreeButtonY});
+  }
+  if (!SaveData::GetBeginner(BeginnerType::Clear)) {
+    if (SaveData::GetNextBeginner() != BeginnerType::None) {
+      SetX(kifuButton, -UnderTwoButtonX);
+      SetX(settingButton, UnderTwoButtonX);
+    } else {
+      OpenCertification();
+    }
+  }
+  Show(certificationButton, SaveData::GetBeginner(BeginnerType::Clear));
+  if (arrow) {
+    Node* target = nullptr;
+    switch (static_cast<ArrowType>(SaveData::BeginnerArrow())) {
+      case ArrowType::PieceMove: target = pieveMoveButton; break;
+      case ArrowType::NormalRule: target = normalRuleButton; break;
+      case ArrowType::SpecialRule: target = specialRuleButton; break;
+      default: break;
+    }
+    if (target) {
+      const Vec2 offset = arrow->Rect().anchoredPosition;
+      arrow->SetParent(target);
+      arrow->Rect().anchoredPosition = offset;  // same place relative to whichever button
+    }
+    Show(arrow, target != nullptr && target->ActiveSelf());
+  }
+  if (titleImage) {
+    auto sprite = SaveData::Japanese() ? titleSpriteJp : titleSpriteEn;
+    if (sprite) titleImage->sprite = sprite;
+  }
+}
+
+void TitleManager::Remap(const CopyContext& ctx) {
+  exitDialog = ctx.Map(exitDialog);
+  for (Node** n : {&gameButton, &pieveMoveButton, &normalRuleButton, &specialRuleButton, &certificationButton,
+                   &kifuButton, &settingButton, &certificationWindow, &arrow, &prButton, &gameSetupPanel, &settingPanel}) {
+    *n = ctx.Map(*n);
+  }
+  certificationDate = ctx.Map(certificationDate);
+  certificationImage = ctx.Map(certificationImage);
+  titleImage = ctx.Map(titleImage);
+}
+
+// --- layout ------------------------------------------------------------------------------------
+
+namespace {
+
+void OnClick(Node* button, std::function<void()> fn) {
+  if (auto* b = button ? button->GetComponent<Button>() : nullptr) b->onClick.AddListener(std::move(fn));
+}
+
+Node* NoticePanel(Scene& s, Node* canvas, std::string name) {
+  Node* dialog = MakeDialog(s, canvas, std::move(name), {560, 300});
+  Node* frame = dialog->Find("Frame");
+  MakeKeyedText(s, frame, "Message", "title.comingSoon", {0, 50}, {480, 120}, 34, Ink);
+  Node* close = MakeKeyedButton(s, frame, "Close", "common.close", {0, -80}, {240, 84}, ButtonKind::Secondary, 32, true);
+  auto* d = dialog->GetComponent<DialogOpenClose>();
+  OnClick(close, [d] { d->Close(); });
+  return dialog;
+}
+
+// The king at the top: a chess glyph from the system fonts, with a plain disc behind it so the
+// header still reads as a badge where no font has the glyph.
+void Emblem(Scene& s, Node* parent, Vec2 pos) {
+  Node* disc = MakePanel(s, parent, "Emblem", pos, {176, 176}, FeltLight, 88);
+  disc->GetComponent<Image>()->raycastTarget = false;
+  Node* inner = MakePanel(s, disc, "Emblem Ring", {0, 0}, {156, 156}, Felt, 78);
+  inner->GetComponent<Image>()->raycastTarget = false;
+  Text* king = MakeText(s, disc, "King", "\xE2\x99\x9A", {0, 6}, {170, 170}, 118, Cream);  // U+265A
+  king->wrap = false;
+}
+
+}  // namespace
+
+void BuildTitleScreen(Scene& s) {
+  Node* canvas = s.CreateCanvas("Canvas");
+  auto* title = canvas->AddComponent<TitleManager>();
+  auto* music = canvas->AddComponent<PlaySound>();
+  music->_bgm = true;
+  music->_name = BgmTitle;
+  music->_playOnShow = true;
+  music->OnShow();
+
+  Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Paper);
+  bg->GetComponent<Image>()->raycastTarget = false;
+
+  // Header: green felt with a strip of board squares along its lower edge.
+  const float headerH = 500;
+  Node* header = MakePanel(s, canvas, "Header", {0, CanvasHeight / 2 - headerH / 2}, {CanvasWidth, headerH}, Felt);
+  header->GetComponent<Image>()->raycastTarget = false;
+  const float sq = CanvasWidth / 8;
+  for (int i = 0; i < 8; ++i) {
+    for (int row = 0; row < 2; ++row) {
+      const bool dark = (i + row) % 2 == 0;
+      Node* cell = MakePanel(s, header, fmt::format("Square {}{}", i, row),
+                             {-CanvasWidth / 2 + sq / 2 + i * sq, -headerH / 2 + sq / 4 + row * sq / 2},
+                             {sq, sq / 2}, dark ? FeltDark : FeltLight);
+      cell->GetComponent<Image>()->raycastTarget = false;
+    }
+  }
+  Emblem(s, header, {0, 120});
+  Text* name = MakeText(s, header, "Title", "Tavelon Chess", {0, -20}, {660, 90}, 68, Paper);
+  name->bold = true;
+  name->wrap = false;
+  title->titleImage = header->GetComponent<Image>();
+  MakeKeyedText(s, header, "Subtitle", "title.subtitle", {0, -88}, {660, 56}, 32, Cream);
+
+  // The menu: the game first, then the lessons in the order a newcomer takes them.
+  Node* menu = s.CreateUiNode("Menu", canvas);
+  menu->Place({0, -150}, {CanvasWidth, 500});
+  const Vec2 big{470, 84};
+  title->gameButton = MakeKeyedButton(s, menu, "Game Button", "title.game", {0, 150}, big, ButtonKind::Primary, 38);
+  title->pieveMoveButton = MakeKeyedButton(s, menu, "Piece Move Button", "title.pieceMove", {0, 50}, big, ButtonKind::Secondary);
+  title->normalRuleButton = MakeKeyedButton(s, menu, "Normal Rule Button", "title.normalRule", {0, -50}, big, ButtonKind::Secondary);
+  title->specialRuleButton = MakeKeyedButton(s, menu, "Special Rule Button", "title.specialRule", {0, -150}, big, ButtonKind::Secondary);
+
+  // The guide arrow points at the next lesson, from the button's left.
+  Node* arrow = s.CreateUiNode("Arrow", menu);
+  arrow->Place({-big.x / 2 - 40, 4}, {56, 56});
+  Text* arrowGlyph = MakeText(s, arrow, "Glyph", "\xE2\x96\xB6", {0, 0}, {56, 56}, 40, Accent);  // U+25B6
+  arrowGlyph->wrap = false;
+  {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = "ArrowNudge";
+    clip->loop = true;
+    clip->tracks.push_back(AnimationTrack{"Glyph", AnimProperty::Position,
+                                          {{0.0f, Vec3(0, 0, 0)}, {0.45f, Vec3(10, 0, 0)}, {0.9f, Vec3(0, 0, 0)}}});
+    auto* player = arrow->AddComponent<AnimationPlayer>();
+    player->Play(std::shared_ptr<const AnimationClip>(clip));
+  }
+  title->arrow = arrow;
+
+  // The second row: saved games, the certificate once earned, settings.
+  Node* row = s.CreateUiNode("Under Buttons", canvas);
+  row->Place({0, -500}, {CanvasWidth, 100});
+  const Vec2 small{170, 76};
+  title->kifuButton = MakeKeyedButton(s, row, "Kifu Button", "title.kifu", {-200, 0}, small, ButtonKind::Quiet, 30);
+  title->certificationButton = MakeKeyedButton(s, row, "Certification Button", "title.certification", {0, 0}, small, ButtonKind::Quiet, 30);
+  title->settingButton = MakeKeyedButton(s, row, "Setting Button", "title.setting", {200, 0}, small, ButtonKind::Quiet, 30);
+
+  Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), {0, -608}, {400, 36}, 22, InkSoft);
+  version->wrap = false;
+
+  // Panels of their own code, or a notice until that code is there.
+  title->gameSetupPanel = TitleManager::BuildGameSetupPanel ? TitleManager::BuildGameSetupPanel(s, canvas)
+                                                            : NoticePanel(s, canvas, "Game Setting Panel");
+  title->settingPanel = TitleManager::BuildSettingPanel ? TitleManager::BuildSettingPanel(s, canvas)
+                                                        : NoticePanel(s, canvas, "Setting Panel");
+  if (title->gameSetupPanel) title->gameSetupPanel->SetActive(false);
+  if (title->settingPanel) title->settingPanel->SetActive(false);
+
+  // The certificate.
+  {
+    Node* cert = MakeDialog(s, canvas, "Certification Window", {600, 560});
+    Node* frame = cert->Find("Frame");
+    Node* border = MakePanel(s, frame, "Border", {0, 0}, {560, 520}, Walnut, 20);
+    border->GetComponent<Image>()->raycastTarget = false;
+    Node* paper = MakePanel(s, border, "Paper", {0, 0}, {540, 500}, Card, 16);
+    title->certificationImage = paper->GetComponent<Image>();
+    Text* crown = MakeText(s, paper, "Crown", "\xE2\x99\x94", {0, 170}, {140, 110}, 92, Walnut);  // U+2654
+    crown->wrap = false;
+    Text* heading = MakeKeyedText(s, paper, "Heading", "cert.title", {0, 80}, {480, 64}, 46, Felt);
+    heading->bold = true;
+    MakeKeyedText(s, paper, "Message", "cert.message", {0, -10}, {480, 110}, 28, Ink);
+    title->certificationDate = MakeText(s, paper, "Date", "", {0, -95}, {480, 44}, 28, InkSoft);
+    Node* close = MakeKeyedButton(s, paper, "Close", "common.close", {0, -180}, {220, 76}, ButtonKind::Primary, 30, true);
+    auto* d = cert->GetComponent<DialogOpenClose>();
+    OnClick(close, [d] { d->Close(); });
+    title->certificationWindow = cert;
+  }
+
+  // The exit dialog, last so that it covers everything.
+  {
+    Node* dialog = MakeDialog(s, canvas, "Exit Dialog", {640, 340});
+    Node* frame = dialog->Find("Frame");
+    Text* msg = MakeKeyedText(s, frame, "Message", "exit.message", {0, 60}, {560, 120}, 38, Ink);
+    msg->bold = true;
+    auto* exit = dialog->AddComponent<ExitDialog>();
+    exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 84}, ButtonKind::Secondary, 32, true);
+    exit->rightButton = MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 84}, ButtonKind::Primary, 32);
+    exit->urlButton = s.CreateUiNode("Url Button", frame);
+    exit->urlButton->Place({0, -90}, {175, 84});
+    {
+      auto* img = exit->urlButton->AddComponent<Image>();
+      img->sprite = Sprite::RoundedRect(42);
+      img->type = Image::Type::Sliced;
+      img->color = Accent;
+      exit->urlButton->AddComponent<Button>();
+      exit->buttonText = MakeText(s, exit->urlButton, "Label", "", {0, 0}, {160, 76}, 26, Paper);
+      exit->buttonText->bestFit = true;
+      exit->buttonText->minFontSize = 16;
+      AddButtonSound(exit->urlButton);
+    }
+    exit->urlButton->SetActive(false);
+    auto* d = dialog->GetComponent<DialogOpenClose>();
+    OnClick(exit->leftButton, [d] { d->Close(); });
+    OnClick(exit->rightButton, [title] { title->ExitButton(); });
+    OnClick(exit->urlButton, [exit] { exit->UrlButtonOpen(); });
+    if (Node* filter = dialog->Find("Back Filter")) {
+      filter->AddComponent<Button>()->onClick.AddListener([d] { d->Tap(); });
+    }
+    title->exitDialog = d;
+  }
+
+  OnClick(title->gameButton, [title] { title->GoGame(); });
+  OnClick(title->pieveMoveButton, [title] { title->GoPieceMove(); });
+  OnClick(title->normalRuleButton, [title] { title->GoNormalRule(); });
+  OnClick(title->specialRuleButton, [title] { title->GoSpecialRule(); });
+  OnClick(title->certificationButton, [title] { title->OpenCertification(); });
+  OnClick(title->kifuButton, [title] { title->GoKifu(); });
+  OnClick(title->settingButton, [title] { title->GoSetting(); });
+
+  // Laid out as it is built, so the first frame already shows the player's own menu.
+  title->InitBeginner();
+}

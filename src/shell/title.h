@@ -1,0 +1,112 @@
+#pragma once
+// The title screen: the menu, the lesson buttons that appear as lessons are finished, the
+// certificate, and the exit dialog on the back key.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+
+class DialogOpenClose;
+
+// The quit dialog. The server may add a link button to it (stored settings below).
+class ExitDialog : public platform::ComponentOf<ExitDialog> {
+ public:
+  static constexpr float SideNormalPosition = 150;
+  static constexpr float SideUsePosition = 210;
+  static constexpr float SideNormalSize = 220;
+  static constexpr float SideUseSize = 175;
+
+  static constexpr const char* ServerUrlButtonUse2Key = "ServerUrlButtonUse2Save";
+  static constexpr const char* ServerButtonTitleString2Key = "ServerButtonTitleString2Save";
+  static constexpr const char* ServerButtonTitleStringEN2Key = "ServerButtonTitleStringEN2Save";
+  static constexpr const char* ServerButtonUrlString2Key = "ServerButtonUrlString2Save";
+
+  // Stored by the server's app settings.
+  static int ServerUrlButtonUse2();
+  static void SetServerUrlButtonUse2(int value);
+  static std::string ServerButtonTitleString2();
+  static void SetServerButtonTitleString2(const std::string& value);
+  static std::string ServerButtonTitleStringEN2();
+  static void SetServerButtonTitleStringEN2(const std::string& value);
+  static std::string ServerButtonUrlString2();
+  static void SetServerButtonUrlString2(const std::string& value);
+
+  // Working values, taken from the stored ones each time the dialog is shown.
+  static inline int ServerUrlButtonUse = 0;
+  static inline std::string ServerButtonTitleString;
+  static inline std::string ServerButtonTitleStringEn;
+  static inline std::string ServerButtonUrlString;
+
+  platform::Text* buttonText = nullptr;
+  platform::Node* urlButton = nullptr;
+  platform::Node* leftButton = nullptr;
+  platform::Node* rightButton = nullptr;
+
+  void OnShow() override;
+  void UrlButtonOpen();
+  void Remap(const platform::CopyContext& ctx) override;
+
+  // The lists a stored setting holds, split at "●" (U+25CF); an empty text gives none.
+  static std::vector<std::string> SplitList(const std::string& stored);
+};
+
+class TitleManager : public platform::ComponentOf<TitleManager> {
+ public:
+  static constexpr float CenterTwoButtonY = 50.0f;
+  static constexpr float CenterThreeButtonY = 100.0f;
+  static constexpr float UnderTwoButtonX = 90.0f;
+
+  DialogOpenClose* exitDialog = nullptr;
+  platform::Node* gameButton = nullptr;
+  platform::Node* pieveMoveButton = nullptr;
+  platform::Node* normalRuleButton = nullptr;
+  platform::Node* specialRuleButton = nullptr;
+  platform::Node* certificationButton = nullptr;
+  platform::Node* kifuButton = nullptr;
+  platform::Node* settingButton = nullptr;
+  platform::Node* certificationWindow = nullptr;
+  platform::Text* certificationDate = nullptr;
+  platform::Image* certificationImage = nullptr;
+  std::shared_ptr<platform::Sprite> certificationSpriteJp, certificationSpriteEn;
+  platform::Node* arrow = nullptr;
+  platform::Node* prButton = nullptr;
+  platform::Image* titleImage = nullptr;
+  std::shared_ptr<platform::Sprite> titleSpriteJp, titleSpriteEn;
+  platform::Node* gameSetupPanel = nullptr;
+  platform::Node* settingPanel = nullptr;
+
+  // Where the screens reached from here come in. The game-setup and settings panels are built by
+  // their own code on the title canvas (hidden) when these are set; until then a short notice
+  // stands in. The help screen learns which page to open on through onHelpStart.
+  static inline std::function<platform::Node*(platform::Scene&, platform::Node* canvas)> BuildGameSetupPanel;
+  static inline std::function<platform::Node*(platform::Scene&, platform::Node* canvas)> BuildSettingPanel;
+  static inline std::function<void(int helpType)> onHelpStart;  // HelpType: Koma 0, NormalRule 1, SpecialRule 2
+  static inline std::string HelpScene = "Help";
+  static inline std::string KifuScene = "Kifu";
+
+  void Update() override;
+
+  // Menu handlers.
+  void ExitButton();
+  void GoPieceMove();
+  void GoNormalRule();
+  void GoSpecialRule();
+  void GoGame();
+  void GoKifu();
+  void GoSetting();
+  void OpenCertification();
+  // Lays out the lesson buttons, the arrow, the certificate and the title by lesson progress.
+  void InitBeginner();
+
+  void Remap(const platform::CopyContext& ctx) override;
+
+ private:
+  void GoHelp(int helpType);
+  void OpenPanel(platform::Node* panel);
+};
+
+// Builds the title screen.
+void BuildTitleScreen(platform::Scene& scene);
