@@ -1,6 +1,5 @@
 #include "shell/screens.h"
 
-#include <map>
 
 #include "platform/log.h"
 #include "platform/service.h"
@@ -18,11 +17,6 @@ using namespace platform;
 using namespace shell_style;
 
 namespace {
-
-std::map<std::string, ScreenBuilder, std::less<>>& Contents() {
-  static std::map<std::string, ScreenBuilder, std::less<>> m;
-  return m;
-}
 
 ScreenBuilder& BootContent() {
   static ScreenBuilder b;
@@ -65,24 +59,20 @@ void BuildComingSoon(Scene& s, const std::string& name, const std::string& headi
   Log("{}: this screen is not built yet; showing a notice", name);
 }
 
-void RegisterWithContent(const std::string& name, const std::string& headingKey) {
-  RegisterScreen(name, [name, headingKey](Scene& s) {
-    auto it = Contents().find(name);
-    if (it != Contents().end() && it->second) {
-      it->second(s);
-    } else {
-      BuildComingSoon(s, name, headingKey);
-    }
-  });
+// A screen whose own code registered it already keeps its layout.
+void RegisterPlaceholder(const std::string& name, const std::string& headingKey) {
+  if (ScreenIndex(name) >= 0) return;
+  RegisterScreen(name, [name, headingKey](Scene& s) { BuildComingSoon(s, name, headingKey); });
 }
 
 }  // namespace
 
-void SetScreenContent(const std::string& name, ScreenBuilder builder) { Contents()[name] = std::move(builder); }
-bool HasScreenContent(std::string_view name) { return Contents().count(name) > 0; }
 void SetBootContent(ScreenBuilder builder) { BootContent() = std::move(builder); }
 
-void ResetStartupRouting() { Route() = Routing{}; }
+void ResetStartupRouting(bool routed) {
+  Route() = Routing{};
+  Route().firstSeen = routed;
+}
 
 void OnScreenLoadedForStartup(const std::string& name) {
   Routing& r = Route();
@@ -110,9 +100,9 @@ void RegisterScreens() {
   Localization::InstallLanguageHook();
   RegisterScreen(BootScreenName, BuildBoot);
   RegisterScreen("Title", BuildTitleScreen);
-  RegisterWithContent("Game", "title.game");
-  RegisterWithContent("Help", "help.title");
-  RegisterWithContent("Kifu", "title.kifu");
+  RegisterPlaceholder("Game", "title.game");
+  RegisterPlaceholder("Help", "help.title");
+  RegisterPlaceholder("Kifu", "title.kifu");
   auto previous = Scene::Main().onScreenLoaded;
   Scene::Main().onScreenLoaded = [previous](const std::string& name) {
     if (previous) previous(name);

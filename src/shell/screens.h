@@ -9,13 +9,11 @@ inline constexpr const char* BootScreenName = "Boot";
 
 // Registers, in this order, the boot screen (position 0), "Title" (1), then "Game", "Help" and
 // "Kifu", along with the fade overlay and the dialog animations, and connects the language
-// setting to the text table. The game's main calls it once before loading a screen.
+// setting to the text table. The game's main calls it once, first, before loading a screen.
+// "Game", "Help" and "Kifu" are short "coming soon" pages with a way back to the title until their
+// own code registers them (platform::RegisterScreen with the same name replaces the page and keeps
+// its position; a screen registered before this call is left alone).
 void RegisterScreens();
-
-// Gives a screen registered above its real content. Until a screen has content it shows a short
-// "coming soon" page with a way back to the title.
-void SetScreenContent(const std::string& name, platform::ScreenBuilder builder);
-bool HasScreenContent(std::string_view name);
 
 // What the boot screen adds besides the shell's own start-up (the application controller).
 void SetBootContent(platform::ScreenBuilder builder);
@@ -23,5 +21,5 @@ void SetBootContent(platform::ScreenBuilder builder);
 // Start-up routing: once, when the first screen has loaded, go on to "Title" from the boot
 // screen; a run started on another screen loads the boot screen first and then that screen again.
 void OnScreenLoadedForStartup(const std::string& name);
-// Forgets the routing state (tests).
-void ResetStartupRouting();
+// Forgets the routing state (tests); with `routed` the start-up counts as done already.
+void ResetStartupRouting(bool routed = false);

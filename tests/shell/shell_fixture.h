@@ -1,0 +1,89 @@
+#pragma once
+// A headless world for the shell: scene and frame loop, an in-memory settings store, a device that
+// speaks the language the test asks for, a fixed clock, and a link handler that only records.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/links.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/testing.h"
+#include "platform/service.h"
+#include "platform/store.h"
+#include "platform/ui/ui.h"
+#include "records/save_data.h"
+#include "shell/localization.h"
+#include "shell/scene_change.h"
+#include "shell/screens.h"
+#include "shell/sound_manager.h"
+
+namespace shell_test {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  ShellTest() {
+    platform::ClearScreens();
+    platform::Scene::Main().onScreenLoaded = nullptr;
+    Localization::Reset();
+    RegisterScreens();
+    ResetStartupRouting(true);  // tests open screens directly; the routing test asks for it
+  }
+  ~ShellTest() override {
+    SoundManager::Shutdown();
+    platform::Scene::Main().Reset();
+    platform::Scene::Main().onScreenLoaded = nullptr;
+    platform::ClearScreens();
+    ResetStartupRouting();
+    Localization::Reset();
+  }
+
+  platform::Scene& scene() { return world.scene(); }
+  platform::Node* Find(std::string_view name) { return scene().Find(name); }
+  template <class T>
+  T* Get(std::string_view name) {
+    platform::Node* n = Find(name);
+    return n ? n->GetComponent<T>() : nullptr;
+  }
+  // Builds a screen at once, as the start-up would show it.
+  void Open(std::string_view name) {
+    ASSERT_TRUE(scene().LoadScreenNow(name)) << name;
+    world.Step(1);
+  }
+  void Click(std::string_view buttonName) {
+    auto* b = Get<platform::Button>(buttonName);
+    ASSERT_NE(b, nullptr) << buttonName;
+    b->Click();
+  }
+  // Steps until no screen change runs (at most `frames`).
+  bool StepUntilIdle(int frames = 600) {
+    for (int i = 0; i < frames; ++i) {
+      if (!SceneLoader::IsActive() && !scene().ScreenChangePending()) return true;
+      world.Step(1);
+    }
+    return false;
+  }
+  bool Shown(std::string_view name) {
+    platform::Node* n = Find(name);
+    return n && n->ActiveInHierarchy();
+  }
+
+  platform::ScopedDebugBuild debug{true};
+  std::unique_ptr<platform::KeyValueStore> store = platform::MakeMemoryStore();
+  platform::ScopedService<platform::KeyValueStore> storeService{store.get()};
+  platform::FakeDevice device;
+  platform::ScopedService<platform::Device> deviceService{&device};
+  platform::FixedClock clock{{2024, 3, 9, 10, 20, 30}};
+  platform::ScopedService<platform::Clock> clockService{&clock};
+  platform::Random random{7};
+  platform::ScopedService<platform::Random> randomService{&random};
+  platform::RecordingLinkHandler links;
+  platform::ScopedService<platform::LinkHandler> linkService{&links};
+  platform::ScopedHeadlessScene world;
+};
+
+}  // namespace shell_test

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "shell/dialog.h"
+#include "shell/title.h"
+#include "shell/widgets.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using platform::Vec2;
+using shell_test::ShellTest;
+
+class TitleTest : public ShellTest {
+ protected:
+  Vec2 Pos(std::string_view name) { return Find(name)->Rect().anchoredPosition; }
+  TitleManager* Title() { return scene().FindFirst<TitleManager>(true); }
+  DialogOpenClose* ExitDialogBox() { return Get<DialogOpenClose>("Exit Dialog"); }
+  void BackKey() { world.Key(platform::Key::Escape); }
+};
+
+TEST_F(TitleTest, StartUpGoesFromTheBootScreenToTheTitle) {
+  ResetStartupRouting();
+  ASSERT_TRUE(scene().LoadScreenNow(BootScreenName));
+  EXPECT_EQ(platform::ScreenNameAt(0), BootScreenName);
+  EXPECT_EQ(platform::ScreenNameAt(1), "Title");
+  world.Step(2);
+  EXPECT_EQ(scene().ScreenName(), "Title");
+  EXPECT_NE(Title(), nullptr);
+}
+
+TEST_F(TitleTest, ARunStartedOnAnotherScreenPassesTheBootScreenFirst) {
+  ResetStartupRouting();
+  std::vector<std::string> loaded;
+  auto routing = scene().onScreenLoaded;
+  scene().onScreenLoaded = [&, routing](const std::string& n) {
+    loaded.push_back(n);
+    routing(n);
+  };
+  ASSERT_TRUE(scene().LoadScreenNow("Help"));
+  world.Step(3);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Help", BootScreenName, "Help"}));
+  EXPECT_EQ(scene().ScreenName(), "Help");
+}
+
+TEST_F(TitleTest, MenuFollowsLessonProgress) {
+  struct Case {
+    const char* name;
+    int beginner;
+    int arrow;
+    bool normalShown, specialShown, certButton;
+    Vec2 game, pieceMove;
+    const char* arrowAt;  // nullptr: hidden
+    float kifuX;
+  };
+  const Case cases[] = {
+      {"fresh install", 0, 0, false, false, false, {0, 50}, {0, -50}, "Piece Move Button", -90},
+      {"pieces done", 1, 1, true, false, false, {0, 100}, {0, 0}, "Normal Rule Button", -90},
+      {"two done", 3, 2, true, true, false, {0, 150}, {0, 50}, "Special Rule Button", -90},
+      {"all done, certificate seen", 127, 3, true, true, true, {0, 150}, {0, 50}, nullptr, -200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->SetInt("SaveData.BeginnerKey", c.beginner);
+    store->SetInt("SaveData.BeginnerArrowKey", c.arrow);
+    Open("Title");
+    EXPECT_EQ(Shown("Normal Rule Button"), c.normalShown);
+    EXPECT_EQ(Shown("Special Rule Button"), c.specialShown);
+    EXPECT_EQ(Shown("Certification Button"), c.certButton);
+    EXPECT_EQ(Pos("Game Button"), c.game);
+    EXPECT_EQ(Pos("Piece Move Button"), c.pieceMove);
+    EXPECT_FLOAT_EQ(Pos("Kifu Button").x, c.kifuX);
+    EXPECT_FLOAT_EQ(Pos("Setting Button").x, -c.kifuX);
+    platform::Node* arrow = Find("Arrow");
+    EXPECT_EQ(arrow->ActiveInHierarchy(), c.arrowAt != nullptr);
+    if (c.arrowAt) EXPECT_EQ(arrow->Parent()->Name(), c.arrowAt);
+    EXPECT_FALSE(Shown("Certification Window"));
+  }
+}
+
+TEST_F(TitleTest, FinishingEveryLessonOpensTheDatedCertificateOnce) {
+  store->SetInt("SaveData.BeginnerKey", 63);
+  for (bool japanese : {true, false}) {
+    SCOPED_TRACE(japanese);
+    store->SetInt("SaveData.BeginnerKey", 63);
+    store->SetInt("SaveData.LanguageKey", japanese ? 1 : 0);
+    Open("Title");
+    EXPECT_TRUE(Shown("Certification Window"));
+    EXPECT_EQ(store->GetInt("SaveData.BeginnerKey", 0), 127);
+    EXPECT_EQ(Get<platform::Text>("Date")->text, japanese ? "2024/03/09" : "09/03/2024");
+    EXPECT_TRUE(Shown("Certification Button"));
+  }
+  Open("Title");  // a later visit: the button only
+  EXPECT_FALSE(Shown("Certification Window"));
+  EXPECT_TRUE(Shown("Certification Button"));
+}
+
+TEST_F(TitleTest, BackKeyOpensTheExitDialogAndClosesItAgain) {
+  Open("Title");
+  DialogOpenClose* d = ExitDialogBox();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->GetNode().ActiveSelf());
+  BackKey();
+  EXPECT_TRUE(d->GetNode().ActiveSelf());
+  EXPECT_FALSE(d->closeFlg);
+  world.Step(30);
+  BackKey();
+  EXPECT_TRUE(d->closeFlg);
+  EXPECT_TRUE(d->GetNode().ActiveSelf());  // it plays its close first
+  world.Step(20);
+  EXPECT_TRUE(d->GetNode().ActiveSelf());
+  world.Step(15);  // 0.5 s after the close began
+  EXPECT_FALSE(d->GetNode().ActiveSelf());
+  BackKey();
+  EXPECT_TRUE(d->GetNode().ActiveSelf());
+}
+
+TEST_F(TitleTest, TappingADialogTwiceWhileItClosesStartsTheCloseOnce) {
+  Open("Title");
+  DialogOpenClose* d = ExitDialogBox();
+  d->Open();
+  world.Step(10);
+  d->Tap();
+  world.Step(12);  // 0.2 s into the close
+  const float left = d->closeTimer;
+  d->Tap();
+  d->Close();
+  EXPECT_FLOAT_EQ(d->closeTimer, left);
+  world.Step(20);
+  EXPECT_FALSE(d->GetNode().ActiveSelf());
+  // Shown again, it can be closed again.
+  d->Open();
+  world.Step(1);
+  EXPECT_FALSE(d->tapedFlg);
+  d->fast = true;
+  d->Tap();
+  EXPECT_FLOAT_EQ(d->closeTimer, 0.33333334f);
+}
+
+TEST_F(TitleTest, ExitDialogOfAFreshInstallHasTwoButtonsAtTheSides) {
+  Open("Title");
+  ExitDialogBox()->Open();
+  world.Step(1);
+  EXPECT_FALSE(Shown("Url Button"));
+  EXPECT_EQ(Pos("Left Button"), Vec2(-150, -90));
+  EXPECT_EQ(Pos("Right Button"), Vec2(150, -90));
+  EXPECT_FLOAT_EQ(Find("Left Button")->Rect().sizeDelta.x, 220);
+  EXPECT_FLOAT_EQ(Find("Right Button")->Rect().sizeDelta.x, 220);
+}
+
+TEST_F(TitleTest, ExitDialogShowsOneOfTheServersLinksAndOpensIt) {
+  ExitDialog::SetServerUrlButtonUse2(1);
+  ExitDialog::SetServerButtonTitleString2("新作\\nパズル●姉妹アプリ");
+  ExitDialog::SetServerButtonTitleStringEN2("New\\npuzzles●Sister app");
+  ExitDialog::SetServerButtonUrlString2("https://example.com/a\\r\\n●https://example.com/b\r\n");
+  store->SetInt("SaveData.LanguageKey", 0);
+  Open("Title");
+  ExitDialogBox()->Open();
+  world.Step(1);
+  EXPECT_TRUE(Shown("Url Button"));
+  EXPECT_EQ(Pos("Left Button"), Vec2(-210, -90));
+  EXPECT_EQ(Pos("Right Button"), Vec2(210, -90));
+  EXPECT_FLOAT_EQ(Find("Right Button")->Rect().sizeDelta.x, 175);
+  const std::string shown = ExitDialog::ServerButtonTitleStringEn;
+  ASSERT_TRUE(shown == "New\npuzzles" || shown == "Sister app") << shown;
+  EXPECT_EQ(Find("Url Button")->Find("Label")->GetComponent<platform::Text>()->text, shown);
+  const std::string expectedUrl = shown == "Sister app" ? "https://example.com/b" : "https://example.com/a";
+  EXPECT_EQ(ExitDialog::ServerButtonUrlString, expectedUrl);
+  Click("Url Button");
+  EXPECT_EQ(links.opened, (std::vector<std::string>{expectedUrl}));
+
+  // Lists that do not line up keep what was chosen before.
+  ExitDialog::SetServerButtonTitleStringEN2("only one");
+  ExitDialogBox()->GetNode().SetActive(false);
+  ExitDialogBox()->Open();
+  world.Step(1);
+  EXPECT_EQ(ExitDialog::ServerButtonTitleStringEn, shown);
+}
+
+TEST_F(TitleTest, ExitDialogQuitButtonAsksTheProgramToEnd) {
+  Open("Title");
+  ExitDialogBox()->Open();
+  world.Step(1);
+  EXPECT_FALSE(platform::Input::QuitRequested());
+  Click("Right Button");
+  EXPECT_TRUE(platform::Input::QuitRequested());
+}
+
+TEST_F(TitleTest, LanguageSwitchRetextsEveryShownLabelAtOnce) {
+  store->SetInt("SaveData.LanguageKey", 1);
+  Open("Title");
+  ExitDialogBox()->Open();  // shown once, then hidden: still re-texted
+  world.Step(1);
+  ExitDialogBox()->GetNode().SetActive(false);
+  auto labels = scene().FindAll<LocalizationLabel>(true);
+  ASSERT_GT(labels.size(), 10u);
+  for (auto* l : labels) EXPECT_EQ(l->text->text, Localization::GetText(l->key, "Japanese")) << l->key;
+  EXPECT_EQ(Find("Game Button")->GetComponentInChildren<platform::Text>()->text, "対局する");
+
+  SaveData::SetJapanese(false);
+  SaveData::SetLanguage();  // what the settings panel does
+  for (auto* l : labels) {
+    EXPECT_EQ(l->text->text, Localization::GetText(l->key, "English")) << l->key;
+    EXPECT_FALSE(l->text->text.empty()) << l->key;
+  }
+  EXPECT_EQ(Find("Game Button")->GetComponentInChildren<platform::Text>()->text, "Play");
+}
+
+TEST_F(TitleTest, MenuButtonsLeadToTheirScreensAndPanels) {
+  Open("Title");
+  int helpType = -1;
+  TitleManager::onHelpStart = [&](int t) { helpType = t; };
+  Click("Game Button");
+  world.Step(1);
+  EXPECT_TRUE(Shown("Game Setting Panel"));
+  Click("Setting Button");
+  world.Step(1);
+  EXPECT_TRUE(Shown("Setting Panel"));
+  Click("Piece Move Button");
+  EXPECT_EQ(helpType, 0);
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(scene().ScreenName(), "Help");
+  TitleManager::onHelpStart = nullptr;
+  // The help page's back key returns to the title.
+  BackKey();
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(scene().ScreenName(), "Title");
+  Click("Kifu Button");
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(scene().ScreenName(), "Kifu");
+}
+
+}  // namespace
