@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mg/general.h"
+#include "shell/exit_dialog.h"
 
 // The update prompt.
 class MarketInduction {
@@ -44,25 +45,7 @@ class RateDialog {
   static inline std::string refuseButtonStringUS;
 };
 
-// The exit dialog's extra link, stored as the server last sent it.
-class ExitDialog {
- public:
-  static int32_t ServerUrlButtonUse2();
-  static void SetServerUrlButtonUse2(int32_t value);
-  static std::string ServerButtonTitleString2();
-  static void SetServerButtonTitleString2(const std::string& value);
-  static std::string ServerButtonTitleStringEN2();
-  static void SetServerButtonTitleStringEN2(const std::string& value);
-  static std::string ServerButtonUrlString2();
-  static void SetServerButtonUrlString2(const std::string& value);
-
-  // Working values of the open dialog.
-  static inline int32_t ServerUrlButtonUse = 0;
-  static inline std::string ServerButtonTitleString;
-  static inline std::string ServerButtonTitleStringEn;
-  static inline std::string ServerButtonUrlString;
-};
-
+// The exit dialog's extra link, stored as the server last sent it: ExitDialog (exit_dialog.h).
 // The real targets of the server's app settings: the classes above and SaveData.
 class ServerAppSettingsTargets final : public MG::AppSettingsTargets {
  public:

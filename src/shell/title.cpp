@@ -22,8 +22,6 @@ using namespace shell_style;
 
 namespace {
 
-KeyValueStore* Store() { return Service<KeyValueStore>::TryGet(); }
-
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
   if (from.empty()) return;
   for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
@@ -44,27 +42,6 @@ void Show(Node* n, bool on) {
 }  // namespace
 
 // --- ExitDialog --------------------------------------------------------------------------------
-
-int ExitDialog::ServerUrlButtonUse2() { return Store() ? Store()->GetInt(ServerUrlButtonUse2Key, 0) : 0; }
-void ExitDialog::SetServerUrlButtonUse2(int v) {
-  if (Store()) Store()->SetInt(ServerUrlButtonUse2Key, v);
-}
-std::string ExitDialog::ServerButtonTitleString2() {
-  return Store() ? Store()->GetString(ServerButtonTitleString2Key, "") : "";
-}
-void ExitDialog::SetServerButtonTitleString2(const std::string& v) {
-  if (Store()) Store()->SetString(ServerButtonTitleString2Key, v);
-}
-std::string ExitDialog::ServerButtonTitleStringEN2() {
-  return Store() ? Store()->GetString(ServerButtonTitleStringEN2Key, "") : "";
-}
-void ExitDialog::SetServerButtonTitleStringEN2(const std::string& v) {
-  if (Store()) Store()->SetString(ServerButtonTitleStringEN2Key, v);
-}
-std::string ExitDialog::ServerButtonUrlString2() { return Store() ? Store()->GetString(ServerButtonUrlString2Key, "") : ""; }
-void ExitDialog::SetServerButtonUrlString2(const std::string& v) {
-  if (Store()) Store()->SetString(ServerButtonUrlString2Key, v);
-}
 
 std::vector<std::string> ExitDialog::SplitList(const std::string& stored) {
   std::vector<std::string> out;

@@ -8,50 +8,9 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
+#include "shell/exit_dialog.h"
 
 class DialogOpenClose;
-
-// The quit dialog. The server may add a link button to it (stored settings below).
-class ExitDialog : public platform::ComponentOf<ExitDialog> {
- public:
-  static constexpr float SideNormalPosition = 150;
-  static constexpr float SideUsePosition = 210;
-  static constexpr float SideNormalSize = 220;
-  static constexpr float SideUseSize = 175;
-
-  static constexpr const char* ServerUrlButtonUse2Key = "ServerUrlButtonUse2Save";
-  static constexpr const char* ServerButtonTitleString2Key = "ServerButtonTitleString2Save";
-  static constexpr const char* ServerButtonTitleStringEN2Key = "ServerButtonTitleStringEN2Save";
-  static constexpr const char* ServerButtonUrlString2Key = "ServerButtonUrlString2Save";
-
-  // Stored by the server's app settings.
-  static int ServerUrlButtonUse2();
-  static void SetServerUrlButtonUse2(int value);
-  static std::string ServerButtonTitleString2();
-  static void SetServerButtonTitleString2(const std::string& value);
-  static std::string ServerButtonTitleStringEN2();
-  static void SetServerButtonTitleStringEN2(const std::string& value);
-  static std::string ServerButtonUrlString2();
-  static void SetServerButtonUrlString2(const std::string& value);
-
-  // Working values, taken from the stored ones each time the dialog is shown.
-  static inline int ServerUrlButtonUse = 0;
-  static inline std::string ServerButtonTitleString;
-  static inline std::string ServerButtonTitleStringEn;
-  static inline std::string ServerButtonUrlString;
-
-  platform::Text* buttonText = nullptr;
-  platform::Node* urlButton = nullptr;
-  platform::Node* leftButton = nullptr;
-  platform::Node* rightButton = nullptr;
-
-  void OnShow() override;
-  void UrlButtonOpen();
-  void Remap(const platform::CopyContext& ctx) override;
-
-  // The lists a stored setting holds, split at "●" (U+25CF); an empty text gives none.
-  static std::vector<std::string> SplitList(const std::string& stored);
-};
 
 class TitleManager : public platform::ComponentOf<TitleManager> {
  public:
