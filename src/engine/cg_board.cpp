@@ -126,24 +126,35 @@ bool cgBoard::shortCastlingRights(bool white) const {
                : (_blackKingMoves == 0 && _blackHRookMoves == 0 && !blackHasCastled);
 }
 
+namespace {
+// Material plus square entry for every piece code (-6..6, offset by 6) and square, signed for the
+// piece's colour, so that scoring a position is one lookup per square.
+struct PieceSquareScores {
+  std::array<std::array<int, 64>, 13> score{};
+  PieceSquareScores() {
+    using V = cgValueModifiers;
+    for (int i = 0; i < 64; ++i) {
+      const int amounts[7] = {0,
+                              V::Value_Pawn + V::Positions_Pawn[i],
+                              V::Value_Rook + V::Positions_Rook[i],
+                              V::Value_Knight + V::Positions_Knight[i],
+                              V::Value_Bishop + V::Positions_Bishop[i],
+                              V::Value_Queen,
+                              V::Value_King};
+      for (int code = 1; code <= 6; ++code) {
+        score[6 + code][i] = amounts[code];
+        score[6 - code][i] = -amounts[code];
+      }
+    }
+  }
+};
+const PieceSquareScores kScores;
+}  // namespace
+
 int cgBoard::Evaluate() const {
   using V = cgValueModifiers;
   int v = 0;
-  for (int i = 0; i < 64; ++i) {
-    const int8_t p = squares[i];
-    if (p == 0) continue;
-    int amount = 0;
-    switch (p < 0 ? -p : p) {
-      case 1: amount = V::Value_Pawn + V::Positions_Pawn[i]; break;
-      case 2: amount = V::Value_Rook + V::Positions_Rook[i]; break;
-      case 3: amount = V::Value_Knight + V::Positions_Knight[i]; break;
-      case 4: amount = V::Value_Bishop + V::Positions_Bishop[i]; break;
-      case 5: amount = V::Value_Queen; break;
-      case 6: amount = V::Value_King; break;
-      default: break;
-    }
-    v += p > 0 ? amount : -amount;
-  }
+  for (int i = 0; i < 64; ++i) v += kScores.score[6 + squares[i]][i];
   if (_whiteKingMoves == 0 && _whiteARookMoves == 0 && !whiteHasCastled) v += V::Value_CastlingLongRights;
   if (_blackKingMoves == 0 && _blackARookMoves == 0 && !blackHasCastled) v -= V::Value_CastlingLongRights;
   if (_whiteKingMoves == 0 && _whiteHRookMoves == 0 && !whiteHasCastled) v += V::Value_CastlingShortRights;

@@ -38,17 +38,16 @@ bool Holds(std::span<const int8_t> squares, int s) {
   return std::find(squares.begin(), squares.end(), s) != squares.end();
 }
 
-// Highest positional value first; equal values keep the order they were generated in.
+// Highest positional value first; equal values keep the order they were generated in. Sorting
+// small keys and copying each move once is much cheaper than shifting the moves themselves.
 void SortByPositionalValue(cgMoveList& list) {
-  for (size_t i = 1; i < list.size(); ++i) {
-    const cgSimpleMove m = list[i];
-    size_t j = i;
-    while (j > 0 && list[j - 1].positionalVal < m.positionalVal) {
-      list[j] = list[j - 1];
-      --j;
-    }
-    list[j] = m;
-  }
+  const size_t n = list.size();
+  std::array<uint32_t, cgMoveList::capacity> keys;
+  for (size_t i = 0; i < n; ++i)
+    keys[i] = (static_cast<uint32_t>(127 - list[i].positionalVal) << 16) | static_cast<uint32_t>(i);
+  std::sort(keys.begin(), keys.begin() + n);
+  const cgMoveList unsorted = list;
+  for (size_t i = 0; i < n; ++i) list[i] = unsorted[keys[i] & 0xFFFFu];
 }
 
 // Squares that answer a single check: the checker's square and, for a slider, the squares
@@ -165,7 +164,9 @@ cgMoveList cgBoard::findLegalMoves(bool asWhite) {
       shortCastle = longCastle = false;
       continue;
     }
-    if (t != 0 && IsSlider(squares[e.from])) {
+    // An entry onto an occupied square ends at the first piece of its ray: only one of ours can
+    // be pinned there.
+    if (t != 0 && (t > 0) == asWhite && IsSlider(squares[e.from])) {
       // Pin: the first piece on the attacker's ray is ours (not the king) and the next is our king.
       const auto ray = RayHolding(_findMoveSetFor(squares[e.from], e.from), e.to);
       size_t firstAt = ray.size();

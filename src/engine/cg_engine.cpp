@@ -95,6 +95,7 @@ void cgEngineBase::AnalysisComplete() {
 }
 
 int cgAlphaBetaEngine::AlfaBeta(const cgSimpleMove& node, int depth, int alpha, int beta, bool maximizing) {
+  ++NodesSearched;
   _board->move(node);
   int v;
   if (depth == 0) {

@@ -64,6 +64,8 @@ class cgAlphaBetaEngine : public cgEngineBase {
   uint8_t SearchDepthWeak = 4;
   uint8_t SearchDepthStrong = 4;
   uint8_t SearchDepthEndGame = 5;
+  // Positions visited by AlfaBeta since the engine was made (debug panel, benchmarks).
+  uint64_t NodesSearched = 0;
 
   int AlfaBeta(const cgSimpleMove& node, int depth, int alpha = -2147483647 - 1, int beta = 2147483647,
                bool maximizing = true);

@@ -114,8 +114,11 @@ class cgFixedMoveList {
   template <class Pred>
   void keep_if(Pred keep) {
     size_t w = 0;
-    for (size_t r = 0; r < size_; ++r)
-      if (keep(items_[r].m)) items_[w++].m = items_[r].m;
+    for (size_t r = 0; r < size_; ++r) {
+      if (!keep(items_[r].m)) continue;
+      if (w != r) items_[w].m = items_[r].m;
+      ++w;
+    }
     size_ = w;
   }
 
