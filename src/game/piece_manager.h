@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "engine/cg_board.h"
+#include "engine/cg_engine.h"
 #include "engine/cg_move.h"
 #include "game/board_presenter.h"
 #include "game/chess_types.h"
+#include "game/engine_bridge.h"
 #include "game/game_seams.h"
 #include "game/piece.h"
 #include "game/point.h"
@@ -282,6 +284,28 @@ class PieceManager {
   void ResetButton();
   void DebugTurnChange() { whiteTurn = !whiteTurn; }
   void DebugTurnIgnore() { ignoreTurn = !ignoreTurn; }
+
+  // --- the computer opponent (engine_bridge.cpp) -------------------------------------------------
+  static constexpr float maxThinkingGaugeSize = 298.0f;
+  static constexpr float minThinkingGaugeSize = 22.0f;
+  // aiEngine plays the computer's side (White in computer-versus-computer), aiEngine2 Black there.
+  std::unique_ptr<cgEngineBase> aiEngine;
+  std::unique_ptr<cgEngineBase> aiEngine2;
+  cgEngineBase* gaugeEngine = nullptr;  // the engine whose progress the gauge shows
+  TraceHolder traceHolder;
+  // What the view draws: the thinking indicator and the width of its gauge bar.
+  bool thinkingObjectActive = false;
+  float thinkingGaugeWidth = maxThinkingGaugeSize;
+
+  std::unique_ptr<cgEngineBase> CreateAI(int level);
+  cgEngineBase::TraceData GetTraceData();
+  cgSimpleMove ConvertCgSimpleMove(const KifuData& kifuData, bool pTurn) const;
+  void AIEngineCallback(const cgSimpleMove& move, cgEngineBase& engine);
+  void AIPieceMove(const cgSimpleMove& move);
+  // The engine's answer, or the next of its moves while the answer fails the engine board's
+  // legality test; the null move when none is left.
+  cgSimpleMove VerifiedAIMove(cgSimpleMove move, cgEngineBase& engine);
+  void UpdateThinkingGauge();
 
   // --- hypothetical play (the command line's perft and its bad-move guard) ----------------------
   // Everything a move changes on the game layer; Restore puts it back and reverts abstractBoard.

@@ -1,0 +1,31 @@
+#pragma once
+// The computer opponent as the game screen sees it: the opening lines it may follow, and the
+// EngineBridge the screen installs on PieceManager. The engines themselves belong to the
+// controller (PieceManager::aiEngine, aiEngine2), so a request never outlives the game it plays.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game_seams.h"
+
+// Holds the opening-lines text of the game screen and its lines.
+class TraceHolder {
+ public:
+  // The text resource given to the screen (the whole file).
+  std::string textAsset;
+  // The text split at every line feed, empty pieces included.
+  std::vector<std::string> traceList;
+
+  void Read();
+};
+
+// The opening lines shipped with the game ("opening_lines.txt" under resources/), looked up in
+// $TAVELON_RESOURCE_DIR, $TAVELON_SOURCE_DIR/resources and the source tree. A missing file is
+// logged and gives "": the computer then plays without its book.
+std::string LoadOpeningLines();
+
+// The bridge the game screen installs: creates the engines per the stored levels, asks the engine
+// of the side to move, and keeps the thinking gauge. `openingLines` is the trace text.
+std::unique_ptr<EngineBridge> MakeEngineBridge(std::string openingLines);
+// The same with the shipped opening lines.
+std::unique_ptr<EngineBridge> MakeEngineBridge();

@@ -1,0 +1,108 @@
+#pragma once
+// A game screen with the real computer opponent, stepped headless: a memory store, a seeded random
+// source, no uploads, and helpers to play moves the way touches do.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/cg_notation.h"
+#include "game/engine_bridge.h"
+#include "game/piece_manager.h"
+#include "game/recording_presenter.h"
+#include "game/rule_moves.h"
+#include "mg/server_calls.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/service.h"
+#include "platform/store.h"
+#include "records/save_data.h"
+
+class BridgeTest : public testing::Test {
+ protected:
+  BridgeTest() {
+    platform::FrameLoop::Main().Reset();
+    PieceManager::LoadKifuNo = 0;
+    PieceManager::SetBeginner(BeginnerType::None, true);
+    SaveData::SetCPU(false);
+    SaveData::SetCPUFellow(false);
+    SaveData::SetWhite(true);
+    SaveData::SetChessAnime(false);
+  }
+  ~BridgeTest() override {
+    pm.reset();
+    bridge.reset();
+    PieceManager::LoadKifuNo = 0;
+    platform::FrameLoop::Main().Reset();
+  }
+
+  static const std::string& ShippedLines() {
+    static const std::string text = LoadOpeningLines();
+    return text;
+  }
+
+  // Opens the game screen with the computer on (unless `cpu` is false) at `level`.
+  PieceManager& Open(int level, bool humanWhite = true, bool cpu = true,
+                     std::optional<std::string> lines = std::nullopt) {
+    SaveData::SetCPU(cpu);
+    SaveData::SetCPULevel(level);
+    SaveData::SetWhite(humanWhite);
+    pm.reset();
+    bridge = MakeEngineBridge(lines ? *lines : ShippedLines());
+    pm = std::make_unique<PieceManager>(&view);
+    pm->engineBridge = bridge.get();
+    pm->Start();
+    return *pm;
+  }
+
+  // Steps frames until the computer has answered; false when it did not within the limit.
+  bool WaitForEngine(int maxFrames = 20000) {
+    return loop.StepUntil([&] { return !pm->isAIThinking && pm->animationCount == 0; }, maxFrames);
+  }
+
+  // One long-algebraic move by touches: the piece, its marker, the promotion choice.
+  bool Touch(const std::string& m) {
+    const std::optional<UciMoveText> t = ParseUciMove(m);
+    if (!t) return false;
+    Piece* piece = pm->GetPieceFromXY(t->fromX, t->fromY);
+    if (!piece) return false;
+    pm->PressBoard(piece, nullptr);
+    const MoveEffect& marker = pm->moveEffectList[t->toY][t->toX];
+    if (!pm->moveOK || !marker.active) return false;
+    pm->PressBoard(nullptr, &marker);
+    if (pm->stopTurn) pm->PromotionSuccess(t->promotion == PieceType::Max ? PieceType::Queen : t->promotion);
+    return true;
+  }
+
+  bool TouchAll(const std::string& moves) {
+    size_t start = 0;
+    while (start < moves.size()) {
+      size_t end = moves.find(' ', start);
+      if (end == std::string::npos) end = moves.size();
+      if (end > start && !Touch(moves.substr(start, end - start))) return false;
+      start = end + 1;
+    }
+    return true;
+  }
+
+  // The game layer and the engine board show the same position.
+  void ExpectBoardsInStep() const {
+    cgBoard::Squares game{};
+    for (const Piece* p : pm->pieceList)
+      if (!p->isDead) game[AIIndexOf(p->x, p->y)] = static_cast<int8_t>((static_cast<int>(p->pieceType) + 1) * (p->isPlayer ? 1 : -1));
+    EXPECT_EQ(game, pm->abstractBoard->squares) << pm->kifu;
+  }
+
+  std::unique_ptr<platform::KeyValueStore> store = platform::MakeMemoryStore();
+  platform::ScopedService<platform::KeyValueStore> storeScope{store.get()};
+  platform::Random random{20240501};
+  platform::ScopedService<platform::Random> randomScope{&random};
+  MG::NoServerCalls noUploads;
+  platform::ScopedService<MG::GameServerCalls> uploadScope{&noUploads};
+  platform::HeadlessLoop loop;
+  RecordingBoardPresenter view;
+  std::unique_ptr<EngineBridge> bridge;
+  std::unique_ptr<PieceManager> pm;
+};
