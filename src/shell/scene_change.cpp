@@ -197,18 +197,21 @@ bool SceneLoaderThread::Step() {
 // --- static fronts -----------------------------------------------------------------------------
 
 SceneLoaderThread& SceneLoader::Thread() {
-  static NodeRef holder;
-  if (!holder || !sceneLoaderThread || holder->IsDestroyed()) {
+  if (!holder_ || !sceneLoaderThread || holder_->IsDestroyed()) {
     Node* node = Scene::Main().CreateNode("SceneLoaderThread");
     node->SetPersistent(true);
     sceneLoaderThread = node->AddComponent<SceneLoaderThread>();
     node->SetActive(false);
-    holder = node;
+    holder_ = node;
   }
   return *sceneLoaderThread;
 }
 
-bool SceneLoader::IsActive() { return sceneLoaderThread && sceneLoaderThread->IsActive; }
+bool SceneLoader::IsActive() {
+  // The holder lives for the run; only a scene reset (tests) takes it away.
+  if (!holder_ || holder_->IsDestroyed()) return false;
+  return sceneLoaderThread && sceneLoaderThread->IsActive;
+}
 
 void SceneLoader::Start(SceneLoaderThread::Kind kind, std::string name, int index, ISceneLoadEvent* ev) {
   if (IsActive()) return;  // one change at a time

@@ -97,6 +97,7 @@ class SceneLoader {
   static void FirstScene(int sceneBuildIndex, ISceneLoadEvent* ev = nullptr);
 
  private:
+  static inline platform::NodeRef holder_;  // the persistent "SceneLoaderThread" node
   static SceneLoaderThread& Thread();
   static void Start(SceneLoaderThread::Kind kind, std::string name, int index, ISceneLoadEvent* ev);
 };

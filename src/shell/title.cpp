@@ -258,7 +258,7 @@ void BuildTitleScreen(Scene& s) {
   music->_bgm = true;
   music->_name = BgmTitle;
   music->_playOnShow = true;
-  music->OnShow();
+  music->Play();
 
   Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Paper);
   bg->GetComponent<Image>()->raycastTarget = false;
