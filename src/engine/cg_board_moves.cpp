@@ -261,9 +261,12 @@ cgMoveList cgBoard::findStrictLegalMoves(bool asWhite) {
   for (size_t i = list.size(); i-- > 0;) {
     const cgSimpleMove m = list[i];
     bool legal = verifyLegality(m);
-    if (legal && m.IsEnPassant()) {
-      // Both pawns leave the line at once, which the generator's pin test cannot see: an en
-      // passant capture must not open a rank or diagonal onto the mover's own king.
+    // verifyLegality looks only at the replies the generator offers, so it misses an attack by a
+    // pinned enemy piece (which still gives check) and a king stepping back along a slider's line.
+    // En passant has its own blind spot: both pawns leave the line at once, which the pin test
+    // cannot see. For these moves the computer must not leave its king attacked: apply and look.
+    const bool kingStep = !m.IsNull() && !m.IsCastling() && squares[m.from] == king;
+    if (legal && (m.IsEnPassant() || kingStep)) {
       move(m);
       const auto kingAt = std::find(squares.begin(), squares.end(), king);
       if (kingAt != squares.end())

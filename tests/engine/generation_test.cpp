@@ -149,6 +149,32 @@ TEST(LegalMoves, EnPassantOpeningTheKingsRankIsOnlyDroppedFromTheStrictList) {
   EXPECT_EQ(Names(board, board.findStrictLegalMoves(true)).count("e5f6"), 1u);
 }
 
+TEST(LegalMoves, KingNeverStepsIntoAnAttackThatTheGeneratorFilters) {
+  // The knight on g7 is pinned to its king by the bishop, yet it still guards f5 and h5.
+  cgBoard::Squares pos{};
+  pos[Sq("f4")] = 6;
+  pos[Sq("a1")] = 4;
+  pos[Sq("g7")] = -3;
+  pos[Sq("h8")] = -6;
+  cgBoard pinned(pos);
+  const auto pinnedMoves = Names(pinned, pinned.findStrictLegalMoves(true));
+  EXPECT_EQ(pinnedMoves.count("f4f5"), 0u);
+  EXPECT_EQ(pinnedMoves.count("f4e5"), 1u);
+
+  // A rook checking along the rank: stepping back along that rank stays in check, even when the
+  // rook is pinned against its own king by the queen.
+  cgBoard::Squares line{};
+  line[Sq("d4")] = 6;
+  line[Sq("a4")] = -2;
+  line[Sq("a8")] = -6;
+  line[Sq("a1")] = 5;
+  cgBoard rank(line);
+  const auto rankMoves = Names(rank, rank.findStrictLegalMoves(true));
+  EXPECT_EQ(rankMoves.count("d4e4"), 0u);
+  EXPECT_EQ(rankMoves.count("d4c4"), 0u);
+  EXPECT_EQ(rankMoves.count("d4d5"), 1u);
+}
+
 TEST(LegalMoves, MatedAndStalematedSidesHaveOnlyTheNullMove) {
   // Fool's mate: the king's step along the queen's line is left to verifyLegality.
   cgBoard mated;
