@@ -44,7 +44,8 @@ Node* MakeKeyedButton(Scene& s, Node* parent, std::string name, std::string key,
   face->raycastTarget = false;
   auto* b = button->AddComponent<Button>();
   b->targetGraphic = face;
-  Text* t = MakeText(s, faceNode, "Label", "", {0, 0}, size - Vec2(32, 8), fontSize, fg);
+  const float padding = size.x < 200 ? 12.0f : 32.0f;  // small buttons give their label the room
+  Text* t = MakeText(s, faceNode, "Label", "", {0, 0}, size - Vec2(padding, 8), fontSize, fg);
   t->bold = kind == ButtonKind::Primary;
   t->bestFit = true;
   t->wrap = false;

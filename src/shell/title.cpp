@@ -91,7 +91,7 @@ void ExitDialog::OnShow() {
     // The button's face and label follow its width.
     if (Node* face = node->Find("Face")) {
       face->Rect().sizeDelta.x = w;
-      if (Node* label = face->Find("Label")) label->Rect().sizeDelta.x = w - 32;
+      if (Node* label = face->Find("Label")) label->Rect().sizeDelta.x = w - (w < 200 ? 12 : 32);
     }
   }
 }
@@ -286,7 +286,7 @@ void BuildTitleScreen(Scene& s) {
 
   // The menu: the game first, then the lessons in the order a newcomer takes them.
   Node* menu = s.CreateUiNode("Menu", canvas);
-  menu->Place({0, -150}, {CanvasWidth, 500});
+  menu->Place({0, -120}, {CanvasWidth, 500});
   const Vec2 big{470, 84};
   title->gameButton = MakeKeyedButton(s, menu, "Game Button", "title.game", {0, 150}, big, ButtonKind::Primary, 38);
   title->pieveMoveButton = MakeKeyedButton(s, menu, "Piece Move Button", "title.pieceMove", {0, 50}, big, ButtonKind::Secondary);
@@ -311,11 +311,11 @@ void BuildTitleScreen(Scene& s) {
 
   // The second row: saved games, the certificate once earned, settings.
   Node* row = s.CreateUiNode("Under Buttons", canvas);
-  row->Place({0, -500}, {CanvasWidth, 100});
+  row->Place({0, -450}, {CanvasWidth, 100});
   const Vec2 small{170, 76};
-  title->kifuButton = MakeKeyedButton(s, row, "Kifu Button", "title.kifu", {-200, 0}, small, ButtonKind::Quiet, 30);
-  title->certificationButton = MakeKeyedButton(s, row, "Certification Button", "title.certification", {0, 0}, small, ButtonKind::Quiet, 30);
-  title->settingButton = MakeKeyedButton(s, row, "Setting Button", "title.setting", {200, 0}, small, ButtonKind::Quiet, 30);
+  title->kifuButton = MakeKeyedButton(s, row, "Kifu Button", "title.kifu", {-200, 0}, small, ButtonKind::Quiet, 28);
+  title->certificationButton = MakeKeyedButton(s, row, "Certification Button", "title.certification", {0, 0}, small, ButtonKind::Quiet, 28);
+  title->settingButton = MakeKeyedButton(s, row, "Setting Button", "title.setting", {200, 0}, small, ButtonKind::Quiet, 28);
 
   Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), {0, -608}, {400, 36}, 22, InkSoft);
   version->wrap = false;
@@ -355,7 +355,7 @@ void BuildTitleScreen(Scene& s) {
     Text* msg = MakeKeyedText(s, frame, "Message", "exit.message", {0, 60}, {560, 120}, 38, Ink);
     msg->bold = true;
     auto* exit = dialog->AddComponent<ExitDialog>();
-    exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 84}, ButtonKind::Secondary, 32, true);
+    exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 84}, ButtonKind::Quiet, 32, true);
     exit->rightButton = MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 84}, ButtonKind::Primary, 32);
     exit->urlButton = s.CreateUiNode("Url Button", frame);
     exit->urlButton->Place({0, -90}, {175, 84});
