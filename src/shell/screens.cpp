@@ -7,6 +7,7 @@
 #include "records/save_data.h"
 #include "shell/dialog.h"
 #include "shell/localization.h"
+#include "shell/panel_kit.h"
 #include "shell/scene_change.h"
 #include "shell/shell_style.h"
 #include "shell/sound_manager.h"
@@ -99,6 +100,7 @@ void RegisterScreens() {
   DialogOpenClose::RegisterAnimations();
   Localization::InstallLanguageHook();
   RegisterScreen(BootScreenName, BuildBoot);
+  InstallTitlePanels();
   RegisterScreen("Title", BuildTitleScreen);
   RegisterPlaceholder("Game", "title.game");
   RegisterPlaceholder("Help", "help.title");

@@ -1,0 +1,217 @@
+#include "shell/game_setup_panel.h"
+
+#include <string>
+#include <vector>
+
+#include "game/chess_types.h"
+#include "game/piece_manager.h"
+#include "platform/log.h"
+#include "records/save_data.h"
+#include "shell/dialog.h"
+#include "shell/localization.h"
+#include "shell/panel_kit.h"
+#include "shell/scene_change.h"
+#include "shell/shell_style.h"
+#include "shell/widgets.h"
+
+using namespace platform;
+using namespace shell_style;
+using namespace panel_kit;
+
+namespace {
+
+std::vector<std::string> LevelTexts() {
+  std::vector<std::string> out;
+  for (int k = 1; k <= SaveData::CPULevelMax; ++k) out.push_back(Localization::GetText("t10") + std::to_string(k));
+  return out;
+}
+
+std::vector<std::string> KeyTexts(const char* prefix, int count) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(Localization::GetText(prefix + std::to_string(i)));
+  return out;
+}
+
+void SelectIfInRange(Dropdown* d, int index, int count) {
+  if (d && index >= 0 && index < count) d->SetValueWithoutNotify(index);
+}
+
+void Show(Node* n, bool on) {
+  if (n && n->ActiveSelf() != on) n->SetActive(on);
+}
+
+}  // namespace
+
+// --- GameSettingManager ------------------------------------------------------------------------
+
+void GameSettingManager::Init() {
+  const bool cpu = SaveData::CPU();
+  const bool white = SaveData::White();
+  if (toggleCPU) toggleCPU->SetIsOnWithoutNotify(cpu);
+  if (toggleHuman) toggleHuman->SetIsOnWithoutNotify(!cpu);
+  if (toggleWhite) toggleWhite->SetIsOnWithoutNotify(white);
+  if (toggleBlack) toggleBlack->SetIsOnWithoutNotify(!white);
+
+  RefreshOptionTexts();
+  // A stored value outside the lists is not shown: the list keeps its own selection.
+  SelectIfInRange(dropdownCPULevel, SaveData::CPULevel() - 1, SaveData::CPULevelMax);
+  const bool debug = IsDebugBuild();
+  Show(debugObject, debug);
+  if (debug) SelectIfInRange(dropdownCPU2Level, SaveData::CPU2Level() - 1, SaveData::CPULevelMax);
+  ShowCover();
+  SelectIfInRange(dropdownDrop, SaveData::Drop(), DropCount);
+  SelectIfInRange(dropdownHandicap, SaveData::Handicap(), HandicapCount);
+  for (Dropdown* d : {dropdownCPULevel, dropdownCPU2Level, dropdownDrop, dropdownHandicap})
+    if (d) d->RefreshShownValue();
+}
+
+void GameSettingManager::RefreshOptionTexts() {
+  const auto levels = LevelTexts();
+  SetOptionTexts(dropdownCPULevel, levels);
+  SetOptionTexts(dropdownCPU2Level, levels);
+  SetOptionTexts(dropdownDrop, KeyTexts("d", DropCount));
+  SetOptionTexts(dropdownHandicap, KeyTexts("hand", HandicapCount));
+}
+
+void GameSettingManager::ShowCover() { Show(cpuLevelCover, !SaveData::CPU()); }
+
+void GameSettingManager::ToggleCPU(bool on) {
+  SaveData::SetCPU(on);
+  ShowCover();
+}
+
+void GameSettingManager::ToggleWhite(bool on) { SaveData::SetWhite(on); }
+
+void GameSettingManager::ChangeCPULevel(int index) { SaveData::SetCPULevel(index + 1); }
+
+void GameSettingManager::ChangeCPU2Level(int index) { SaveData::SetCPU2Level(index + 1); }
+
+void GameSettingManager::ChangeDrop(int index) {
+  if (index < 0 || index >= DropCount) {
+    Log("駒落ちの選択が範囲外です: {}", index);
+    return;
+  }
+  SaveData::SetDrop(index);
+  if (dropdownDrop) dropdownDrop->SetValueWithoutNotify(index);
+  // Odds and a handicap are never both chosen.
+  if (index > 0) {
+    SaveData::SetHandicap(0);
+    if (dropdownHandicap) dropdownHandicap->SetValueWithoutNotify(0);
+  }
+}
+
+void GameSettingManager::ChangeHandicap(int index) {
+  if (index < 0 || index >= HandicapCount) {
+    Log("ハンデの選択が範囲外です: {}", index);
+    return;
+  }
+  SaveData::SetHandicap(index);
+  if (dropdownHandicap) dropdownHandicap->SetValueWithoutNotify(index);
+  if (index > 0) {
+    SaveData::SetDrop(0);
+    if (dropdownDrop) dropdownDrop->SetValueWithoutNotify(0);
+  }
+}
+
+void GameSettingManager::StartGame(bool cpuFellow) {
+  SaveData::SetCPUFellow(cpuFellow);
+  PieceManager::LoadKifuNo = 0;  // no saved game is replayed
+  PieceManager::SetBeginner(BeginnerType::None, true);
+  SceneChange::FadeInOut("Game");
+}
+
+void GameSettingManager::GameStart() { StartGame(false); }
+void GameSettingManager::AIGameStart() { StartGame(true); }
+
+void GameSettingManager::Remap(const CopyContext& ctx) {
+  toggleCPU = ctx.Map(toggleCPU);
+  toggleHuman = ctx.Map(toggleHuman);
+  toggleWhite = ctx.Map(toggleWhite);
+  toggleBlack = ctx.Map(toggleBlack);
+  dropdownCPULevel = ctx.Map(dropdownCPULevel);
+  cpuLevelCover = ctx.Map(cpuLevelCover);
+  debugObject = ctx.Map(debugObject);
+  dropdownCPU2Level = ctx.Map(dropdownCPU2Level);
+  dropdownDrop = ctx.Map(dropdownDrop);
+  dropdownHandicap = ctx.Map(dropdownHandicap);
+}
+
+// --- layout ------------------------------------------------------------------------------------
+
+Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
+  const Vec2 frameSize{FrameWidth, 1180};
+  Node* dialog = MakeDialog(s, canvas, "Game Setting Panel", frameSize);
+  Node* frame = dialog->Find("Frame");
+  auto* m = dialog->AddComponent<GameSettingManager>();
+
+  Text* heading = MakeKeyedText(s, frame, "Heading", "setup.title", {0, 525}, {600, 70}, 44, Felt);
+  heading->bold = true;
+  Node* rule = MakePanel(s, frame, "Rule", {0, 478}, {620, 3}, Cream);
+  rule->GetComponent<Image>()->raycastTarget = false;
+
+  const float labelX = -210, labelW = 200;
+  const Vec2 chip{190, 80};
+
+  // Opponent and colour: two chips each.
+  MakeRowLabel(s, frame, "Opponent Label", "setup.opponent", {labelX, 410}, {labelW, 80});
+  auto* opponents = frame->AddComponent<ToggleGroup>();
+  m->toggleCPU = MakeChoiceChip(s, frame, "Toggle CPU", "setup.cpu", {5, 410}, chip, opponents);
+  m->toggleHuman = MakeChoiceChip(s, frame, "Toggle Human", "setup.human", {215, 410}, chip, opponents);
+
+  Node* colours = s.CreateUiNode("Colour Group", frame);
+  colours->Stretch();
+  auto* colourGroup = colours->AddComponent<ToggleGroup>();
+  MakeRowLabel(s, frame, "Colour Label", "setup.color", {labelX, 310}, {labelW, 80});
+  m->toggleWhite = MakeChoiceChip(s, colours, "Toggle White", "setup.white", {5, 310}, chip, colourGroup);
+  m->toggleBlack = MakeChoiceChip(s, colours, "Toggle Black", "setup.black", {215, 310}, chip, colourGroup);
+
+  // Strength, covered while two people play.
+  MakeRowLabel(s, frame, "Level Label", "setup.level", {labelX, 210}, {labelW, 80});
+  m->dropdownCPULevel = MakeChoiceList(s, frame, "Dropdown CPU Level", {110, 210}, {400, 80});
+  {
+    Node* cover = MakePanel(s, frame, "CPU Level Cover", {110, 210}, {410, 90}, Paper.WithAlpha(0.94f), 20);
+    cover->GetComponent<Image>()->raycastTarget = true;  // the list underneath cannot be opened
+    Text* t = MakeKeyedText(s, cover, "Label", "setup.levelHuman", {0, 0}, {380, 80}, 26, InkSoft);
+    t->bestFit = true;
+    t->minFontSize = 16;
+    m->cpuLevelCover = cover;
+  }
+
+  // Piece odds and the extra-move handicap, each with a short word on what it does.
+  MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 118}, {620, 56});
+  m->dropdownDrop = MakeChoiceList(s, frame, "Dropdown Drop", {0, 55}, {620, 80});
+  MakeHint(s, frame, "Drop Hint", "setup.dropHelp", {0, -30}, {620, 72});
+
+  MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -108}, {620, 56});
+  m->dropdownHandicap = MakeChoiceList(s, frame, "Dropdown Handicap", {0, -171}, {620, 80});
+  MakeHint(s, frame, "Handicap Hint", "setup.handicapHelp", {0, -256}, {620, 72});
+
+  // Developer controls: the computer against itself.
+  {
+    Node* debug = s.CreateUiNode("Debug Object", frame);
+    debug->Place({0, -365}, {620, 88});
+    MakeRowLabel(s, debug, "Label", "setup.cpu2Level", {-220, 0}, {180, 80}, 26);
+    m->dropdownCPU2Level = MakeChoiceList(s, debug, "Dropdown CPU2 Level", {-20, 0}, {200, 76});
+    Node* ai = MakeKeyedButton(s, debug, "AI Game Start", "setup.aiStart", {200, 0}, {220, 76}, ButtonKind::Secondary, 24);
+    ai->GetComponent<Button>()->onClick.AddListener([m] { m->AIGameStart(); });
+    m->debugObject = debug;
+  }
+
+  Node* back = MakeKeyedButton(s, frame, "Back Button", "common.back", {-205, -495}, {210, 92}, ButtonKind::Quiet, 32, true);
+  auto* d = dialog->GetComponent<DialogOpenClose>();
+  back->GetComponent<Button>()->onClick.AddListener([d] { d->Close(); });
+  Node* start = MakeKeyedButton(s, frame, "Game Start", "setup.start", {105, -495}, {390, 100}, ButtonKind::Primary, 40);
+  start->GetComponent<Button>()->onClick.AddListener([m] { m->GameStart(); });
+  if (Node* filter = dialog->Find("Back Filter")) {
+    filter->AddComponent<Button>()->onClick.AddListener([d] { d->Tap(); });
+  }
+
+  m->Init();
+  m->toggleCPU->onValueChanged.AddListener([m](bool on) { m->ToggleCPU(on); });
+  m->toggleWhite->onValueChanged.AddListener([m](bool on) { m->ToggleWhite(on); });
+  m->dropdownCPULevel->onValueChanged.AddListener([m](int i) { m->ChangeCPULevel(i); });
+  m->dropdownCPU2Level->onValueChanged.AddListener([m](int i) { m->ChangeCPU2Level(i); });
+  m->dropdownDrop->onValueChanged.AddListener([m](int i) { m->ChangeDrop(i); });
+  m->dropdownHandicap->onValueChanged.AddListener([m](int i) { m->ChangeHandicap(i); });
+  return dialog;
+}

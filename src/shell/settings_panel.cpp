@@ -1,0 +1,238 @@
+#include "shell/settings_panel.h"
+
+#include "game/piece_manager.h"
+#include "platform/log.h"
+#include "records/save_data.h"
+#include "shell/dialog.h"
+#include "shell/panel_kit.h"
+#include "shell/scene_change.h"
+#include "shell/shell_style.h"
+#include "shell/sound_manager.h"
+#include "shell/widgets.h"
+
+using namespace platform;
+using namespace shell_style;
+using namespace panel_kit;
+
+namespace {
+
+void SetShown(Node* n, bool on) {
+  if (n && n->ActiveSelf() != on) n->SetActive(on);
+}
+
+void SetSilently(Toggle* t, bool on) {
+  if (t) t->SetIsOnWithoutNotify(on);
+}
+
+}  // namespace
+
+// --- SettingManager ----------------------------------------------------------------------------
+
+void SettingManager::Init() {
+  SetSilently(toggleBGM, !SoundManager::Mute::Bgm());
+  SetSilently(toggleSe, !SoundManager::Mute::Se());
+  SetSilently(toggleMark, SaveData::Mark());
+  SetSilently(toggleDominance, SaveData::Dominance());
+  SetSilently(toggleAnime, SaveData::ChessAnime());
+  const bool fast = SaveData::ChessAnimeFast();
+  SetSilently(toggleAnimeSpeedFast, fast);
+  SetSilently(toggleAnimeSpeedSlow, !fast);
+  const bool mode2D = SaveData::Mode2D();
+  SetSilently(toggleMode2D, mode2D);
+  SetSilently(toggleMode3D, !mode2D);
+  const bool japanese = SaveData::Japanese();
+  SetSilently(toggleJP, japanese);
+  SetSilently(toggleUS, !japanese);
+}
+
+void SettingManager::ToggleBGM(bool on) { SoundManager::Mute::SetBgm(!on); }
+
+void SettingManager::ToggleSound(bool on) { SoundManager::Mute::SetSe(!on); }
+
+void SettingManager::ToggleMark(bool on) {
+  SaveData::SetMark(on);
+  // The game shows or hides the marks it has up now.
+  if (pieceManager) pieceManager->presenter->ShowMoveEffects(pieceManager->moveEffectList);
+}
+
+void SettingManager::ToggleDominance(bool on) {
+  SaveData::SetDominance(on);
+  if (pieceManager) pieceManager->presenter->ShowDominance(pieceManager->dominanceEffectList);
+}
+
+void SettingManager::ToggleAnime(bool on) {
+  // Switching mid-slide would leave the slide's timing half old and half new.
+  if (pieceManager && pieceManager->AnimationNowOnly()) {
+    // Nothing is stored; the toggle goes back to what is stored (a switch-off is undone).
+    SetSilently(toggleAnime, SaveData::ChessAnime());
+    return;
+  }
+  SaveData::SetChessAnime(on);
+}
+
+void SettingManager::ToggleAnimeFast(bool on) { SaveData::SetChessAnimeFast(on); }
+
+void SettingManager::ToggleMode2D(bool on) {
+  SaveData::SetMode2D(on);
+  // Inside the game the board turns flat or solid at once.
+  if (pieceManager) pieceManager->presenter->SetDimension(on);
+}
+
+void SettingManager::ToggleModeJP(bool on) {
+  SaveData::SetJapanese(on);
+  SaveData::SetLanguage();
+}
+
+void SettingManager::Show(bool show) {
+  if (!activeObject) return;
+  if (show) {
+    SetShown(activeObject, true);
+    return;
+  }
+  if (!activeObject->ActiveSelf()) return;
+  if (auto* d = activeObject->GetComponent<DialogOpenClose>()) {
+    d->Close();
+  } else {
+    activeObject->SetActive(false);
+  }
+}
+
+bool SettingManager::IsOpen() const { return activeObject && activeObject->ActiveInHierarchy(); }
+
+void SettingManager::OnShow() {
+  if (!opened_) {
+    opened_ = true;
+    inGame_ = GetNode().GetScene().ScreenName() == GameSceneName;
+    for (Node* n : gameDispList) SetShown(n, inGame_);
+    for (Node* n : gameHideList) SetShown(n, !inGame_);
+    SetShown(activeObject, !inGame_);
+    if (!inGame_) Init();
+    return;
+  }
+  // The title menu shows the holder each time it opens the panel.
+  if (!inGame_) {
+    SetShown(activeObject, true);
+    Init();
+  }
+}
+
+void SettingManager::Update() {
+  // On the title menu the holder goes with the panel, so the menu can open it again.
+  if (!inGame_ && activeObject && !activeObject->ActiveSelf()) GetNode().SetActive(false);
+}
+
+void SettingManager::Remap(const CopyContext& ctx) {
+  activeObject = ctx.Map(activeObject);
+  for (auto* list : {&gameDispList, &gameHideList})
+    for (Node*& n : *list) n = ctx.Map(n);
+  for (Toggle** t : {&toggleBGM, &toggleSe, &toggleMark, &toggleDominance, &toggleAnime, &toggleAnimeSpeedFast,
+                     &toggleAnimeSpeedSlow, &toggleMode2D, &toggleMode3D, &toggleJP, &toggleUS})
+    *t = ctx.Map(*t);
+}
+
+// --- layout ------------------------------------------------------------------------------------
+
+Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
+  Node* holder = s.CreateUiNode("Setting Panel", canvas);
+  holder->Stretch();
+  holder->SetActive(false);  // hooks run once everything below is in place
+  auto* m = holder->AddComponent<SettingManager>();
+  m->pieceManager = pieceManager;
+
+  const Vec2 frameSize{FrameWidth, 1180};
+  Node* dialog = MakeDialog(s, holder, "Setting Window", frameSize);
+  m->activeObject = dialog;
+  Node* frame = dialog->Find("Frame");
+  Text* heading = MakeKeyedText(s, frame, "Heading", "settings.title", {0, 525}, {600, 70}, 44, Felt);
+  heading->bold = true;
+  Node* rule = MakePanel(s, frame, "Rule", {0, 478}, {620, 3}, Cream);
+  rule->GetComponent<Image>()->raycastTarget = false;
+
+  const float width = 620;
+  const float labelX = -210, labelW = 200;
+  const Vec2 chip{190, 80};
+  auto divider = [&](float y) {
+    Node* d = MakePanel(s, frame, "Divider", {0, y}, {width, 2}, Color::Rgb(234, 227, 214));
+    d->GetComponent<Image>()->raycastTarget = false;
+  };
+
+  // Sound.
+  m->toggleBGM = MakeSwitchRow(s, frame, "Toggle BGM", "settings.bgm", {0, 420}, width);
+  m->toggleSe = MakeSwitchRow(s, frame, "Toggle Se", "settings.se", {0, 328}, width);
+  MakeVolumeRow(s, frame, "Se Volume", "settings.volume", {0, 236}, width);
+  divider(186);
+
+  // The board.
+  MakeRowLabel(s, frame, "Board Label", "settings.board", {labelX, 136}, {labelW, 80});
+  Node* boardGroup = s.CreateUiNode("Board Group", frame);
+  boardGroup->Stretch();
+  auto* boards = boardGroup->AddComponent<ToggleGroup>();
+  m->toggleMode2D = MakeChoiceChip(s, boardGroup, "Toggle 2D", "settings.mode2D", {5, 136}, chip, boards);
+  m->toggleMode3D = MakeChoiceChip(s, boardGroup, "Toggle 3D", "settings.mode3D", {215, 136}, chip, boards);
+  m->toggleMark = MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 44}, width);
+  m->toggleDominance = MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, -48}, width);
+  divider(-98);
+
+  // Piece animation.
+  m->toggleAnime = MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -148}, width);
+  MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -240}, {labelW, 80});
+  Node* speedGroup = s.CreateUiNode("Speed Group", frame);
+  speedGroup->Stretch();
+  auto* speeds = speedGroup->AddComponent<ToggleGroup>();
+  m->toggleAnimeSpeedFast = MakeChoiceChip(s, speedGroup, "Toggle Fast", "settings.animeFast", {5, -240}, chip, speeds);
+  m->toggleAnimeSpeedSlow = MakeChoiceChip(s, speedGroup, "Toggle Slow", "settings.animeSlow", {215, -240}, chip, speeds);
+  divider(-290);
+
+  // Language: each name in its own script, so either reader finds theirs.
+  MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -340}, {labelW, 80}, 26);
+  Node* languageGroup = s.CreateUiNode("Language Group", frame);
+  languageGroup->Stretch();
+  auto* languages = languageGroup->AddComponent<ToggleGroup>();
+  m->toggleJP = MakeChoiceChip(s, languageGroup, "Toggle JP", "settings.japanese", {5, -340}, chip, languages);
+  m->toggleUS = MakeChoiceChip(s, languageGroup, "Toggle US", "settings.english", {215, -340}, chip, languages);
+
+  // The way out: a plain close on the title menu; back to the game or to the title in a game.
+  auto* dialogAnim = dialog->GetComponent<DialogOpenClose>();
+  Node* close = MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -480}, {360, 96}, ButtonKind::Primary, 36, true);
+  close->GetComponent<Button>()->onClick.AddListener([dialogAnim] { dialogAnim->Close(); });
+  m->gameHideList.push_back(close);
+
+  Node* toGame = MakeKeyedButton(s, frame, "Back To Game", "settings.toGame", {105, -480}, {390, 96}, ButtonKind::Primary, 34, true);
+  toGame->GetComponent<Button>()->onClick.AddListener([m] {
+    if (m->pieceManager) {
+      m->pieceManager->SettingClose();
+    } else {
+      m->Show(false);
+    }
+  });
+  Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -480}, {210, 96}, ButtonKind::Quiet, 28, true);
+  toTitle->GetComponent<Button>()->onClick.AddListener([] { SceneChange::FadeInOut("Title"); });
+  m->gameDispList.push_back(toGame);
+  m->gameDispList.push_back(toTitle);
+  toGame->SetActive(false);
+  toTitle->SetActive(false);
+
+  if (Node* filter = dialog->Find("Back Filter")) {
+    filter->AddComponent<Button>()->onClick.AddListener([m] {
+      if (m->pieceManager) {
+        m->pieceManager->SettingClose();
+      } else {
+        m->Show(false);
+      }
+    });
+  }
+
+  m->toggleBGM->onValueChanged.AddListener([m](bool on) { m->ToggleBGM(on); });
+  m->toggleSe->onValueChanged.AddListener([m](bool on) { m->ToggleSound(on); });
+  m->toggleMark->onValueChanged.AddListener([m](bool on) { m->ToggleMark(on); });
+  m->toggleDominance->onValueChanged.AddListener([m](bool on) { m->ToggleDominance(on); });
+  m->toggleAnime->onValueChanged.AddListener([m](bool on) { m->ToggleAnime(on); });
+  m->toggleAnimeSpeedFast->onValueChanged.AddListener([m](bool on) { m->ToggleAnimeFast(on); });
+  m->toggleMode2D->onValueChanged.AddListener([m](bool on) { m->ToggleMode2D(on); });
+  m->toggleJP->onValueChanged.AddListener([m](bool on) { m->ToggleModeJP(on); });
+  m->Init();
+
+  // Inside the game the holder is up from the start and the panel waits for the controller.
+  if (s.ScreenName() == SettingManager::GameSceneName) holder->SetActive(true);
+  return holder;
+}

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panel_fixture.h"
+#include "shell/localization.h"
+#include "shell/panel_kit.h"
+#include "shell/shell_style.h"
+#include "shell/sound_manager.h"
+#include "shell/widgets.h"
+
+namespace {
+
+using panel_test::DimensionPresenter;
+using panel_test::PanelTest;
+
+class SettingsPanelTest : public PanelTest {
+ protected:
+  // Labels of the open settings panel.
+  std::vector<LocalizationLabel*> PanelLabels() {
+    return Find("Setting Window")->GetComponentsInChildren<LocalizationLabel>(false);
+  }
+};
+
+TEST_F(SettingsPanelTest, OpensWithTheStoredValues) {
+  struct Case {
+    const char* name;
+    bool stored;  // every setting written as this (the mutes as its opposite)
+  };
+  for (const Case& c : {Case{"all on", true}, Case{"all off", false}}) {
+    SCOPED_TRACE(c.name);
+    store->DeleteAll();
+    const int v = c.stored ? 1 : 0;
+    for (const char* key : {"SaveData.MarkKey", "SaveData.DominanceKey", "SaveData.ChessAnimeKey",
+                            "SaveData.ChessAnimeFastKey", "SaveData.Mode2DKey", "SaveData.LanguageKey"})
+      store->SetInt(key, v);
+    store->SetInt(SoundManager::Mute::BgmKey, 1 - v);
+    store->SetInt(SoundManager::Mute::SeKey, 1 - v);
+    OpenSettings();
+    for (const char* on : {"Toggle BGM", "Toggle Se", "Toggle Mark", "Toggle Dominance", "Toggle Anime", "Toggle Fast",
+                           "Toggle 2D", "Toggle JP"})
+      EXPECT_EQ(On(on), c.stored) << on;
+    for (const char* partner : {"Toggle Slow", "Toggle 3D", "Toggle US"}) EXPECT_EQ(On(partner), !c.stored) << partner;
+  }
+}
+
+TEST_F(SettingsPanelTest, EachSwitchIsStoredTheMomentItIsTapped) {
+  struct Case {
+    const char* tap;
+    std::function<bool()> stored;  // the stored setting the tap changes
+    bool after;
+  };
+  const Case cases[] = {
+      {"Toggle BGM", [] { return !SoundManager::Mute::Bgm(); }, false},
+      {"Toggle Se", [] { return !SoundManager::Mute::Se(); }, false},
+      {"Toggle Mark", [] { return SaveData::Mark(); }, false},
+      {"Toggle Dominance", [] { return SaveData::Dominance(); }, true},
+      {"Toggle Anime", [] { return SaveData::ChessAnime(); }, false},
+      {"Toggle Slow", [] { return SaveData::ChessAnimeFast(); }, false},
+      {"Toggle 3D", [] { return SaveData::Mode2D(); }, false},
+      {"Toggle US", [] { return SaveData::Japanese(); }, false},
+      {"Toggle Fast", [] { return SaveData::ChessAnimeFast(); }, true},
+      {"Toggle 2D", [] { return SaveData::Mode2D(); }, true},
+      {"Toggle JP", [] { return SaveData::Japanese(); }, true},
+      {"Toggle Se", [] { return !SoundManager::Mute::Se(); }, true},
+  };
+  SaveData::SetJapanese(true);
+  OpenSettings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tap);
+    TapOn(c.tap);
+    EXPECT_EQ(c.stored(), c.after);
+  }
+  // The players follow the mutes at once.
+  EXPECT_TRUE(SoundManager::BgmSource().Mute());
+  EXPECT_FALSE(SoundManager::SeSource("button2")->Mute());
+  TapOn("Toggle Se");
+  EXPECT_TRUE(SoundManager::SeSource("piece_move1")->Mute());
+}
+
+TEST_F(SettingsPanelTest, EffectsVolumeStepsBetweenSilentAndFull) {
+  OpenSettings();
+  TapOn("Minus");
+  TapOn("Minus");
+  EXPECT_FLOAT_EQ(SoundManager::Volume::Se(), 0.6f);
+  EXPECT_FLOAT_EQ(SoundManager::SeSource("button2")->Volume(), 0.6f);
+  for (int i = 0; i < 6; ++i) TapOn("Minus");
+  EXPECT_FLOAT_EQ(SoundManager::Volume::Se(), 0.0f);
+  for (int i = 0; i < 7; ++i) TapOn("Plus");
+  EXPECT_FLOAT_EQ(SoundManager::Volume::Se(), 1.0f);
+  // The bars show the stored step.
+  store->SetFloat(SoundManager::Volume::SeKey, 0.4f);
+  auto* stepper = scene().FindFirst<panel_kit::VolumeStepper>();
+  stepper->Refresh();
+  ASSERT_EQ(stepper->segments.size(), 5u);
+  EXPECT_EQ(stepper->segments[1]->color, shell_style::Accent);
+  EXPECT_NE(stepper->segments[2]->color, shell_style::Accent);
+}
+
+TEST_F(SettingsPanelTest, SwitchingTheLanguageRetextsEveryShownLabelAtOnce) {
+  SaveData::SetJapanese(true);
+  SaveData::SetLanguage();
+  OpenSettings();
+  const auto labels = PanelLabels();
+  ASSERT_GT(labels.size(), 10u);
+  TapOn("Toggle US");
+  for (auto* l : labels) {
+    EXPECT_EQ(l->text->text, Localization::GetText(l->key, "English")) << l->key;
+    EXPECT_FALSE(l->text->text.empty()) << l->key;
+  }
+  // The title menu behind the panel too.
+  EXPECT_EQ(Find("Game Button")->GetComponentInChildren<platform::Text>()->text, "Play");
+  TapOn("Toggle JP");
+  for (auto* l : labels) EXPECT_EQ(l->text->text, Localization::GetText(l->key, "Japanese")) << l->key;
+}
+
+TEST_F(SettingsPanelTest, OnTheTitleThePanelOpensShownAndCanBeOpenedAgainAfterClosing) {
+  OpenSettings();
+  EXPECT_TRUE(Shown("Close Button"));
+  EXPECT_FALSE(Shown("Back To Game"));
+  EXPECT_FALSE(Shown("To Title"));
+  EXPECT_FALSE(Settings()->InGame());
+  TapOn("Close Button");
+  world.Step(60);
+  EXPECT_FALSE(Shown("Setting Window"));
+  EXPECT_FALSE(Shown("Setting Panel"));
+  // Stored elsewhere while closed; the panel shows it when it opens again.
+  SaveData::SetMark(false);
+  Click("Setting Button");
+  world.Step(60);
+  EXPECT_TRUE(Shown("Setting Window"));
+  EXPECT_FALSE(On("Toggle Mark"));
+}
+
+// What the panel stores is what the next game's board and slides do.
+TEST_F(SettingsPanelTest, TheNextGameUsesTheBoardAndAnimationChosenHere) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> taps;
+    bool mode2D;
+    int minSlides, maxSlides;  // frames of a two-square slide at 60 per second (0.25 or 0.5 s + 0.2 s)
+  };
+  const Case cases[] = {
+      {"defaults: 2D, fast slides", {}, true, 24, 30},
+      {"3D, slow slides", {"Toggle 3D", "Toggle Slow"}, false, 39, 45},
+      {"no slides", {"Toggle Anime"}, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->DeleteAll();
+    OpenSettings();
+    for (const char* t : c.taps) TapOn(t);
+    TapOn("Close Button");
+    world.Step(60);
+
+    DimensionPresenter view;
+    PieceManager pm(&view);
+    pm.Start();
+    EXPECT_GE(view.dimensionCalls, 1);
+    EXPECT_EQ(view.lastMode2D, c.mode2D);
+    ASSERT_TRUE(pm.StartPieceMove(4, 1, 4, 3, false, false));  // e2-e4
+    world.Step(60);
+    EXPECT_EQ(pm.animationCount, 0);
+    EXPECT_FALSE(pm.whiteTurn);
+    const int slides = static_cast<int>(view.slides.size());
+    EXPECT_GE(slides, c.minSlides);
+    EXPECT_LE(slides, c.maxSlides);
+  }
+}
+
+// The game screen as the board's code builds it: its controller, and the panel over the board.
+class InGameSettingsTest : public SettingsPanelTest {
+ protected:
+  // Shows and hides the panel as the controller asks, like the board view does.
+  class PanelPresenter : public DimensionPresenter {
+   public:
+    SettingManager* panel = nullptr;
+    platform::NodeRef holder;
+    void ShowSettingPanel(bool show) override {
+      if (holder) panel->Show(show);
+    }
+  };
+
+  InGameSettingsTest() {
+    platform::RegisterScreen("Game", [this](platform::Scene& s) {
+      platform::Node* canvas = s.CreateCanvas("Canvas");
+      pm = std::make_unique<PieceManager>(&view);
+      platform::Node* holder = BuildSettingPanel(s, canvas, pm.get());
+      view.panel = holder->GetComponent<SettingManager>();
+      view.holder = holder;
+      view.panel->Init();
+      pm->Start();
+    });
+  }
+  ~InGameSettingsTest() override { pm.reset(); }
+
+  PanelPresenter view;
+  std::unique_ptr<PieceManager> pm;
+};
+
+TEST_F(InGameSettingsTest, StaysClosedUntilTheControllerOpensItAndOffersTheWayBack) {
+  Open("Game");
+  world.Step(2);
+  EXPECT_TRUE(Shown("Setting Panel"));
+  EXPECT_FALSE(Shown("Setting Window"));
+  EXPECT_TRUE(Settings()->InGame());
+  pm->SettingOpen();
+  world.Step(60);
+  EXPECT_TRUE(Shown("Setting Window"));
+  EXPECT_TRUE(Shown("Back To Game"));
+  EXPECT_TRUE(Shown("To Title"));
+  EXPECT_FALSE(Shown("Close Button"));
+  EXPECT_FALSE(pm->AcceptsTouch());  // the board is closed while the panel covers it
+
+  // The board turns solid at once.
+  TapOn("Toggle 3D");
+  EXPECT_FALSE(SaveData::Mode2D());
+  EXPECT_FALSE(view.lastMode2D);
+
+  TapOn("Back To Game");
+  world.Step(60);
+  EXPECT_FALSE(pm->settingOpen);
+  EXPECT_FALSE(Shown("Setting Window"));
+  EXPECT_TRUE(Shown("Setting Panel"));  // ready to open again
+  EXPECT_TRUE(pm->AcceptsTouch());
+}
+
+TEST_F(InGameSettingsTest, AnimationCannotBeSwitchedOffWhileAPieceSlides) {
+  Open("Game");
+  pm->SettingOpen();
+  world.Step(60);
+  pm->animationCount = 1;  // a slide is under way
+  TapOn("Toggle Anime");
+  EXPECT_TRUE(On("Toggle Anime"));
+  EXPECT_TRUE(SaveData::ChessAnime());
+  EXPECT_FALSE(store->HasKey("SaveData.ChessAnimeKey"));
+  pm->animationCount = 0;
+  TapOn("Toggle Anime");
+  EXPECT_FALSE(On("Toggle Anime"));
+  EXPECT_FALSE(SaveData::ChessAnime());
+}
+
+TEST_F(InGameSettingsTest, ToTitleLeavesTheGame) {
+  Open("Game");
+  pm->SettingOpen();
+  world.Step(60);
+  TapOn("To Title");
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(scene().ScreenName(), "Title");
+}
+
+}  // namespace
