@@ -5,11 +5,14 @@
 #include <charconv>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/cg_notation.h"
+#include "game/engine_bridge.h"
 #include "game/piece_manager.h"
 #include "game/rule_moves.h"
 #include "mg/server_calls.h"
@@ -131,6 +134,10 @@ class UciSession {
       Go(w);
     } else if (cmd == "d") {
       Display();
+    } else if (cmd == "eval") {
+      out_ << "Evaluate: " << pm_->abstractBoard->Evaluate() << "\n";
+    } else if (cmd == "enginemoves") {
+      EngineMoves();
     } else if (cmd == "resign") {
       if (pm_->gameSet) out_ << "info string the game is over\n";
       else pm_->Resign();
@@ -258,7 +265,45 @@ class UciSession {
       out_ << "\nNodes searched: " << total << "\n";
       return;
     }
-    out_ << "info string the computer opponent is not available here yet; only 'go perft N' works\n";
+    GoEngine();
+  }
+
+  // The computer of the chosen level answers the side to move. Its search runs on the frame loop
+  // as in the game, stepped here without waiting between frames.
+  void GoEngine() {
+    PieceManager& pm = *pm_;
+    if (pm.gameSet) {
+      out_ << "info string the game is over (" << StateName(pm) << ")\nbestmove (none)\n";
+      return;
+    }
+    if (pm.abstractBoard->findStrictLegalMoves(pm.whiteTurn).empty()) {
+      out_ << "bestmove (none)\n";
+      return;
+    }
+    pm.traceHolder.textAsset = OpeningLines();
+    std::unique_ptr<cgEngineBase> engine = pm.CreateAI(SaveData::CPULevel());
+    std::optional<cgSimpleMove> answer;
+    engine->MakeMove(*pm.abstractBoard, pm.whiteTurn,
+                     [&](const cgSimpleMove& move, cgEngineBase& e) { answer = pm.VerifiedAIMove(move, e); });
+    platform::HeadlessLoop loop;
+    loop.StepUntil([&] { return answer.has_value(); }, 10'000'000);
+    if (!answer || answer->IsNull()) {
+      out_ << "info string the computer found no move\nbestmove (none)\n";
+      return;
+    }
+    out_ << "bestmove " << cgNotation::ToLongAlgebraic(*pm.abstractBoard, *answer) << "\n";
+  }
+
+  // The computer's own strict legal moves, in the order its search takes them.
+  void EngineMoves() {
+    cgBoard& board = *pm_->abstractBoard;
+    for (const cgSimpleMove& m : board.findStrictLegalMoves(pm_->whiteTurn))
+      out_ << cgNotation::ToLongAlgebraic(board, m) << ' ' << static_cast<int>(m.positionalVal) << "\n";
+  }
+
+  static const std::string& OpeningLines() {
+    static const std::string text = LoadOpeningLines();
+    return text;
   }
 
   void Display() {
