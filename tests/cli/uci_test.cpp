@@ -237,7 +237,7 @@ TEST(UciErrors, BadLinesSayWhatWasWrongAndKeepThePosition) {
                                "position fen 8/8/8/8/8/8/8/8 w - - 0 1\nisready");
   for (const char* says : {"info string unknown command bogus", "info string Drop takes a number from 0 to 7",
                            "info string unknown option Colour", "info string usage: go perft N",
-                           "info string the computer opponent", "info string only 'position startpos"})
+                           "bestmove ", "info string only 'position startpos"})
     EXPECT_NE(misc.find(says), std::string::npos) << says << "\n" << misc;
   EXPECT_NE(misc.find("readyok"), std::string::npos);
 }
