@@ -1,0 +1,208 @@
+// tavelon: the game in a window. `--script FILE` drives it frame by frame with a fixed frame time
+// (same pictures every run); `--stats` reports frame times, time to the first frame and peak memory.
+#include <sys/resource.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "app/game/check_screens.h"
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/links.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/routine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/script.h"
+#include "platform/sdl/audio_sdl.h"
+#include "platform/sdl/sdl_app.h"
+#include "platform/service.h"
+#include "platform/store.h"
+
+// The game's screens, registered by the shell. Weak so the window still opens on the runtime's
+// own screens in a build without them.
+void RegisterScreens() __attribute__((weak));
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+const SteadyClock::time_point kProcessStart = SteadyClock::now();
+
+double SecondsSince(SteadyClock::time_point t) {
+  return std::chrono::duration<double>(SteadyClock::now() - t).count();
+}
+
+struct Stats {
+  std::vector<double> frameMs;
+  double firstFrameSeconds = -1;
+  void Print(std::ostream& out, const platform::FrameStats& last) const {
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double v : sorted) sum += v;
+    const double avg = sorted.empty() ? 0 : sum / static_cast<double>(sorted.size());
+    auto pct = [&](double p) {
+      if (sorted.empty()) return 0.0;
+      return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))];
+    };
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    out << "frames: " << sorted.size() << "\n"
+        << "frame ms: avg " << avg << " median " << pct(0.5) << " p95 " << pct(0.95) << " max "
+        << (sorted.empty() ? 0 : sorted.back()) << "\n"
+        << "first frame s: " << firstFrameSeconds << "\n"
+        << "peak memory MB: " << static_cast<double>(ru.ru_maxrss) / 1024.0 << "\n"
+        << "last frame: draw calls " << last.drawCalls << ", meshes " << last.meshes << ", sprites "
+        << last.sprites << ", ui quads " << last.uiQuads << "\n";
+  }
+};
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  const auto x = s.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  try {
+    size_t used = 0;
+    w = std::stoi(s.substr(0, x), &used);
+    if (used != x) return false;
+    h = std::stoi(s.substr(x + 1), &used);
+    if (used != s.size() - x - 1) return false;
+  } catch (...) {
+    return false;
+  }
+  return w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Tavelon Chess"};
+  std::string scriptPath, dataDir, size = "450x800", screen;
+  bool debug = false, stats = false;
+  int frames = 0;
+  cli.add_option("--script", scriptPath, "run a script of waits, taps, drags, keys, texts and shots");
+  cli.add_option("--data-dir", dataDir, "folder for the settings store");
+  cli.add_flag("--debug", debug, "developer log and debug panels");
+  cli.add_option("--size", size, "window size WxH");
+  cli.add_flag("--stats", stats, "print frame times, time to the first frame and peak memory at exit");
+  cli.add_option("--screen", screen, "start on this screen instead of the first one");
+  cli.add_option("--frames", frames, "stop after this many frames (0: run until closed)");
+  CLI11_PARSE(cli, argc, argv);
+
+  if (debug) platform::SetDebugBuild(true);
+  int width = 0, height = 0;
+  if (!ParseSize(size, width, height)) {
+    std::cerr << "tavelon: --size wants WxH (for example 450x800), got '" << size << "'\n";
+    return 2;
+  }
+
+  std::vector<platform::ScriptCommand> commands;
+  if (!scriptPath.empty()) {
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) {
+      std::cerr << "tavelon: cannot read script " << scriptPath << "\n";
+      return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto parsed = platform::ParseScript(ss.str());
+    if (!parsed.ok()) {
+      std::cerr << "tavelon: " << scriptPath << ": " << parsed.error << "\n";
+      return 2;
+    }
+    commands = std::move(parsed.commands);
+  }
+
+  // The data folder decides where the settings store lives; the flag wins over the environment.
+  if (!dataDir.empty()) setenv("TAVELON_DATA_DIR", dataDir.c_str(), 1);
+  auto opened = platform::OpenSqliteStore(platform::SettingsStorePath());
+  if (!opened.message.empty()) platform::Log("{}", opened.message);
+  std::unique_ptr<platform::KeyValueStore> store = std::move(opened.store);
+  if (!store) {
+    std::cerr << "tavelon: the settings store could not be opened; settings last until exit\n";
+    store = platform::MakeMemoryStore();
+  }
+  platform::ScopedService<platform::KeyValueStore> storeService(store.get());
+
+  platform::SdlApp app;
+  std::string error;
+  platform::WindowOptions options;
+  options.width = width;
+  options.height = height;
+  // A script runs as fast as it can: its frame time is fixed, not measured.
+  options.vsync = commands.empty();
+  if (!app.Open(options, &error)) {
+    std::cerr << "tavelon: " << error << "\n";
+    return 1;
+  }
+  app.SetScriptMode(!scriptPath.empty());
+  std::unique_ptr<platform::Audio> audio = platform::OpenSdlAudio();
+  platform::ScopedService<platform::Audio> audioService(audio.get());
+  platform::DesktopLinkHandler links;
+  platform::ScopedService<platform::LinkHandler> linkService(&links);
+
+  platform::FrameLoop& loop = platform::FrameLoop::Main();
+  loop.SetTargetFrameRate(60);
+  platform::Scene& scene = platform::Scene::Main();
+  if (RegisterScreens) RegisterScreens();
+  const bool haveGame = platform::ScreenCount() > 0;
+  RegisterCheckScreens();
+  const std::string first = !screen.empty() ? screen : haveGame ? platform::ScreenNameAt(0) : "RuntimeCheck";
+  if (!scene.LoadScreenNow(first)) {
+    std::cerr << "tavelon: no screen named '" << first << "'\n";
+    return 2;
+  }
+
+  Stats st;
+  platform::ScriptRunner runner(std::move(commands));
+  const bool scripted = !scriptPath.empty();
+  const double fixedDt = 1.0 / 60.0;
+  auto last = SteadyClock::now();
+  int frame = 0;
+  while (!platform::Input::QuitRequested()) {
+    const auto start = SteadyClock::now();
+    if (scripted && !runner.Step()) break;
+    double dt = fixedDt;
+    if (!scripted) {
+      dt = std::clamp(std::chrono::duration<double>(start - last).count(), 1e-4, 0.1);
+      last = start;
+    }
+    app.PollEvents();
+    loop.Tick(dt);
+    scene.SafePoint();
+    app.Draw();
+    if (stats) app.Finish();
+    if (scripted) runner.AfterDraw([&](const std::string& path, std::string* why) { return app.Screenshot(path, why); });
+    app.Present();
+    if (st.firstFrameSeconds < 0) st.firstFrameSeconds = SecondsSince(kProcessStart);
+    st.frameMs.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
+    if (runner.Failed() || (scripted && runner.QuitAsked() && runner.Finished())) {
+      // Pending shots were taken this frame.
+      if (!runner.Failed()) break;
+      break;
+    }
+    ++frame;
+    if (frames > 0 && frame >= frames) break;
+    if (!scripted && !options.vsync) {
+      const double spent = SecondsSince(start);
+      if (spent < fixedDt) std::this_thread::sleep_for(std::chrono::duration<double>(fixedDt - spent));
+    }
+  }
+  if (stats) st.Print(std::cout, app.LastFrame());
+  if (runner.Failed()) {
+    std::cerr << "tavelon: " << scriptPath << ": " << runner.Error() << "\n";
+    scene.Reset();
+    loop.Reset();
+    return 1;
+  }
+  // Screens go before the services they use.
+  scene.Reset();
+  loop.Reset();
+  return 0;
+}

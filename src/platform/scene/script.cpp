@@ -1,0 +1,194 @@
+#include "platform/scene/script.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "platform/input.h"
+
+namespace platform {
+
+namespace {
+
+bool ParseNumber(const std::string& s, float& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto r = std::from_chars(b, e, out);
+  return r.ec == std::errc() && r.ptr == e;
+}
+
+bool ParseInt(const std::string& s, int& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto r = std::from_chars(b, e, out);
+  return r.ec == std::errc() && r.ptr == e;
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> w;
+  std::string x;
+  while (in >> x) w.push_back(x);
+  return w;
+}
+
+// The quoted argument of `text`, with \" \\ and \n.
+bool ParseQuoted(const std::string& rest, std::string& out, std::string& why) {
+  size_t i = rest.find_first_not_of(" \t");
+  if (i == std::string::npos || rest[i] != '"') {
+    why = "text needs a quoted argument";
+    return false;
+  }
+  ++i;
+  out.clear();
+  for (; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (c == '\\' && i + 1 < rest.size()) {
+      const char n = rest[++i];
+      out.push_back(n == 'n' ? '\n' : n);
+    } else if (c == '"') {
+      if (rest.find_first_not_of(" \t\r", i + 1) != std::string::npos) {
+        why = "text has something after its closing quote";
+        return false;
+      }
+      return true;
+    } else {
+      out.push_back(c);
+    }
+  }
+  why = "text is missing its closing quote";
+  return false;
+}
+
+}  // namespace
+
+ScriptParseResult ParseScript(const std::string& source) {
+  ScriptParseResult r;
+  std::istringstream in(source);
+  std::string line;
+  int n = 0;
+  auto fail = [&](const std::string& why) {
+    r.error = "line " + std::to_string(n) + ": " + why;
+    r.commands.clear();
+  };
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto w = Words(line);
+    if (w.empty() || w[0][0] == '#') continue;
+    ScriptCommand c;
+    c.line = n;
+    const std::string& op = w[0];
+    auto needArgs = [&](size_t count) {
+      if (w.size() != count + 1) {
+        fail(op + " takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s"));
+        return false;
+      }
+      return true;
+    };
+    if (op == "wait") {
+      c.kind = ScriptCommand::Kind::Wait;
+      if (!needArgs(1)) return r;
+      if (!ParseInt(w[1], c.frames) || c.frames < 0) return fail("wait needs a frame count of 0 or more"), r;
+    } else if (op == "tap") {
+      c.kind = ScriptCommand::Kind::Tap;
+      if (!needArgs(2)) return r;
+      if (!ParseNumber(w[1], c.a.x) || !ParseNumber(w[2], c.a.y)) return fail("tap needs two numbers"), r;
+    } else if (op == "drag") {
+      c.kind = ScriptCommand::Kind::Drag;
+      if (!needArgs(5)) return r;
+      if (!ParseNumber(w[1], c.a.x) || !ParseNumber(w[2], c.a.y) || !ParseNumber(w[3], c.b.x) ||
+          !ParseNumber(w[4], c.b.y) || !ParseInt(w[5], c.frames) || c.frames < 1)
+        return fail("drag needs X1 Y1 X2 Y2 and a frame count of 1 or more"), r;
+    } else if (op == "key") {
+      c.kind = ScriptCommand::Kind::Key;
+      if (!needArgs(1)) return r;
+      if (KeyFromName(w[1]) == Key::Unknown) return fail("unknown key '" + w[1] + "'"), r;
+      c.text = w[1];
+    } else if (op == "text") {
+      c.kind = ScriptCommand::Kind::Text;
+      std::string why;
+      const size_t at = line.find("text") + 4;
+      if (!ParseQuoted(line.substr(at), c.text, why)) return fail(why), r;
+    } else if (op == "shot") {
+      c.kind = ScriptCommand::Kind::Shot;
+      if (!needArgs(1)) return r;
+      c.text = w[1];
+    } else if (op == "quit") {
+      c.kind = ScriptCommand::Kind::Quit;
+      if (!needArgs(0)) return r;
+    } else {
+      return fail("unknown command '" + op + "'"), r;
+    }
+    r.commands.push_back(std::move(c));
+  }
+  return r;
+}
+
+bool ScriptRunner::Step() {
+  if (finished_) return false;
+  if (gesture_) {
+    ++gestureFrame_;
+    const ScriptCommand& g = *gesture_;
+    if (g.kind == ScriptCommand::Kind::Tap) {
+      Input::QueuePointerUp(g.a);
+      gesture_ = nullptr;
+    } else if (gestureFrame_ <= g.frames) {
+      const float t = static_cast<float>(gestureFrame_) / static_cast<float>(g.frames);
+      Input::QueuePointerMove(g.a + (g.b - g.a) * t);
+    } else {
+      Input::QueuePointerUp(g.b);
+      gesture_ = nullptr;
+    }
+    return true;
+  }
+  if (waitLeft_ > 0) {
+    --waitLeft_;
+    return true;
+  }
+  // Commands that take no frame run together; the first one that takes a frame ends the step.
+  while (next_ < commands_.size()) {
+    const ScriptCommand& c = commands_[next_++];
+    switch (c.kind) {
+      case ScriptCommand::Kind::Wait:
+        if (c.frames == 0) continue;
+        waitLeft_ = c.frames - 1;
+        return true;
+      case ScriptCommand::Kind::Tap:
+      case ScriptCommand::Kind::Drag:
+        Input::QueuePointerMove(c.a);
+        Input::QueuePointerDown(c.a);
+        gesture_ = &c;
+        gestureFrame_ = 0;
+        return true;
+      case ScriptCommand::Kind::Key:
+        Input::QueueKey(KeyFromName(c.text));
+        return true;
+      case ScriptCommand::Kind::Text:
+        Input::QueueText(c.text);
+        return true;
+      case ScriptCommand::Kind::Shot:
+        // The picture of the frame about to be drawn.
+        shots_.emplace_back(c.text, c.line);
+        continue;
+      case ScriptCommand::Kind::Quit:
+        quit_ = true;
+        finished_ = true;
+        return !shots_.empty();  // one more frame to take pending shots
+    }
+  }
+  finished_ = true;
+  return !shots_.empty();
+}
+
+void ScriptRunner::AfterDraw(const ShotFn& shot) {
+  for (auto& [path, line] : shots_) {
+    std::string why;
+    if (!shot(path, &why) && error_.empty()) {
+      error_ = "line " + std::to_string(line) + ": shot " + path + ": " + why;
+      finished_ = true;
+    }
+  }
+  shots_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// Script mode: a file of lines that drive the game frame by frame, for pictures that come out the
+// same every run.
+//
+//   wait 30                 frames
+//   tap 360 640             canvas units: press this frame, release the next
+//   drag 100 900 600 900 20 press, 20 frames of moves, release
+//   key escape              a key (escape, enter, backspace, tab, space, arrows, ...)
+//   text "対局 \"1\""       typed text (\" and \\ escapes)
+//   shot out/title.png      the frame as drawn, as a PNG
+//   quit
+//
+// Blank lines and lines starting with # are skipped. ParseScript reports the first bad line;
+// ScriptRunner::Step is called once per frame before the frame runs.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scene/math.h"
+
+namespace platform {
+
+struct ScriptCommand {
+  enum class Kind { Wait, Tap, Drag, Key, Text, Shot, Quit };
+  Kind kind = Kind::Wait;
+  int line = 0;
+  int frames = 0;
+  Vec2 a{0}, b{0};
+  std::string text;  // key name, typed text or file
+};
+
+struct ScriptParseResult {
+  std::vector<ScriptCommand> commands;
+  std::string error;  // "line 3: ..." when the script is bad
+  bool ok() const { return error.empty(); }
+};
+
+ScriptParseResult ParseScript(const std::string& source);
+
+class ScriptRunner {
+ public:
+  // `shot` writes the picture of the frame being drawn; it returns false with a reason.
+  using ShotFn = std::function<bool(const std::string& path, std::string* error)>;
+  explicit ScriptRunner(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
+
+  // Queues this frame's input. Returns false once the script has finished (or failed).
+  bool Step();
+  // After the frame is drawn: takes the shots that were asked for in this frame.
+  void AfterDraw(const ShotFn& shot);
+  bool Finished() const { return finished_; }
+  bool Failed() const { return !error_.empty(); }
+  const std::string& Error() const { return error_; }
+  bool QuitAsked() const { return quit_; }
+
+ private:
+  std::vector<ScriptCommand> commands_;
+  size_t next_ = 0;
+  int waitLeft_ = 0;
+  // A tap or drag in progress.
+  const ScriptCommand* gesture_ = nullptr;
+  int gestureFrame_ = 0;
+  std::vector<std::pair<std::string, int>> shots_;
+  bool finished_ = false, quit_ = false;
+  std::string error_;
+};
+
+}  // namespace platform

@@ -1,0 +1,475 @@
+#include "platform/sdl/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+
+namespace platform {
+
+namespace {
+
+// Written for GL 3.3 core with nothing GLES 3.0 lacks, so "#version 300 es" is the only change.
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uMvp;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+  vWorld = (uModel * vec4(aPos, 1.0)).xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv;
+  gl_Position = uMvp * vec4(aPos, 1.0);
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+precision mediump float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform int uUnlit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform float uSmooth;
+out vec4 fragColor;
+void main() {
+  vec4 base = uColor * texture(uTex, vUv);
+  if (uUnlit == 1) { fragColor = base; return; }
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uEye - vWorld);
+  if (dot(n, v) < 0.0) n = -n;
+  vec3 l = -uLightDir;
+  float diff = max(dot(n, l), 0.0);
+  vec3 h = normalize(l + v);
+  float spec = pow(max(dot(n, h), 0.0), 8.0 + uSmooth * 56.0) * uSmooth;
+  fragColor = vec4(base.rgb * (uAmbient + uLightColor * diff) + uLightColor * spec, base.a);
+}
+)";
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 330 core
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor * texture(uTex, vUv);
+}
+)";
+
+unsigned Compile(GLenum type, const char* src, std::string* error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    if (error) *error = std::string("shader: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+unsigned Link(const char* vs, const char* fs, std::string* error) {
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+  if (!v) return 0;
+  GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    if (error) *error = std::string("link: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+struct UiVertex {
+  float x, y, u, v, r, g, b, a;
+};
+
+GLint U(unsigned prog, const char* name) { return glGetUniformLocation(prog, name); }
+
+}  // namespace
+
+GlRenderer::GlRenderer() : white_(Texture::Solid(Color::White())) {}
+
+GlRenderer::~GlRenderer() {
+  for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+  for (auto& [k, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+  if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
+  if (meshProgram_) glDeleteProgram(meshProgram_);
+  if (uiProgram_) glDeleteProgram(uiProgram_);
+}
+
+bool GlRenderer::Init(std::string* error) {
+  if (epoxy_gl_version() < 33) {
+    if (error) *error = "OpenGL 3.3 is needed, the context has " + std::to_string(epoxy_gl_version());
+    return false;
+  }
+  meshProgram_ = Link(kMeshVs, kMeshFs, error);
+  uiProgram_ = Link(kUiVs, kUiFs, error);
+  if (!meshProgram_ || !uiProgram_) return false;
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(8));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(16));
+  glBindVertexArray(0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  return true;
+}
+
+unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& t) {
+  const std::shared_ptr<Texture>& tex = t ? t : white_;
+  GpuTexture& g = textures_[tex.get()];
+  // Same address but another texture (the old one died): upload again.
+  if (g.id && (g.owner.expired() || g.owner.lock() != tex)) g.version = 0;
+  if (!g.id) glGenTextures(1, &g.id);
+  glBindTexture(GL_TEXTURE_2D, g.id);
+  if (g.version != tex->Version()) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->Width(), tex->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 tex->Pixels().data());
+    const GLint filter = tex->smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.version = tex->Version();
+    g.owner = tex;
+  }
+  return g.id;
+}
+
+GlRenderer::GpuMesh* GlRenderer::MeshFor(const std::shared_ptr<Mesh>& m) {
+  if (!m || m->positions.empty() || m->indices.empty()) return nullptr;
+  GpuMesh& g = meshes_[m.get()];
+  if (g.vao && (g.owner.expired() || g.owner.lock() != m)) g.version = 0;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+  }
+  glBindVertexArray(g.vao);
+  if (g.version != m->version) {
+    std::vector<float> data;
+    data.reserve(m->positions.size() * 8);
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+      const Vec3 p = m->positions[i];
+      const Vec3 n = i < m->normals.size() ? m->normals[i] : Vec3(0, 1, 0);
+      const Vec2 uv = i < m->uvs.size() ? m->uvs[i] : Vec2(0);
+      data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)),
+                 m->indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+    g.version = m->version;
+    g.owner = m;
+  }
+  return &g;
+}
+
+void GlRenderer::Sweep() {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.owner.expired() && it->first != white_.get()) {
+      glDeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.owner.expired()) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlRenderer::Render(Scene& scene, int w, int h) {
+  stats_ = {};
+  width_ = w;
+  height_ = h;
+  const Letterbox lb = Letterbox::Fit(w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawWorld(scene, lb, h);
+  DrawUi(scene, lb, h);
+  if (++frames_ % 120 == 0) Sweep();
+}
+
+void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
+  std::vector<Camera*> cams;
+  for (Camera* c : scene.FindAll<Camera>())
+    if (c->Enabled()) cams.push_back(c);
+  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  if (cams.empty()) return;
+
+  Light* light = nullptr;
+  for (Light* l : scene.FindAll<Light>())
+    if (l->Enabled()) {
+      light = l;
+      break;
+    }
+  const Vec3 lightDir = light ? glm::normalize(light->GetNode().Forward()) : glm::normalize(Vec3(0.3f, -1, 0.4f));
+  const Color lc = light ? light->color : Color::White();
+  const float li = light ? light->intensity : 1.0f;
+  const Color amb = light ? light->ambient : Color(0.4f, 0.4f, 0.4f, 1);
+
+  auto renderers = scene.FindAll<MeshRenderer>();
+  auto sprites = scene.FindAll<SpriteRenderer>();
+
+  glUseProgram(meshProgram_);
+  glUniform1i(U(meshProgram_, "uTex"), 0);
+  glUniform3f(U(meshProgram_, "uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+  glUniform3f(U(meshProgram_, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
+  glUniform3f(U(meshProgram_, "uAmbient"), amb.r, amb.g, amb.b);
+  glActiveTexture(GL_TEXTURE0);
+
+  for (Camera* cam : cams) {
+    const int vx = lb.x + static_cast<int>(std::lround(cam->rect.x * lb.width));
+    const int vw = static_cast<int>(std::lround(cam->rect.z * lb.width));
+    const int vhh = static_cast<int>(std::lround(cam->rect.w * lb.height));
+    // GL counts rows from the bottom of the window.
+    const int vy = ph - (lb.y + lb.height) + static_cast<int>(std::lround(cam->rect.y * lb.height));
+    if (vw <= 0 || vhh <= 0) continue;
+    glViewport(vx, vy, vw, vhh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vhh);
+    if (cam->clearColor) {
+      const Color bg = cam->backgroundColor;
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const Mat4 vp = cam->ProjectionMatrix() * cam->ViewMatrix();
+    const Vec3 eye = cam->GetNode().Position();
+    glUniform3f(U(meshProgram_, "uEye"), eye.x, eye.y, eye.z);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+
+    struct Transparent {
+      float depth;
+      std::function<void()> draw;
+    };
+    std::vector<Transparent> later;
+    auto setMaterial = [&](const Material* mat, Color tint) {
+      Color c = (mat ? mat->color : Color::White()) * tint;
+      glUniform4f(U(meshProgram_, "uColor"), c.r, c.g, c.b, c.a);
+      glUniform1i(U(meshProgram_, "uUnlit"), mat && mat->unlit ? 1 : 0);
+      glUniform1f(U(meshProgram_, "uSmooth"), mat ? mat->smoothness : 0.3f);
+      glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
+    };
+    auto setModel = [&](const Mat4& model) {
+      const Mat4 mvp = vp * model;
+      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+      glUniformMatrix4fv(U(meshProgram_, "uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+      glUniformMatrix4fv(U(meshProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(model));
+      glUniformMatrix3fv(U(meshProgram_, "uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+    };
+
+    for (MeshRenderer* r : renderers) {
+      if (!r->Enabled()) continue;
+      auto* filter = r->GetNode().GetComponent<MeshFilter>();
+      if (!filter || !filter->mesh) continue;
+      GpuMesh* g = MeshFor(filter->mesh);
+      if (!g) continue;
+      const Mat4 model = r->GetNode().WorldMatrix();
+      const Mesh& mesh = *filter->mesh;
+      const int subs = mesh.SubMeshCount();
+      for (int i = 0; i < subs; ++i) {
+        const Mesh::SubMesh sm = mesh.subMeshes.empty()
+                                     ? Mesh::SubMesh{0, static_cast<uint32_t>(mesh.indices.size())}
+                                     : mesh.subMeshes[static_cast<size_t>(i)];
+        std::shared_ptr<Material> mat;
+        if (!r->materials.empty()) mat = r->materials[std::min(static_cast<size_t>(i), r->materials.size() - 1)];
+        const Color tint = r->tint;
+        const bool transparent = (mat && (mat->transparent || mat->color.a < 1)) || tint.a < 1;
+        auto draw = [this, g, sm, mat, tint, model, setMaterial, setModel] {
+          setModel(model);
+          setMaterial(mat.get(), tint);
+          glBindVertexArray(g->vao);
+          glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                         reinterpret_cast<void*>(static_cast<uintptr_t>(sm.firstIndex) * 4));
+          ++stats_.drawCalls;
+        };
+        if (transparent) {
+          const Vec4 v = cam->ViewMatrix() * model[3];
+          later.push_back({v.z, draw});
+        } else {
+          draw();
+        }
+      }
+      ++stats_.meshes;
+    }
+
+    // Sprites lie in their node's X-Y plane; drawn after opaque things, far to near.
+    static std::shared_ptr<Mesh> quad = MakeQuad({1, 1});
+    for (SpriteRenderer* s : sprites) {
+      if (!s->Enabled() || !s->sprite || s->color.a <= 0) continue;
+      GpuMesh* g = MeshFor(quad);
+      const Vec2 size = s->WorldSize();
+      Mat4 model = s->GetNode().WorldMatrix() * glm::scale(Mat4(1.0f), Vec3(size.x * (s->flipX ? -1 : 1), size.y * (s->flipY ? -1 : 1), 1));
+      const Vec4 v = cam->ViewMatrix() * model[3];
+      auto spr = s->sprite;
+      const Color c = s->color;
+      const int order = s->sortingOrder;
+      later.push_back({v.z - static_cast<float>(order) * 1e-4f, [this, g, model, spr, c, setModel] {
+                         setModel(model);
+                         glUniform4f(U(meshProgram_, "uColor"), c.r, c.g, c.b, c.a);
+                         glUniform1i(U(meshProgram_, "uUnlit"), 1);
+                         glBindTexture(GL_TEXTURE_2D, TextureFor(spr->texture));
+                         glBindVertexArray(g->vao);
+                         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+                         ++stats_.drawCalls;
+                       }});
+      ++stats_.sprites;
+    }
+    std::stable_sort(later.begin(), later.end(), [](auto& a, auto& b) { return a.depth > b.depth; });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (auto& t : later) t.draw();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawUi(Scene& scene, const Letterbox& lb, int ph) {
+  const std::vector<UiQuad> quads = BuildUiDrawList(scene, lb.scale);
+  stats_.uiQuads = static_cast<int>(quads.size());
+  if (quads.empty()) return;
+  glViewport(lb.x, ph - (lb.y + lb.height), lb.width, lb.height);
+  glUseProgram(uiProgram_);
+  const Mat4 proj = glm::ortho(0.0f, CanvasWidth, 0.0f, CanvasHeight, -1.0f, 1.0f);
+  glUniformMatrix4fv(U(uiProgram_, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+  glUniform1i(U(uiProgram_, "uTex"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  std::vector<UiVertex> verts;
+  verts.reserve(quads.size() * 6);
+  for (const UiQuad& q : quads) {
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int k : order)
+      verts.push_back({q.pos[k].x, q.pos[k].y, q.uv[k].x, q.uv[k].y, q.color.r, q.color.g, q.color.b, q.color.a});
+  }
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)), verts.data(), GL_STREAM_DRAW);
+  // Batches of quads that share a texture and a clip.
+  size_t i = 0;
+  while (i < quads.size()) {
+    size_t j = i + 1;
+    while (j < quads.size() && quads[j].texture == quads[i].texture && quads[j].clip == quads[i].clip) ++j;
+    const Vec4 c = quads[i].clip;
+    if (c.x > -1e8f || c.y > -1e8f || c.z < 1e8f || c.w < 1e8f) {
+      const int sx = lb.x + static_cast<int>(std::floor(std::max(0.0f, c.x) * lb.scale));
+      const int sy = ph - (lb.y + lb.height) + static_cast<int>(std::floor(std::max(0.0f, c.y) * lb.scale));
+      const int sw = static_cast<int>(std::ceil((std::min(CanvasWidth, c.z) - std::max(0.0f, c.x)) * lb.scale));
+      const int sh = static_cast<int>(std::ceil((std::min(CanvasHeight, c.w) - std::max(0.0f, c.y)) * lb.scale));
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(sx, sy, std::max(0, sw), std::max(0, sh));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glBindTexture(GL_TEXTURE_2D, TextureFor(quads[i].texture));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(i * 6), static_cast<GLsizei>((j - i) * 6));
+    ++stats_.drawCalls;
+    i = j;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+bool GlRenderer::ReadPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
+  if (width_ <= 0 || height_ <= 0) return false;
+  w = width_;
+  h = height_;
+  std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  rgba.resize(raw.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(&raw[static_cast<size_t>(h - 1 - y) * row], row, &rgba[static_cast<size_t>(y) * row]);
+  for (size_t k = 3; k < rgba.size(); k += 4) rgba[k] = 255;  // the window is opaque
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// OpenGL 3.3 core renderer (shaders kept to what GLES 3 also has). Needs a current context.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/scene/world.h"
+
+namespace platform {
+
+class GlRenderer : public Renderer {
+ public:
+  GlRenderer();
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Compiles the shaders; false with the reason when the context cannot do what we need.
+  bool Init(std::string* error);
+  void Render(Scene& scene, int pixelWidth, int pixelHeight) override;
+  bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+  FrameStats LastFrame() const override { return stats_; }
+
+ private:
+  struct GpuTexture {
+    unsigned id = 0;
+    uint64_t version = 0;
+    std::weak_ptr<Texture> owner;
+  };
+  struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    uint64_t version = 0;
+    std::weak_ptr<Mesh> owner;
+  };
+  unsigned TextureFor(const std::shared_ptr<Texture>& t);
+  GpuMesh* MeshFor(const std::shared_ptr<Mesh>& m);
+  void DrawWorld(Scene& scene, const Letterbox& lb, int pixelHeight);
+  void DrawUi(Scene& scene, const Letterbox& lb, int pixelHeight);
+  void Sweep();
+
+  unsigned meshProgram_ = 0, uiProgram_ = 0;
+  unsigned uiVao_ = 0, uiVbo_ = 0;
+  unsigned quadVao_ = 0, quadVbo_ = 0, quadIbo_ = 0;
+  std::shared_ptr<Texture> white_;
+  std::unordered_map<const Texture*, GpuTexture> textures_;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  FrameStats stats_;
+  int width_ = 0, height_ = 0;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace platform

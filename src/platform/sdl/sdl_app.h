@@ -1,0 +1,67 @@
+#pragma once
+// The desktop window: SDL2 with a GL 3.3 core context, input into platform::Input, the GL
+// renderer, SDL2_ttf text.
+//
+//   platform::SdlApp app;
+//   if (!app.Open({450, 800, "Tavelon Chess"}, &error)) ...
+//   while (!Input::QuitRequested()) app.Frame(1.0 / 60);   // poll, scene + routines, draw
+//   app.Screenshot("shot.png", &error);                   // the last drawn frame
+#include <memory>
+#include <string>
+
+#include "platform/render.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+class GlRenderer;
+class SdlTextEngine;
+class Scene;
+
+struct WindowOptions {
+  int width = 450;
+  int height = 800;
+  std::string title = "Tavelon Chess";
+  bool vsync = true;
+  bool hidden = false;
+};
+
+class SdlApp {
+ public:
+  SdlApp();
+  ~SdlApp();
+  SdlApp(const SdlApp&) = delete;
+  SdlApp& operator=(const SdlApp&) = delete;
+
+  // Opens the window and installs the text engine; false with the reason (no display, no GL 3.3).
+  bool Open(const WindowOptions& options, std::string* error);
+  // Reads window events into Input's queue.
+  void PollEvents();
+  // One frame: events, the frame loop (scene updates, routines), the safe point, drawing, swap.
+  // With `beforeSwap` a caller can read the frame back before it is shown.
+  void Frame(double dt);
+  void Draw();
+  void Present();
+  bool Screenshot(const std::string& path, std::string* error);
+  // Waits for the GPU (frame timing).
+  void Finish();
+  // Scripts drive the input: the window's own pointer, keys and text are ignored (not quitting).
+  void SetScriptMode(bool on) { scriptMode_ = on; }
+  Letterbox CurrentLetterbox() const;
+  FrameStats LastFrame() const;
+  SDL_Window* Window() const { return window_; }
+  // Pixels of the drawable (high-DPI aware).
+  void DrawableSize(int& w, int& h) const;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  void* gl_ = nullptr;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<SdlTextEngine> text_;
+  bool textInput_ = false;
+  bool scriptMode_ = false;
+  bool sdlOwned_ = false;
+};
+
+}  // namespace platform
