@@ -1,0 +1,239 @@
+// Window tests: the real SDL window and GL renderer (under Xvfb in CI). Without a display they
+// are skipped with the reason.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/scene/testing.h"
+#include "platform/scene/world.h"
+#include "platform/sdl/sdl_app.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/ui/ui.h"
+
+using namespace platform;
+
+namespace {
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  const uint8_t* At(int x, int y) const { return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; }
+};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void Open(int w, int h) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      GTEST_SKIP() << "no display (set DISPLAY, or run under xvfb-run as scripts/test does)";
+    WindowOptions o;
+    o.width = w;
+    o.height = h;
+    o.vsync = false;
+    std::string error;
+    if (!app.Open(o, &error)) GTEST_SKIP() << "window could not be opened: " << error;
+  }
+  Picture Frame() {
+    app.PollEvents();
+    FrameLoop::Main().Tick(1.0 / 60);
+    Scene::Main().SafePoint();
+    app.Draw();
+    Picture p;
+    GlRendererRead(p);
+    app.Present();
+    return p;
+  }
+  void GlRendererRead(Picture& p) {
+    std::string why;
+    const std::string path = tmp + "/frame.png";
+    ASSERT_TRUE(app.Screenshot(path, &why)) << why;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
+    ASSERT_NE(data, nullptr) << "the screenshot is not a readable PNG";
+    p.px.assign(data, data + static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 4);
+    stbi_image_free(data);
+  }
+  // Window pixel of a canvas point.
+  static Vec2 ToWindow(const Letterbox& lb, Vec2 c) {
+    return {lb.x + c.x * lb.scale, lb.y + (CanvasHeight - c.y) * lb.scale};
+  }
+  void SetUp() override {
+    tmp = (std::filesystem::temp_directory_path() / ("tavelon_render_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(tmp);
+  }
+  void TearDown() override {
+    Scene::Main().Reset();
+    std::filesystem::remove_all(tmp);
+  }
+
+  ScopedHeadlessScene world;
+  SdlApp app;
+  std::string tmp;
+};
+
+void BuildMeshScene(Scene& s) {
+  Node* camNode = s.CreateNode("Camera");
+  camNode->SetLocalPosition({0, 0.3f, -2.2f});
+  auto* cam = camNode->AddComponent<Camera>();
+  cam->fieldOfView = 40;
+  cam->backgroundColor = Color(0.1f, 0.2f, 0.6f, 1);
+  Node* light = s.CreateNode("Light");
+  light->SetLocalEulerAngles({40, 30, 0});
+  light->AddComponent<Light>();
+  Node* pawn = s.CreateNode("Pawn");
+  pawn->AddComponent<MeshFilter>()->mesh = MakeLathe({{0, 0}, {0.3f, 0}, {0.15f, 0.35f}, {0.22f, 0.5f}, {0, 0.65f}}, 32);
+  pawn->AddComponent<MeshRenderer>()->materials = {Material::Make("red", Color(0.9f, 0.1f, 0.1f, 1))};
+}
+
+}  // namespace
+
+TEST_F(RenderTest, DrawsALitMeshAndTextInsideTheLetterbox) {
+  Open(640, 640);  // square: the portrait canvas gets bars at the sides
+  if (IsSkipped()) return;
+  Scene& s = world.scene();
+  BuildMeshScene(s);
+  Node* canvas = s.CreateCanvas("Canvas");
+  Node* panel = MakePanel(s, canvas, "Panel", {0, 520}, {600, 160}, Color::White(), 20);
+  Text* label = MakeText(s, panel, "Label", "対局 Chess ♔♘", {0, 0}, {560, 120}, 64, Color::Black());
+
+  const Picture p = Frame();
+  const Letterbox lb = app.CurrentLetterbox();
+  ASSERT_EQ(p.w, 640);
+  ASSERT_GT(lb.x, 10);
+  // The bars stay black, the camera's background fills the canvas.
+  const uint8_t* bar = p.At(lb.x / 2, 320);
+  EXPECT_LT(bar[0] + bar[1] + bar[2], 10);
+  const Vec2 corner = ToWindow(lb, {20, 20});
+  const uint8_t* bg = p.At(static_cast<int>(corner.x), static_cast<int>(corner.y));
+  EXPECT_GT(bg[2], 120);
+  EXPECT_LT(bg[0], 60);
+
+  // The pawn is red and shaded: brighter and darker reds around the middle of the view.
+  int red = 0, minR = 255, maxR = 0;
+  for (int y = p.h / 3; y < p.h * 2 / 3; ++y)
+    for (int x = lb.x; x < lb.x + lb.width; ++x) {
+      const uint8_t* c = p.At(x, y);
+      if (c[0] > c[1] + 40 && c[0] > c[2] + 40) {
+        ++red;
+        minR = std::min(minR, static_cast<int>(c[0]));
+        maxR = std::max(maxR, static_cast<int>(c[0]));
+      }
+    }
+  EXPECT_GT(red, 2000);
+  EXPECT_GT(maxR - minR, 40) << "the light should shade the mesh";
+
+  // Dark glyph pixels inside the white panel, and none once the text is gone.
+  auto darkInPanel = [&](const Picture& pic) {
+    const Vec2 a = ToWindow(lb, {80, 1160 + 60});  // the panel is centred 520 above the canvas middle
+    const Vec2 b = ToWindow(lb, {640, 1160 - 60});
+    int n = 0;
+    for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
+      for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x)
+        if (pic.At(x, y)[0] < 80) ++n;
+    return n;
+  };
+  EXPECT_GT(darkInPanel(p), 300);
+  label->text.clear();
+  EXPECT_EQ(darkInPanel(Frame()), 0);
+}
+
+TEST_F(RenderTest, WindowTapsReachTheButtonThroughTheLetterbox) {
+  Open(400, 1000);  // tall: bars above and below
+  if (IsSkipped()) return;
+  Scene& s = world.scene();
+  Node* canvas = s.CreateCanvas("Canvas");
+  int clicks = 0;
+  MakeButton(s, canvas, "Ok", "OK", {0, -500}, {300, 120})->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  Frame();
+  const Letterbox lb = app.CurrentLetterbox();
+  ASSERT_GT(lb.y, 10);
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(app.Window(), &ww, &wh);
+  app.DrawableSize(dw, dh);
+  auto send = [&](Uint32 type, Vec2 canvasPoint) {
+    const Vec2 px = ToWindow(lb, canvasPoint);
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(px.x * ww / dw);
+    e.button.y = static_cast<int>(px.y * wh / dh);
+    e.button.windowID = SDL_GetWindowID(app.Window());
+    SDL_PushEvent(&e);
+  };
+  send(SDL_MOUSEBUTTONDOWN, {360, 140});
+  Frame();
+  send(SDL_MOUSEBUTTONUP, {360, 140});
+  Frame();
+  EXPECT_EQ(clicks, 1);
+  send(SDL_MOUSEBUTTONDOWN, {360, 400});  // above the button
+  Frame();
+  send(SDL_MOUSEBUTTONUP, {360, 400});
+  Frame();
+  EXPECT_EQ(clicks, 1);
+  // Escape is the back key.
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&k);
+  app.PollEvents();
+  Input::BeginFrame();
+  EXPECT_TRUE(Input::BackKeyDown());
+}
+
+TEST_F(RenderTest, SameFramesGiveTheSamePicture) {
+  Open(360, 640);
+  if (IsSkipped()) return;
+  auto build = [&] {
+    Scene::Main().Reset();
+    FrameLoop::Main().Reset();
+    Scene::Main().AttachToLoop();
+    BuildMeshScene(world.scene());
+    Node* canvas = world.scene().CreateCanvas("Canvas");
+    MakeText(world.scene(), canvas, "T", "同じ絵 same picture", {0, 0}, {600, 100}, 48, Color::White());
+  };
+  build();
+  Frame();
+  const Picture a = Frame();
+  build();
+  Frame();
+  const Picture b = Frame();
+  ASSERT_EQ(a.px.size(), b.px.size());
+  EXPECT_TRUE(a.px == b.px);
+}
+
+TEST(RenderFonts, JapaneseLatinAndChessGlyphsHaveFontsAndAMissingOneIsReportedOnce) {
+  ScopedDebugBuild debug(true);
+  LogCapture log;
+  SdlTextEngine engine;
+  ASSERT_TRUE(engine.Ready());
+  bool dejavu = false, noto = false;
+  for (auto& f : engine.FontFiles()) {
+    dejavu |= f.find("DejaVuSans") != std::string::npos;
+    noto |= f.find("NotoSansCJK") != std::string::npos;
+  }
+  EXPECT_TRUE(dejavu);
+  EXPECT_TRUE(noto);
+  for (char32_t cp : {U'A', U'対', U'♔', U'♞', U'ー'}) EXPECT_TRUE(engine.HasGlyph(cp)) << static_cast<uint32_t>(cp);
+  EXPECT_GT(engine.Advance(U'対', 32), engine.Advance(U'i', 32));
+  auto line = engine.RenderLine("対局 Chess ♔", 32, false);
+  ASSERT_NE(line, nullptr);
+  EXPECT_GT(line->Width(), 100);
+  int ink = 0;
+  for (size_t i = 3; i < line->Pixels().size(); i += 4) ink += line->Pixels()[i] > 128;
+  EXPECT_GT(ink, 100);
+
+  const char32_t nowhere = 0x10FFFD;  // private use: no font has it
+  EXPECT_FALSE(engine.HasGlyph(nowhere));
+  EXPECT_NE(engine.RenderLine(EncodeUtf8(std::u32string(1, nowhere)) + "x", 32, false), nullptr);  // never fatal
+  engine.Advance(nowhere, 20);
+  int reports = 0;
+  for (auto& l : log.Lines()) reports += l.find("U+10FFFD") != std::string::npos;
+  EXPECT_EQ(reports, 1);
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "platform/input.h"
+#include "platform/scene/script.h"
+#include "platform/scene/testing.h"
+#include "platform/ui/ui.h"
+
+using namespace platform;
+
+TEST(Script, BadLinesAreNamedByNumber) {
+  struct Case {
+    const char* source;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"wait 3\ntapp 1 2\n", "line 2: unknown command 'tapp'"},
+      {"# comment\n\ntap 1\n", "line 3: tap takes 2 arguments"},
+      {"tap x 2", "line 1: tap needs two numbers"},
+      {"wait -1", "line 1: wait needs a frame count of 0 or more"},
+      {"drag 1 2 3 4 0", "line 1: drag needs X1 Y1 X2 Y2 and a frame count of 1 or more"},
+      {"key meta", "line 1: unknown key 'meta'"},
+      {"text hello", "line 1: text needs a quoted argument"},
+      {"text \"open", "line 1: text is missing its closing quote"},
+      {"quit now", "line 1: quit takes 0 arguments"},
+  };
+  for (const Case& c : cases) {
+    auto r = ParseScript(c.source);
+    EXPECT_FALSE(r.ok()) << c.source;
+    EXPECT_EQ(r.error, c.error) << c.source;
+    EXPECT_TRUE(r.commands.empty());
+  }
+  auto good = ParseScript("wait 2\r\ntap 10.5 20\ntext \"対局 \\\"1\\\"\\n\"\nkey escape\nshot a.png\nquit\n");
+  ASSERT_TRUE(good.ok()) << good.error;
+  ASSERT_EQ(good.commands.size(), 6u);
+  EXPECT_EQ(good.commands[1].a, Vec2(10.5f, 20));
+  EXPECT_EQ(good.commands[2].text, "対局 \"1\"\n");
+  EXPECT_EQ(good.commands[4].line, 5);
+}
+
+TEST(Script, DrivesTheSceneFrameByFrameAndTakesShotsAfterDrawing) {
+  ScopedHeadlessScene world;
+  Scene& s = world.scene();
+  Node* canvas = s.CreateCanvas("Canvas");
+  int clicks = 0;
+  MakeButton(s, canvas, "B", "B", {0, 0}, {200, 100})->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  InputField* field = MakeInputField(s, canvas, "F", "", {0, -300}, {400, 80});
+  ScrollRect* view = MakeScrollView(s, canvas, "V", {0, 400}, {600, 200}, {600, 800});
+  view->horizontal = false;
+  view->inertia = false;
+
+  auto parsed = ParseScript(
+      "wait 2\n"
+      "tap 360 640\n"
+      "shot first.png\n"
+      "tap 360 340\n"
+      "text \"abc\"\n"
+      "key backspace\n"
+      "drag 360 1000 360 1200 4\n"
+      "shot second.png\n"
+      "quit\n");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  ScriptRunner runner(std::move(parsed.commands));
+  std::vector<std::pair<std::string, int>> shots;
+  int frame = 0;
+  while (runner.Step()) {
+    world.Step();
+    ++frame;
+    runner.AfterDraw([&](const std::string& path, std::string*) {
+      shots.emplace_back(path, frame);
+      return true;
+    });
+    ASSERT_LT(frame, 100);
+  }
+  EXPECT_FALSE(runner.Failed());
+  EXPECT_TRUE(runner.QuitAsked());
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(field->GetText(), "ab");
+  EXPECT_NEAR(view->NormalizedPosition().y, 1.0f - 200.0f / 600.0f, 1e-3f);
+  // wait 2 (frames 1-2), tap (3-4), the shot is of the next drawn frame (5).
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0], std::make_pair(std::string("first.png"), 5));
+  // tap 5-6, text 7, key 8, drag 9-14, shot on the quit frame 15.
+  EXPECT_EQ(shots[1], std::make_pair(std::string("second.png"), 15));
+  EXPECT_EQ(frame, 15);
+
+  // A shot that cannot be written fails the script with its line.
+  ScriptRunner failing(ParseScript("wait 1\nshot /nowhere/x.png\nwait 5\n").commands);
+  while (failing.Step()) {
+    world.Step();
+    failing.AfterDraw([](const std::string&, std::string* why) {
+      *why = "No such file or directory";
+      return false;
+    });
+  }
+  EXPECT_TRUE(failing.Failed());
+  EXPECT_EQ(failing.Error(), "line 2: shot /nowhere/x.png: No such file or directory");
+}
