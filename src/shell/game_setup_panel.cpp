@@ -178,11 +178,11 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   }
 
   // Piece odds and the extra-move handicap, each with a short word on what it does.
-  MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 118}, {620, 56});
+  MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 124}, {620, 56});
   m->dropdownDrop = MakeChoiceList(s, frame, "Dropdown Drop", {0, 55}, {620, 80});
   MakeHint(s, frame, "Drop Hint", "setup.dropHelp", {0, -30}, {620, 72});
 
-  MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -108}, {620, 56});
+  MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -102}, {620, 56});
   m->dropdownHandicap = MakeChoiceList(s, frame, "Dropdown Handicap", {0, -171}, {620, 80});
   MakeHint(s, frame, "Handicap Hint", "setup.handicapHelp", {0, -256}, {620, 72});
 

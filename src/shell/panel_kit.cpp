@@ -161,7 +161,7 @@ VolumeStepper* MakeVolumeRow(Scene& s, Node* parent, std::string name, std::stri
   auto* stepper = row->AddComponent<VolumeStepper>();
   const float right = width / 2;
   const Vec2 button{76, 76};
-  Node* minus = MakeButton(s, row, "Minus", "\xE2\x88\x92", {right - 340, 0}, button, Card, Felt, 38);  // U+2212
+  Node* minus = MakeButton(s, row, "Minus", "\xE2\x88\x92", {right - 300, 0}, button, Card, Felt, 38);  // U+2212
   Node* plus = MakeButton(s, row, "Plus", "+", {right - button.x / 2, 0}, button, Card, Felt, 38);
   for (Node* b : {minus, plus}) {
     if (auto* label = b->GetComponentInChildren<Text>(true)) {
@@ -170,7 +170,7 @@ VolumeStepper* MakeVolumeRow(Scene& s, Node* parent, std::string name, std::stri
     }
   }
   // Five bars rising in height, like a phone's volume.
-  const float first = right - 340 + 62;
+  const float first = right - 300 + 62;
   for (int i = 0; i < VolumeStepper::Steps; ++i) {
     const float h = 22.0f + 8.0f * static_cast<float>(i);
     Node* seg = MakePanel(s, row, "Step " + std::to_string(i + 1), {first + 34.0f * static_cast<float>(i), 0},

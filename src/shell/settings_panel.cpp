@@ -184,7 +184,8 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   divider(-290);
 
   // Language: each name in its own script, so either reader finds theirs.
-  MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -340}, {labelW, 80}, 26);
+  Text* languageLabel = MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -340}, {labelW, 80}, 26);
+  languageLabel->wrap = false;  // both names on one line, shrunk to fit
   Node* languageGroup = s.CreateUiNode("Language Group", frame);
   languageGroup->Stretch();
   auto* languages = languageGroup->AddComponent<ToggleGroup>();
