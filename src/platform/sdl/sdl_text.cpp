@@ -20,9 +20,10 @@ struct FontMatch {
 };
 
 // Asks fontconfig for a family, or for any font holding `cp` when cp is not 0.
-bool MatchFont(const std::string& family, char32_t cp, FontMatch& out) {
+bool MatchFont(const std::string& family, char32_t cp, FontMatch& out, bool bold = false) {
   FcPattern* pat = FcPatternCreate();
   if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcCharSet* cs = nullptr;
   if (cp) {
     cs = FcCharSetCreate();
@@ -96,6 +97,15 @@ bool SdlTextEngine::AddFace(const std::string& family, bool required) {
   Face face;
   face.file = m.file;
   face.index = m.index;
+  // A drawn bold face looks far better than a regular one thickened.
+  FontMatch b;
+  if (MatchFont(family, 0, b, true) && b.family == m.family && b.file != m.file) {
+    face.boldFile = b.file;
+    face.boldIndex = b.index;
+  } else if (MatchFont(family, 0, b, true) && b.file == m.file && b.index != m.index) {
+    face.boldFile = b.file;
+    face.boldIndex = b.index;
+  }
   faces_.push_back(std::move(face));
   if (!Font(faces_.size() - 1, RefSize, false)) {
     Log("font could not be opened: {}: {}", m.file, TTF_GetError());
@@ -129,8 +139,10 @@ TTF_Font* SdlTextEngine::Font(size_t face, int px, bool bold) {
   auto key = std::make_pair(px, bold);
   auto it = f.sizes.find(key);
   if (it != f.sizes.end()) return it->second;
-  TTF_Font* font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
-  if (font && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  const bool realBold = bold && !f.boldFile.empty();
+  TTF_Font* font = realBold ? TTF_OpenFontIndex(f.boldFile.c_str(), px, f.boldIndex)
+                            : TTF_OpenFontIndex(f.file.c_str(), px, f.index);
+  if (font && bold && !realBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
   f.sizes[key] = font;
   return font;

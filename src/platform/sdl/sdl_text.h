@@ -36,6 +36,8 @@ class SdlTextEngine : public TextEngine {
   struct Face {
     std::string file;
     int index = 0;
+    std::string boldFile;  // the family's bold face; empty: the regular one made bold
+    int boldIndex = 0;
     std::map<std::pair<int, bool>, TTF_Font*> sizes;  // pixel size, bold
   };
   static constexpr int RefSize = 64;
