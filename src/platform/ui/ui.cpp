@@ -172,8 +172,12 @@ void Text::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
     top = mn.y + size.y / 2 + layout.height / 2;
   else
     top = mn.y + layout.height;
-  // Pictures of the lines, drawn at window sharpness and reused while nothing changes.
-  const float pixelSize = std::max(1.0f, std::round(used * ctx.pixelsPerUnit));
+  // Pictures of the lines, drawn at window sharpness (scale included, so a dialog that grows
+  // stays crisp) and reused while nothing changes.
+  const Mat4 world = n.WorldMatrix();
+  const float worldScale = std::clamp(glm::length(Vec3(world[1])), 0.05f, 8.0f);
+  const float pixelSize = std::max(1.0f, std::round(used * ctx.pixelsPerUnit * worldScale));
+  const float texelsPerUnit = pixelSize / std::max(0.01f, used);
   if (!cache_ || cache_->text != text || cache_->pixelSize != pixelSize || cache_->bold != bold ||
       cache_->lines.size() != layout.lines.size()) {
     auto fresh = std::make_shared<Cache>();
@@ -184,13 +188,15 @@ void Text::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
       fresh->lines.push_back(line.text.empty() ? nullptr : CurrentTextEngine().RenderLine(line.text, pixelSize, bold));
     cache_ = fresh;
   }
+  // Whole window pixels only where one local unit is one canvas unit (no scale, no turn).
+  const bool snapToPixels = std::abs(worldScale - 1.0f) < 1e-3f && std::abs(world[0][1]) < 1e-4f;
   for (size_t i = 0; i < layout.lines.size(); ++i) {
     const TextLine& line = layout.lines[i];
     if (line.text.empty()) continue;
     const std::shared_ptr<Texture>& tex = cache_->lines[i];
     // A drawn line's picture decides its box; a measured one uses the layout.
-    const float w = tex ? tex->Width() / ctx.pixelsPerUnit : line.width;
-    const float h = tex ? tex->Height() / ctx.pixelsPerUnit : layout.lineHeight;
+    const float w = tex ? static_cast<float>(tex->Width()) / texelsPerUnit : line.width;
+    const float h = tex ? static_cast<float>(tex->Height()) / texelsPerUnit : layout.lineHeight;
     float left;
     if (col == 0)
       left = mn.x;
@@ -199,10 +205,14 @@ void Text::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
     else
       left = mn.x + size.x - w;
     const float lineTop = top - layout.lineHeight * static_cast<float>(i) - (layout.lineHeight - h) / 2;
-    // Snap to whole window pixels so glyphs stay sharp.
-    auto snap = [&](float v) { return std::round(v * ctx.pixelsPerUnit) / ctx.pixelsPerUnit; };
-    PushQuad(out, rm, {snap(left), snap(lineTop - h)}, {snap(left) + w, snap(lineTop - h) + h}, {0, 0}, {1, 1},
-             tex, c, ctx, &n, true);
+    float bottom = lineTop - h;
+    if (snapToPixels) {
+      // Land the picture's corner on a window pixel so each texel is one pixel.
+      const Vec2 at = rm.Map({left, bottom}) * ctx.pixelsPerUnit;
+      left += (std::round(at.x) - at.x) / ctx.pixelsPerUnit;
+      bottom += (std::round(at.y) - at.y) / ctx.pixelsPerUnit;
+    }
+    PushQuad(out, rm, {left, bottom}, {left + w, bottom + h}, {0, 0}, {1, 1}, tex, c, ctx, &n, true);
   }
 }
 
