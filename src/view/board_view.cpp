@@ -1,0 +1,544 @@
+#include "view/board_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/piece_manager.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "records/save_data.h"
+#include "shell/sound_manager.h"
+#include "view/game_hud.h"
+
+using namespace platform;
+
+namespace {
+
+// Heights of the flat things above the board, so they never fight for depth.
+constexpr float HighlightY = 0.002f;
+constexpr float DominanceY = 0.004f;
+constexpr float RingY = 0.006f;
+constexpr float Sprite2DY = 0.012f;
+constexpr float MarkerY = 0.02f;
+
+// 3D home pose of the camera rig; the 2D pose is fixed by Fix2DPosY / Fix2DPosZ.
+const Vec3 PivotHomeRotation{52, 0, 0};
+const Vec3 HolderHomePosition{0, 0, -6.4f};
+
+}  // namespace
+
+// --------------------------------------------------------------------------------- building
+
+void BoardView::Build(Scene& s) {
+  scene_ = &s;
+  materials = view_art::MakePieceMaterials();
+  chessModel = view_art::MakePieceMeshes();
+  chess2DSpritePlayer = view_art::MakePieceSprites(true, ModelSize * 0.94f);
+  chess2DSpriteEnemy = view_art::MakePieceSprites(false, ModelSize * 0.94f);
+  moveSprite = view_art::MakeMoveSprite(ModelSize);
+  // The capture picture is drawn at half scale; its base size makes that one square.
+  attackSprite = view_art::MakeAttackSprite(ModelSize / attackSpriteScale * 0.98f);
+  ringSprite = view_art::MakeRingSprite(ModelSize * 0.96f);
+  highlightSprite = view_art::MakeHighlightSprite(ModelSize);
+  dominanceSpriteList = view_art::MakeDominanceSprites(ModelSize);
+
+  // Light: soft, from above White's left shoulder.
+  Node* lightNode = s.CreateNode("Directional Light");
+  lightNode->SetLocalEulerAngles({58, 35, 0});
+  directionalLight = lightNode->AddComponent<Light>();
+  directionalLight->color = Color::Rgb(255, 247, 235);
+  directionalLight->intensity = 0.9f;
+  directionalLight->ambient = Color(0.42f, 0.42f, 0.45f, 1);
+
+  // Camera rig: pivot (turned by the player) > holder (fixed place in 2D) > camera (zoom).
+  Node* pivot = s.CreateNode("Observation Camera");
+  pivot->SetLocalEulerAngles(PivotHomeRotation);
+  observationCamera = pivot->AddComponent<ObservationCamera>();
+  cameraFixObject = s.CreateNode("Camera Fix Object", pivot);
+  cameraFixObject->SetLocalPosition(HolderHomePosition);
+  Node* camNode = s.CreateNode("Main Camera", cameraFixObject);
+  mainCamera = camNode->AddComponent<Camera>();
+  mainCamera->fieldOfView = 62;
+  mainCamera->nearClip = 0.1f;
+  mainCamera->farClip = 60;
+  mainCamera->backgroundColor = Color::Rgb(33, 58, 52);
+  observationCamera->camera = mainCamera;
+  observationCamera->use = true;
+
+  // The board root turns ranks to run up the screen and files to the right for White.
+  boardRoot = s.CreateNode("Board", nullptr);
+  boardRoot->SetLocalEulerAngles({0, -90, 0});
+  pieceOriginalPos = {-3.5f * ModelSize, 0, 3.5f * ModelSize};
+  BuildBoards(s);
+
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const Vec3 at = GetPiecePos(static_cast<float>(x), static_cast<float>(y), pieceOriginalPos);
+      Node* mark = s.CreateNode(fmt::format("MoveEffect_X{}_Y{}", x, y), boardRoot);
+      mark->SetLocalPosition(at + Vec3(0, MarkerY, 0));
+      mark->SetLayer(MarkerLayer);
+      mark->AddComponent<MoveEffectTag>()->x = x;
+      mark->GetComponent<MoveEffectTag>()->y = y;
+      auto* box = mark->AddComponent<BoxCollider>();
+      box->size = {ModelSize, 0.03f, ModelSize};
+      Node* pic = s.CreateNode("Sprite", mark);
+      pic->SetLocalEulerAngles({90, 0, 0});
+      auto* sr = pic->AddComponent<SpriteRenderer>();
+      sr->sprite = moveSprite;
+      sr->sortingOrder = 5;
+      mark->SetActive(false);
+      moveEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)] = mark;
+
+      Node* dom = s.CreateNode(fmt::format("DominanceEffect_X{}_Y{}", x, y), boardRoot);
+      dom->SetLocalPosition(at + Vec3(0, DominanceY, 0));
+      dom->SetLocalEulerAngles({90, 0, 0});
+      auto* dsr = dom->AddComponent<SpriteRenderer>();
+      dsr->sortingOrder = 1;
+      dom->SetActive(false);
+      dominanceEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)] = dom;
+    }
+
+  for (Node** hl : {&prevMoveEffectPiece1, &prevMoveEffectPiece2}) {
+    *hl = s.CreateNode(hl == &prevMoveEffectPiece1 ? "PrevMoveEffect1" : "PrevMoveEffect2", boardRoot);
+    (*hl)->SetLocalEulerAngles({90, 0, 0});
+    auto* sr = (*hl)->AddComponent<SpriteRenderer>();
+    sr->sprite = highlightSprite;
+    sr->color = hl == &prevMoveEffectPiece1 ? Color::Rgb(246, 220, 110, 110) : Color::Rgb(246, 212, 90, 150);
+    sr->sortingOrder = 0;
+    (*hl)->SetActive(false);
+  }
+}
+
+void BoardView::BuildBoards(Scene& s) {
+  const float side = 8 * ModelSize;
+  // 3D: wood squares inlaid in a walnut frame.
+  board3D = s.CreateNode("Board3D", boardRoot);
+  {
+    Node* sq = s.CreateNode("Squares", board3D);
+    sq->AddComponent<MeshFilter>()->mesh = view_art::MakeSquaresMesh(pieceOriginalPos);
+    auto light = Material::Make("BoardLight", Color::White());
+    light->texture = view_art::MakeWoodTexture(Color::Rgb(232, 208, 166), 3);
+    light->smoothness = 0.25f;
+    auto dark = Material::Make("BoardDark", Color::White());
+    dark->texture = view_art::MakeWoodTexture(Color::Rgb(150, 100, 66), 11);
+    dark->smoothness = 0.25f;
+    sq->AddComponent<MeshRenderer>()->materials = {light, dark};
+    Node* frame = s.CreateNode("Frame", board3D);
+    frame->SetLocalPosition({0, -0.071f, 0});
+    frame->AddComponent<MeshFilter>()->mesh = MakeBox({side + 0.34f, 0.14f, side + 0.34f});
+    auto walnut = Material::Make("Frame", Color::Rgb(84, 54, 38));
+    walnut->texture = view_art::MakeWoodTexture(Color::Rgb(255, 255, 255), 5);
+    walnut->smoothness = 0.35f;
+    frame->AddComponent<MeshRenderer>()->materials = {walnut};
+    Node* inlay = s.CreateNode("Inlay", board3D);
+    inlay->SetLocalPosition({0, -0.0015f, 0});
+    inlay->AddComponent<MeshFilter>()->mesh = MakeBox({side + 0.05f, 0.002f, side + 0.05f});
+    inlay->AddComponent<MeshRenderer>()->materials = {Material::Make("Inlay", Color::Rgb(214, 178, 110))};
+  }
+  // 2D: flat, calm colours and a thin frame, drawn without light so it stays crisp.
+  board2D = s.CreateNode("Board2D", boardRoot);
+  {
+    Node* sq = s.CreateNode("Squares", board2D);
+    sq->AddComponent<MeshFilter>()->mesh = view_art::MakeSquaresMesh(pieceOriginalPos);
+    auto light = Material::Make("Board2DLight", Color::Rgb(238, 220, 186));
+    light->unlit = true;
+    auto dark = Material::Make("Board2DDark", Color::Rgb(176, 134, 100));
+    dark->unlit = true;
+    sq->AddComponent<MeshRenderer>()->materials = {light, dark};
+    Node* frame = s.CreateNode("Frame", board2D);
+    frame->SetLocalPosition({0, -0.02f, 0});
+    frame->AddComponent<MeshFilter>()->mesh = MakeBox({side + 0.16f, 0.02f, side + 0.16f});
+    auto m = Material::Make("Frame2D", Color::Rgb(92, 64, 46));
+    m->unlit = true;
+    frame->AddComponent<MeshRenderer>()->materials = {m};
+  }
+}
+
+// --------------------------------------------------------------------------------- camera
+
+Vec3 BoardView::GetPiecePos(float x, float y, Vec3 p) const {
+  return {p.x + y * ModelSize, p.y, p.z - x * ModelSize};
+}
+
+bool BoardView::HumanWhite() const { return pm ? pm->White() : true; }
+
+void BoardView::InitCamera(bool white) {
+  Node& pivot = observationCamera->GetNode();
+  if (!white) {
+    const Quat turn = EulerToQuat({0, 180, 0});
+    Node& light = directionalLight->GetNode();
+    light.SetLocalRotation(turn * light.LocalRotation());
+    pivot.SetLocalRotation(turn * pivot.LocalRotation());
+  }
+  observationCameraDefaultPos = pivot.LocalPosition();
+  observationCameraDefaultRot = pivot.LocalEulerAngles();
+  cameraFixObjectDefaultPos = cameraFixObject->LocalPosition();
+  cameraFixObjectDefaultRot = cameraFixObject->LocalEulerAngles();
+}
+
+void BoardView::SetCamera() {
+  Node& pivot = observationCamera->GetNode();
+  mainCamera->GetNode().SetLocalPosition({0, 0, 0});  // zoom back home too
+  if (!mode2D_) {
+    ObservationCamera::Mode2D = false;
+    pivot.SetLocalPosition(observationCameraDefaultPos);
+    pivot.SetLocalEulerAngles(observationCameraDefaultRot);
+    cameraFixObject->SetLocalPosition(cameraFixObjectDefaultPos);
+    cameraFixObject->SetLocalEulerAngles(cameraFixObjectDefaultRot);
+  } else {
+    ObservationCamera::Mode2D = true;
+    pivot.SetLocalPosition(observationCameraDefaultPos);
+    pivot.SetLocalEulerAngles({90, HumanWhite() ? 0.0f : 180.0f, 0});
+    cameraFixObject->SetLocalPosition({0, Fix2DPosY, Fix2DPosZ});
+    cameraFixObject->SetLocalEulerAngles({0, 0, 0});
+  }
+}
+
+void BoardView::ChangeCamera() {
+  SetCamera();
+  cameraCount += 1;
+  if (cameraCount > static_cast<int>(cameraRotList.size())) {
+    cameraCount = 0;
+    if (!mode2D_) ObservationCamera::Mode2D = false;
+    return;
+  }
+  ObservationCamera::Mode2D = true;
+  observationCamera->GetNode().SetLocalEulerAngles(cameraRotList[static_cast<size_t>(cameraCount - 1)]);
+}
+
+void BoardView::SetDimension(bool mode2D) {
+  mode2D_ = mode2D;
+  if (board3D) board3D->SetActive(!mode2D);
+  if (board2D) board2D->SetActive(mode2D);
+  for (auto& [id, n] : pieces_) ApplyDimension(n);
+  if (observationCamera) SetCamera();
+  cameraCount = 0;
+  if (hud) hud->RefreshDimensionLabel();
+}
+
+// --------------------------------------------------------------------------------- pieces
+
+BoardView::PieceNodes& BoardView::Ensure(const Piece& piece) {
+  auto it = pieces_.find(piece.id);
+  if (it != pieces_.end() && it->second.node && !it->second.node->IsDestroyed()) return it->second;
+  PieceNodes n;
+  n.node = scene_->CreateNode(piece.name.empty() ? "Piece" : piece.name, boardRoot);
+  n.node->SetLayer(PieceLayer);
+  n.node->AddComponent<PieceTag>()->id = piece.id;
+  auto* box = n.node->AddComponent<BoxCollider>();
+  box->size = {ModelSize * 0.8f, 0.5f, ModelSize * 0.8f};
+  box->center = {0, 0.25f, 0};
+  n.animator = scene_->CreateNode("Animator", n.node);
+  n.spriteNode = scene_->CreateNode("Sprite2D", n.node);
+  n.spriteNode->SetLocalPosition({0, Sprite2DY, 0});
+  n.sprite2D = n.spriteNode->AddComponent<SpriteRenderer>();
+  n.sprite2D->sortingOrder = 3;
+  Node* ring = scene_->CreateNode("SelectEffect", n.node);
+  ring->SetLocalPosition({0, RingY, 0});
+  ring->SetLocalEulerAngles({90, 0, 0});
+  n.selectEffect = ring->AddComponent<SpriteRenderer>();
+  n.selectEffect->sprite = ringSprite;
+  n.selectEffect->sortingOrder = 2;
+  n.selectEffect->SetEnabled(false);
+  return pieces_[piece.id] = n;
+}
+
+const BoardView::PieceNodes* BoardView::Find(int id) const {
+  auto it = pieces_.find(id);
+  if (it == pieces_.end() || !it->second.node || it->second.node->IsDestroyed()) return nullptr;
+  return &it->second;
+}
+
+void BoardView::OrientSprite(PieceNodes& n) {
+  // Upright for the human whichever way the piece node is turned.
+  n.spriteNode->SetRotation(EulerToQuat({90, HumanWhite() ? 0.0f : 180.0f, 0}));
+}
+
+void BoardView::ApplyDimension(PieceNodes& n) {
+  if (n.spriteNode) n.spriteNode->SetActive(mode2D_);
+  if (n.animator) n.animator->SetActive(!mode2D_ && n.modelShown);
+}
+
+void BoardView::SetMaterial(PieceNodes& n) {
+  if (!n.model) return;
+  auto* r = n.model->GetComponent<MeshRenderer>();
+  if (!r) return;
+  auto slots = r->materials;
+  const auto& a = n.isPlayer ? materials.matWhite : materials.matBlack;
+  const auto& b = n.isPlayer ? materials.matWhiteNone : materials.matBlackNone;
+  if (!slots.empty()) slots[0] = a;
+  if (slots.size() >= 2) slots[1] = b;
+  r->materials = slots;
+  r->tint = Color::White();
+}
+
+void BoardView::CreatePiece(const Piece& piece) {
+  PieceNodes& n = Ensure(piece);
+  n.node->SetName(piece.name);
+  // Black pieces keep the template's turn; White ones face the other way.
+  n.node->SetLocalEulerAngles({0, piece.isPlayer ? 0.0f : 180.0f, 0});
+  n.node->SetLocalPosition(GetPiecePos(static_cast<float>(piece.x), static_cast<float>(piece.y), pieceOriginalPos));
+  n.node->SetActive(!piece.isDead);
+  OrientSprite(n);
+  ApplyDimension(n);
+}
+
+void BoardView::DestroyPiece(const Piece& piece) {
+  auto it = pieces_.find(piece.id);
+  if (it == pieces_.end()) return;
+  if (it->second.node && !it->second.node->IsDestroyed()) Node::Destroy(it->second.node);
+  pieces_.erase(it);
+}
+
+void BoardView::ChangeModel(const Piece& piece) {
+  PieceNodes& n = Ensure(piece);
+  if (n.model) Node::Destroy(n.model);
+  const auto type = static_cast<size_t>(piece.pieceType);
+  n.isPlayer = piece.isPlayer;
+  n.model = scene_->CreateNode(PieceTypeName(piece.pieceType), n.animator);
+  n.model->SetLocalScale({1, 1, 1});
+  n.model->AddComponent<MeshFilter>()->mesh = chessModel[type];
+  // The touch box follows the model, so a tall piece behind a pawn can still be touched above it.
+  if (auto* box = n.node->GetComponent<BoxCollider>()) {
+    const float h = std::max(0.2f, chessModel[type]->BoundsMax().y);
+    box->size = {ModelSize * 0.8f, h, ModelSize * 0.8f};
+    box->center = {0, h / 2, 0};
+  }
+  n.model->AddComponent<MeshRenderer>()->materials = {materials.matWhite, materials.matWhiteNone};
+  if (!piece.isPlayer) SetMaterial(n);
+  n.sprite2D->sprite = piece.isPlayer ? chess2DSpritePlayer[type] : chess2DSpriteEnemy[type];
+  n.node->SetName(piece.name);
+  OrientSprite(n);
+  ApplyDimension(n);
+}
+
+void BoardView::PlacePiece(const Piece& piece) {
+  PieceNodes& n = Ensure(piece);
+  n.node->SetLocalPosition(GetPiecePos(static_cast<float>(piece.x), static_cast<float>(piece.y), pieceOriginalPos));
+}
+
+void BoardView::SetPieceAlive(const Piece& piece, bool alive) {
+  PieceNodes& n = Ensure(piece);
+  n.node->SetActive(alive);
+  if (!alive) n.sprite2D->color = Color::White();
+}
+
+void BoardView::SetPieceModelShown(const Piece& piece, bool shown) {
+  PieceNodes& n = Ensure(piece);
+  n.modelShown = shown;
+  ApplyDimension(n);
+}
+
+void BoardView::SetRing(const Piece& piece, RingKind ring) {
+  PieceNodes& n = Ensure(piece);
+  n.selectEffect->SetEnabled(ring != RingKind::None);
+  Node& rn = n.selectEffect->GetNode();
+  const Vec3 worldYaw{90, ring == RingKind::Green ? 45.0f : 0.0f, 0};
+  rn.SetRotation(EulerToQuat(worldYaw));
+  n.selectEffect->color = ring == RingKind::Green ? Color::Rgb(80, 220, 110) : Color::White();
+}
+
+void BoardView::SlidePiece(const Piece& piece, float boardX, float boardY, float hop) {
+  PieceNodes& n = Ensure(piece);
+  n.node->SetLocalPosition(GetPiecePos(boardX, boardY, pieceOriginalPos) + Vec3(0, hop, 0));
+}
+
+void BoardView::FadePiece(const Piece& piece, float visibility) {
+  PieceNodes& n = Ensure(piece);
+  const float v = std::clamp(visibility, 0.0f, 1.0f);
+  n.sprite2D->color = Color(1, 1, 1, v);
+  if (n.model) n.model->SetLocalScale({v, v, v});
+  if (v > 0 && !n.node->ActiveSelf()) n.node->SetActive(true);  // a take-back brings it back while fading in
+}
+
+void BoardView::RestorePieceMaterials(const Piece& piece) {
+  PieceNodes& n = Ensure(piece);
+  if (n.model) n.model->SetLocalScale({1, 1, 1});
+  n.sprite2D->color = Color::White();
+  SetMaterial(n);
+}
+
+Node* BoardView::PieceNode(int id) const {
+  const PieceNodes* n = Find(id);
+  return n ? n->node : nullptr;
+}
+SpriteRenderer* BoardView::PieceSprite(int id) const {
+  const PieceNodes* n = Find(id);
+  return n ? n->sprite2D : nullptr;
+}
+Node* BoardView::PieceModel(int id) const {
+  const PieceNodes* n = Find(id);
+  return n ? n->model : nullptr;
+}
+SpriteRenderer* BoardView::PieceRing(int id) const {
+  const PieceNodes* n = Find(id);
+  return n ? n->selectEffect : nullptr;
+}
+SpriteRenderer* BoardView::MarkerRenderer(int x, int y) const {
+  Node* m = moveEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)];
+  return m ? m->Find("Sprite")->GetComponent<SpriteRenderer>() : nullptr;
+}
+SpriteRenderer* BoardView::DominanceRenderer(int x, int y) const {
+  Node* d = dominanceEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)];
+  return d ? d->GetComponent<SpriteRenderer>() : nullptr;
+}
+
+// --------------------------------------------------------------------------------- overlays
+
+void BoardView::ShowMoveEffects(const BoardGrid<MoveEffect>& markers) {
+  const bool mark = SaveData::Mark();
+  shownMark_ = mark;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const MoveEffect& m = markers[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      Node* node = moveEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      if (!node) continue;
+      node->SetActive(m.active);
+      if (!m.active) continue;
+      SpriteRenderer* sr = MarkerRenderer(x, y);
+      float scale = moveSpriteScale;
+      if (m.attack) {
+        sr->sprite = attackSprite;
+        sr->color = Color::Cyan();
+        scale = attackSpriteScale;
+      } else if (m.enpassantPlace || m.castlingPlace) {
+        sr->sprite = moveSprite;
+        sr->color = Color::Cyan();
+      } else {
+        sr->sprite = moveSprite;
+        sr->color = m.danger ? moveDominanceColor : Color::White();
+      }
+      sr->GetNode().SetLocalScale({scale, scale, scale});
+      sr->SetEnabled(mark);
+    }
+}
+
+void BoardView::ShowDominance(const BoardGrid<DominanceEffect>& control) {
+  const bool on = SaveData::Dominance();
+  shownDominance_ = on;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const DominanceEffect& d = control[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      Node* node = dominanceEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      if (!node) continue;
+      const bool shown = d.spriteIndex >= 0 && d.spriteIndex < 7;
+      node->SetActive(shown);
+      if (!shown) continue;
+      auto* sr = node->GetComponent<SpriteRenderer>();
+      sr->sprite = dominanceSpriteList[static_cast<size_t>(d.spriteIndex)];
+      sr->SetEnabled(on);
+    }
+}
+
+void BoardView::SetMark() {
+  shownMark_ = SaveData::Mark();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (SpriteRenderer* sr = MarkerRenderer(x, y)) sr->SetEnabled(shownMark_);
+}
+
+void BoardView::SetDominance() {
+  shownDominance_ = SaveData::Dominance();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (SpriteRenderer* sr = DominanceRenderer(x, y)) sr->SetEnabled(shownDominance_);
+}
+
+void BoardView::SyncSettings() {
+  if (SaveData::Mark() != shownMark_) SetMark();
+  if (SaveData::Dominance() != shownDominance_) SetDominance();
+}
+
+void BoardView::ShowLastMove(int fromX, int fromY, int toX, int toY) {
+  const Vec3 lift(0, HighlightY, 0);
+  prevMoveEffectPiece1->SetLocalPosition(
+      GetPiecePos(static_cast<float>(fromX), static_cast<float>(fromY), pieceOriginalPos) + lift);
+  prevMoveEffectPiece2->SetLocalPosition(
+      GetPiecePos(static_cast<float>(toX), static_cast<float>(toY), pieceOriginalPos) + lift);
+  prevMoveEffectPiece1->SetActive(true);
+  prevMoveEffectPiece2->SetActive(true);
+}
+
+// --------------------------------------------------------------------------------- touch
+
+void BoardView::UpdateRay() {
+  if (!pm || !mainCamera) return;
+  // A release always frees the camera: the game may have ended (or the computer moved) while the
+  // finger was down, and the player must still be able to turn the final position.
+  if (Input::GetMouseButtonUp(0)) ObservationCamera::StopCamera = false;
+  if (!pm->AcceptsTouch()) return;
+  if (!Input::GetMouseButtonDown(0) || Input::PointerOverUI()) return;
+  const Ray ray = mainCamera->ScreenPointToRay(Input::MousePosition());
+  // Markers first: a shown marker on an occupied square must take the touch from the piece on it.
+  // Markers of a piece that may not move are about to be cleared and can not be touched.
+  if (pm->moveOK && pm->hitPieceCurrent) {
+    if (auto hit = Physics::Raycast(ray, RayLength, 1u << MarkerLayer)) {
+      if (auto* tag = hit->node->GetComponentInParent<MoveEffectTag>()) {
+        pm->PressBoard(nullptr, &pm->moveEffectList[static_cast<size_t>(tag->y)][static_cast<size_t>(tag->x)]);
+        return;
+      }
+    }
+  }
+  Piece* piece = nullptr;
+  if (auto hit = Physics::Raycast(ray, RayLength, hitMask & (1u << PieceLayer))) {
+    if (auto* tag = hit->node->GetComponentInParent<PieceTag>())
+      for (Piece* p : pm->pieceList)
+        if (p->id == tag->id && !p->isDead) piece = p;
+  }
+  pm->PressBoard(piece, nullptr);
+}
+
+Vec2 BoardView::SquareToCanvas(int x, int y, float h) const {
+  const Vec3 local = GetPiecePos(static_cast<float>(x), static_cast<float>(y), pieceOriginalPos) + Vec3(0, h, 0);
+  const Vec3 world = Vec3(boardRoot->WorldMatrix() * Vec4(local, 1));
+  const Vec3 p = mainCamera->WorldToScreenPoint(world);
+  return {p.x, p.y};
+}
+
+// --------------------------------------------------------------------------------- HUD and sound
+
+void BoardView::ShowPromotionPanel(bool show, bool top) {
+  if (hud) hud->ShowPromotionPanel(show, top);
+}
+void BoardView::ShowResult(int result, int nante, std::string_view reasonKey) {
+  if (hud) hud->ShowResult(result, nante, reasonKey);
+}
+void BoardView::ShowSettingPanel(bool show) {
+  ObservationCamera::OnObject = show;
+  if (hud) hud->ShowSettingPanel(show);
+}
+void BoardView::ShowTurn(bool humanToMove) {
+  if (hud) hud->ShowTurn(humanToMove);
+}
+void BoardView::SetPieceCount(bool byWhite, int index, int count) {
+  if (hud) hud->SetPieceCount(byWhite, index, count);
+}
+void BoardView::SetClockText(std::string_view text) {
+  if (hud) hud->SetClockText(text);
+}
+void BoardView::PlaySe(std::string_view name, bool loop) { SoundManager::PlaySe(name, loop); }
+void BoardView::StopSe(std::string_view name) { SoundManager::StopSe(name); }
+
+// --------------------------------------------------------------------------------- screen hooks
+
+void BoardView::InitCamera(PieceManager& p) {
+  pm = &p;
+  InitCamera(p.White());
+}
+void BoardView::InitSettingPanel(PieceManager&) {}
+void BoardView::InitTag(PieceManager&) {
+  if (hud) hud->InitTag();
+}
+void BoardView::InitPieceCount(PieceManager&) {
+  if (hud) hud->InitPieceCount();
+}
+void BoardView::StopCamera(PieceManager& p, bool stop) {
+  // The controller asks for a press on a piece and for the settings panel; the panel is the one
+  // that is open while it asks.
+  if (stop && !p.settingOpen) ObservationCamera::StopCamera = true;
+  else ObservationCamera::OnObject = p.settingOpen;
+}
+void BoardView::ResetScreen(PieceManager&) {
+  if (GameHud::changeScreen) GameHud::changeScreen("Game");
+  else Scene::Main().LoadScreen("Game");
+}

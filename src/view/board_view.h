@@ -1,0 +1,164 @@
+#pragma once
+// The board on the scene graph: the 2D and the 3D board, the piece nodes with their models and
+// pictures, destination markers, the square-control overlay, rings, last-move highlights, the
+// camera rig, and the touch handler. It shows what PieceManager tells it and decides no rule.
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "game/board_presenter.h"
+#include "game/game_seams.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/world.h"
+#include "view/observation_camera.h"
+#include "view/piece_art.h"
+
+class PieceManager;
+class GameHud;
+
+// On a piece node: which piece of the controller it shows.
+class PieceTag : public platform::ComponentOf<PieceTag> {
+ public:
+  int id = -1;
+};
+
+// On a destination marker node: its square.
+class MoveEffectTag : public platform::ComponentOf<MoveEffectTag> {
+ public:
+  int x = 0, y = 0;
+};
+
+class BoardView : public BoardPresenter, public ScreenHooks {
+ public:
+  static constexpr float ModelSize = view_art::ModelSize;
+  static constexpr float Fix2DPosY = -0.0f;
+  static constexpr float Fix2DPosZ = -5.9f;
+  // Layers of the touch ray: markers are asked first, so a marker on an occupied square wins.
+  static constexpr int PieceLayer = 8;
+  static constexpr int MarkerLayer = 9;
+  static constexpr float RayLength = 10.0f;
+  // Picture scales of the destination markers and their colours.
+  static constexpr float moveSpriteScale = 0.7f;
+  static constexpr float attackSpriteScale = 0.5f;
+  static constexpr platform::Color moveDominanceColor{0.8901961f, 0.3019608f, 0.3019608f, 1.0f};
+  static inline const std::vector<platform::Vec3> cameraRotList = {
+      {45, 0, 0}, {45, -90, 0}, {45, 180, 0}, {45, 90, 0}, {20, 0, 0}, {20, -90, 0}, {20, 180, 0}, {20, 90, 0},
+  };
+
+  // --- the scene --------------------------------------------------------------------------------
+  ObservationCamera* observationCamera = nullptr;
+  platform::Node* cameraFixObject = nullptr;
+  platform::Light* directionalLight = nullptr;
+  platform::Camera* mainCamera = nullptr;
+  platform::Node* boardRoot = nullptr;  // parent of the boards, pieces and markers
+  platform::Node* board3D = nullptr;
+  platform::Node* board2D = nullptr;
+  platform::Node* prevMoveEffectPiece1 = nullptr;
+  platform::Node* prevMoveEffectPiece2 = nullptr;
+  // Square (0, 0) in the board root's space; pieces and markers share it.
+  platform::Vec3 pieceOriginalPos{0};
+  view_art::PieceMaterials materials;
+  std::array<std::shared_ptr<platform::Mesh>, 6> chessModel;
+  std::array<std::shared_ptr<platform::Sprite>, 6> chess2DSpritePlayer, chess2DSpriteEnemy;
+  std::shared_ptr<platform::Sprite> moveSprite, attackSprite, ringSprite, highlightSprite;
+  std::array<std::shared_ptr<platform::Sprite>, 7> dominanceSpriteList;
+  std::array<std::array<platform::Node*, 8>, 8> moveEffectNodes{};       // [y][x]
+  std::array<std::array<platform::Node*, 8>, 8> dominanceEffectNodes{};  // [y][x]
+  platform::Vec3 observationCameraDefaultPos{0}, observationCameraDefaultRot{0};
+  platform::Vec3 cameraFixObjectDefaultPos{0}, cameraFixObjectDefaultRot{0};
+  int cameraCount = 0;
+  uint32_t hitMask = (1u << PieceLayer) | (1u << MarkerLayer);
+
+  PieceManager* pm = nullptr;
+  GameHud* hud = nullptr;
+
+  // Builds the 3D part of the screen (camera rig, light, boards, markers).
+  void Build(platform::Scene& s);
+
+  // --- camera and dimension ---------------------------------------------------------------------
+  void InitCamera(bool white);
+  // Shows the board and pieces of a view and puts the camera home (also the presenter's call).
+  void SetDimension(bool mode2D) override;
+  void SetCamera();
+  void ChangeCamera();
+  platform::Vec3 GetPiecePos(float x, float y, platform::Vec3 originalPos) const;
+  bool Mode2DShown() const { return mode2D_; }
+
+  // --- touch ------------------------------------------------------------------------------------
+  // The touch handler, once per frame before the controller's duties.
+  void UpdateRay();
+  // Where the centre of square (x, y) (at height h) appears on the canvas (scripts, tests).
+  platform::Vec2 SquareToCanvas(int x, int y, float h = 0.0f) const;
+
+  // --- lookups for tests and the HUD ------------------------------------------------------------
+  platform::Node* PieceNode(int id) const;
+  platform::SpriteRenderer* PieceSprite(int id) const;
+  platform::Node* PieceModel(int id) const;
+  platform::SpriteRenderer* PieceRing(int id) const;
+  platform::SpriteRenderer* MarkerRenderer(int x, int y) const;
+  platform::SpriteRenderer* DominanceRenderer(int x, int y) const;
+
+  // Keeps the marker and overlay pictures in step with the Mark and Dominance settings (the
+  // settings panel may change them at any time).
+  void SetMark();
+  void SetDominance();
+  void SyncSettings();
+
+  // --- BoardPresenter ---------------------------------------------------------------------------
+  void CreatePiece(const Piece& piece) override;
+  void DestroyPiece(const Piece& piece) override;
+  void ChangeModel(const Piece& piece) override;
+  void PlacePiece(const Piece& piece) override;
+  void SetPieceAlive(const Piece& piece, bool alive) override;
+  void SetPieceModelShown(const Piece& piece, bool shown) override;
+  void SetRing(const Piece& piece, RingKind ring) override;
+  void SlidePiece(const Piece& piece, float boardX, float boardY, float hop) override;
+  void FadePiece(const Piece& piece, float visibility) override;
+  void RestorePieceMaterials(const Piece& piece) override;
+  void ShowMoveEffects(const BoardGrid<MoveEffect>& markers) override;
+  void ShowDominance(const BoardGrid<DominanceEffect>& control) override;
+  void ShowLastMove(int fromX, int fromY, int toX, int toY) override;
+  void ShowPromotionPanel(bool show, bool top) override;
+  void ShowResult(int result, int nante, std::string_view reasonKey) override;
+  void ShowSettingPanel(bool show) override;
+  void ShowTurn(bool humanToMove) override;
+  void SetPieceCount(bool byWhite, int index, int count) override;
+  void SetClockText(std::string_view text) override;
+  void PlaySe(std::string_view name, bool loop) override;
+  void StopSe(std::string_view name) override;
+
+  // --- ScreenHooks ------------------------------------------------------------------------------
+  void InitCamera(PieceManager& pm) override;
+  void InitSettingPanel(PieceManager& pm) override;
+  void InitTag(PieceManager& pm) override;
+  void InitPieceCount(PieceManager& pm) override;
+  void ChangeCamera(PieceManager& pm) override { ChangeCamera(); }
+  void StopCamera(PieceManager& pm, bool stop) override;
+  void ResetScreen(PieceManager& pm) override;
+
+ private:
+  struct PieceNodes {
+    platform::Node* node = nullptr;
+    platform::Node* animator = nullptr;  // holds the 3D model
+    platform::Node* model = nullptr;
+    platform::Node* spriteNode = nullptr;
+    platform::SpriteRenderer* sprite2D = nullptr;
+    platform::SpriteRenderer* selectEffect = nullptr;
+    bool isPlayer = true;
+    bool modelShown = true;
+  };
+  PieceNodes& Ensure(const Piece& piece);
+  const PieceNodes* Find(int id) const;
+  void ApplyDimension(PieceNodes& n);
+  void SetMaterial(PieceNodes& n);
+  void OrientSprite(PieceNodes& n);
+  bool HumanWhite() const;
+  void BuildBoards(platform::Scene& s);
+
+  platform::Scene* scene_ = nullptr;
+  std::map<int, PieceNodes> pieces_;
+  bool mode2D_ = false;
+  bool shownMark_ = true, shownDominance_ = false;
+  bool settingsKnown_ = false;
+};

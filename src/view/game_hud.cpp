@@ -1,0 +1,556 @@
+#include "view/game_hud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/piece_manager.h"
+#include "platform/log.h"
+#include "platform/routine.h"
+#include "records/save_data.h"
+#include "shell/localization.h"
+#include "shell/sound_manager.h"
+#include "view/board_view.h"
+
+using namespace platform;
+
+namespace {
+
+// The game screen's palette: deep felt around the board, ivory and walnut tags, one warm accent.
+constexpr Color Felt = Color::Rgb(33, 58, 52);
+constexpr Color FeltLight = Color::Rgb(52, 86, 76);
+constexpr Color Paper = Color::Rgb(246, 241, 231);
+constexpr Color Ink = Color::Rgb(48, 42, 38);
+constexpr Color Ebony = Color::Rgb(44, 38, 36);
+constexpr Color Accent = Color::Rgb(236, 160, 64);
+constexpr Color Card = Color::Rgb(255, 252, 246);
+
+Text* Keyed(Text* t, const std::string& key) {
+  t->GetNode().AddComponent<KeyedText>()->SetKey(key);
+  return t;
+}
+
+Node* HudButton(Scene& s, Node* parent, std::string name, const std::string& key, Vec2 pos, Vec2 size,
+                bool primary, float fontSize = 28) {
+  Node* b = MakePanel(s, parent, std::move(name), pos, size, primary ? Accent : Paper, 18);
+  b->AddComponent<Button>();
+  Text* t = MakeText(s, b, "Text", "", {0, 0}, size, fontSize, primary ? Color::White() : Ink);
+  t->GetNode().Stretch(6);
+  t->bestFit = true;
+  t->minFontSize = 14;
+  t->bold = primary;
+  if (!key.empty()) Keyed(t, key);
+  return b;
+}
+
+void OnClick(Node* button, std::function<void()> fn) {
+  button->GetComponent<Button>()->onClick.AddListener(std::move(fn));
+}
+
+// A modal dialog: dimmed back filter over the canvas and a card with a message and two buttons.
+Node* MakeConfirm(Scene& s, Node* canvas, std::string name, const std::string& messageKey,
+                  const std::string& yesKey, const std::string& noKey, std::function<void()> yes,
+                  std::function<void()> no) {
+  Node* root = s.CreateUiNode(std::move(name), canvas);
+  root->Stretch();
+  Node* filter = MakePanel(s, root, "Back Filter", {0, 0}, {CanvasWidth, CanvasHeight}, Color(0, 0, 0, 0.45f));
+  filter->Stretch();
+  Node* frame = MakePanel(s, root, "Frame", {0, 0}, {560, 300}, Card, 28);
+  Text* msg = MakeText(s, frame, "Message", "", {0, 55}, {500, 140}, 32, Ink);
+  Keyed(msg, messageKey);
+  Node* y = HudButton(s, frame, "Yes", yesKey, {-125, -85}, {220, 80}, true, 30);
+  Node* n = HudButton(s, frame, "No", noKey, {125, -85}, {220, 80}, false, 30);
+  OnClick(y, std::move(yes));
+  OnClick(n, std::move(no));
+  root->SetActive(false);
+  return root;
+}
+
+// --- parts of the controller that arrive with the replay and engine work -----------------------
+// The controller grows these members as that work lands; until then the HUD keeps its own view
+// of them. Detected at compile time so the screen builds either way.
+
+template <class PM>
+bool ThinkingShown(PM& pm, bool everAsked, float& width) {
+  if constexpr (requires { pm.thinkingObjectActive; pm.thinkingGaugeWidth; }) {
+    width = pm.thinkingGaugeWidth;
+    return pm.thinkingObjectActive;
+  } else {
+    width = GameHud::maxThinkingGaugeSize;
+    return everAsked ? pm.isAIThinking : SaveData::CPU();
+  }
+}
+
+template <class PM>
+void ReplayPanels(PM& pm, GameHud& h) {
+  bool replay = PM::IsLoadKifu(), live = !replay, footer = !replay, prevTwoOk = pm.nante > 1, dialog = false;
+  std::string label;
+  if constexpr (requires { pm.kifuPlayObjectActive; pm.liveControlsActive; pm.footerButtonsActive; }) {
+    replay = pm.kifuPlayObjectActive, live = pm.liveControlsActive, footer = pm.footerButtonsActive;
+  }
+  if constexpr (requires { pm.kifuTurnText; }) {
+    label = pm.kifuTurnText;
+  } else if (pm.taikyokuLog) {
+    label = std::to_string(pm.nante) + " / " + std::to_string(pm.taikyokuLog->nante);
+  }
+  if constexpr (requires { pm.prevTwoButtonInteractable; pm.prevTwoDialogActive; }) {
+    prevTwoOk = pm.prevTwoButtonInteractable, dialog = pm.prevTwoDialogActive;
+  } else {
+    dialog = h.prevTwoDialog->ActiveSelf();
+  }
+  if (h.kifuPlayObject->ActiveSelf() != replay) h.kifuPlayObject->SetActive(replay);
+  if (h.liveControls->ActiveSelf() != live) h.liveControls->SetActive(live);
+  if (h.footerButtons->ActiveSelf() != footer) h.footerButtons->SetActive(footer);
+  if (h.kifuTurnText->text != label) h.kifuTurnText->text = label;
+  auto* b = h.prevTwoButton->GetComponent<Button>();
+  b->interactable = prevTwoOk;
+  h.prevTwoButton->GetComponent<Image>()->color = prevTwoOk ? Paper : Color::Rgb(150, 150, 150);
+  if (h.prevTwoDialog->ActiveSelf() != dialog) h.prevTwoDialog->SetActive(dialog);
+}
+
+template <class PM>
+void Replay(PM& pm, int which) {
+  if constexpr (requires { pm.PrevFromKifu(); pm.NextFromKifu(); pm.ResetFromKifu(); pm.EndFromKifu(); }) {
+    switch (which) {
+      case 0: pm.ResetFromKifu(); break;
+      case 1: pm.PrevFromKifu(); break;
+      case 2: pm.NextFromKifu(); break;
+      default: pm.EndFromKifu(); break;
+    }
+  } else {
+    Log("棋譜再生はまだ使えません");
+  }
+}
+
+template <class PM>
+void OpenPrevTwo(PM& pm, GameHud& h) {
+  if constexpr (requires { pm.OpenPrevTwoDialog(); }) {
+    pm.OpenPrevTwoDialog();
+  } else {
+    h.prevTwoDialog->SetActive(true);
+  }
+}
+
+template <class PM>
+void AnswerPrevTwo(PM& pm, GameHud& h, bool yes) {
+  if constexpr (requires { pm.PrevTwoFromKifu(); pm.ClosePrevTwoDialog(); }) {
+    if (yes) pm.PrevTwoFromKifu();
+    pm.ClosePrevTwoDialog();
+  } else {
+    if (yes) Log("待ったはまだ使えません");
+    h.prevTwoDialog->SetActive(false);
+  }
+}
+
+void ChangeScreen(const std::string& name) {
+  if (GameHud::changeScreen) GameHud::changeScreen(name);
+  else Scene::Main().LoadScreen(name);
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------------------- KeyedText
+
+void KeyedText::Awake() {}
+
+void KeyedText::Detach() { alive_ = std::make_shared<int>(0); }
+
+void KeyedText::SetKey(std::string k) {
+  key = std::move(k);
+  Text* t = GetNode().GetComponent<Text>();
+  if (!t) return;
+  LocalizedLabelRef ref;
+  ref.alive = alive_;
+  ref.identity = this;
+  ref.setText = [t](const std::string& s) { t->text = s; };
+  Localization::SetLocalizationText(key, ref);
+}
+
+// --------------------------------------------------------------------------------- PieceCount
+
+void PieceCount::AddPieceCount(int add) { SetCount(std::max(0, count + add)); }
+
+void PieceCount::SetCount(int c) {
+  count = std::max(0, c);
+  if (picture) picture->color = Color::White().WithAlpha(count > 0 ? 1.0f : 0.16f);
+  if (countImage) countImage->text = count >= 2 ? "×" + std::to_string(count) : "";
+}
+
+// --------------------------------------------------------------------------------- result panel
+
+void ChangeResultUI::SetResult(int result, int nante, const std::string& resultText, bool twoPlayers,
+                               bool whiteSide) {
+  root->SetActive(true);
+  lightUI->SetActive(result == TaikyokuLogData::WIN);
+  static constexpr Color ribbons[3] = {Color::Rgb(226, 160, 60), Color::Rgb(96, 112, 140), Color::Rgb(128, 128, 120)};
+  resultImageObj->color = ribbons[std::clamp(result, 0, 2)];
+  std::string key = result == TaikyokuLogData::WIN ? "result.win" : result == TaikyokuLogData::LOSE ? "result.lose" : "result.draw";
+  if (twoPlayers && result != TaikyokuLogData::DRAW) {
+    // In a two-player game the result is the colour that won, not "you".
+    const bool whiteWon = (result == TaikyokuLogData::WIN) == whiteSide;
+    key = whiteWon ? "result.whiteWins" : "result.blackWins";
+  }
+  resultTitle->GetNode().GetComponent<KeyedText>()->SetKey(key);
+  resultTextObj->text = resultText;
+  kifuSaveButton->SetActive(nante > 0);
+  SoundManager::Volume::SetBgm(0.2f);
+  SoundManager::PlaySe("result2");
+  if (!RateCheck(result) && chessInductionCheck) chessInductionCheck(false);
+}
+
+bool ChangeResultUI::RateCheck(int result) { return rateCheck ? rateCheck(result) : false; }
+
+// --------------------------------------------------------------------------------- building
+
+void GameHud::Build(Scene& s) {
+  scene_ = &s;
+  canvas = s.CreateCanvas("Game Canvas", 0);
+
+  // Top bar: back to the title, a fresh game.
+  Node* top = s.CreateUiNode("Top Bar", canvas);
+  top->Place({0, 598}, {720, 84});
+  Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-250, 0}, {200, 66}, false, 26);
+  OnClick(back, [] { ChangeScreen("Title"); });
+  footerButtons = s.CreateUiNode("Footer Buttons", top);
+  footerButtons->Place({0, 0}, {720, 84});
+  Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
+  OnClick(again, [this] {
+    if (pm) pm->ResetButton();
+  });
+
+  // Name tags. The human's tag is at the bottom, the opponent's at the top.
+  auto makeTag = [&](const std::string& name, Vec2 pos, Image*& tag, Node*& mark, Text*& nameText, Text** level) {
+    Node* root = s.CreateUiNode(name, canvas);
+    root->Place(pos, {330, 74});
+    mark = MakePanel(s, root, "Tag3", {0, 0}, {342, 86}, Accent, 24);
+    Node* dot = MakePanel(s, mark, "Dot", {-150, 0}, {14, 14}, Color::White(), 7);
+    dot->GetComponent<Image>()->raycastTarget = false;
+    mark->GetComponent<Image>()->raycastTarget = false;
+    Node* t = MakePanel(s, root, "Tag", {0, 0}, {330, 74}, Paper, 20);
+    tag = t->GetComponent<Image>();
+    tag->raycastTarget = false;
+    nameText = MakeText(s, t, "Name", "", {-10, 0}, {250, 60}, 30, Ink);
+    nameText->alignment = TextAnchor::MiddleLeft;
+    nameText->bestFit = true;
+    nameText->bold = true;
+    if (level) {
+      *level = MakeText(s, t, "Level", "", {120, 0}, {90, 56}, 26, Ink);
+      (*level)->alignment = TextAnchor::MiddleRight;
+    }
+  };
+  makeTag("Enemy Name Tag", {-180, 505}, enemyNameTag, enemyTag3, enemyNameText, &enemyLevelText);
+  Keyed(enemyNameText, "game.cpu");
+  makeTag("Player Name Tag", {-180, -408}, playerNameTag, playerTag3, playerNameText, nullptr);
+
+  // Capture counters beside the tags.
+  auto makeCounters = [&](const std::string& name, Vec2 pos, std::array<PieceCount, 5>& list, bool ofBlack) {
+    Node* group = s.CreateUiNode(name, canvas);
+    group->Place(pos, {330, 70});
+    for (int i = 0; i < 5; ++i) {
+      PieceCount& c = list[static_cast<size_t>(i)];
+      c.node = s.CreateUiNode("Count" + std::to_string(i), group);
+      c.node->Place({-132 + 66.0f * static_cast<float>(i), 0}, {64, 68});
+      Node* pic = s.CreateUiNode("Picture", c.node);
+      pic->Place({-4, 4}, {54, 54});
+      c.picture = pic->AddComponent<Image>();
+      c.picture->raycastTarget = false;
+      c.picture->preserveAspect = true;
+      if (board) {
+        // Counter order is pawn, rook, knight, bishop, queen, as PieceType counts them.
+        const auto& sprites = ofBlack ? board->chess2DSpriteEnemy : board->chess2DSpritePlayer;
+        c.picture->sprite = sprites[static_cast<size_t>(i)];
+      }
+      c.countImage = MakeText(s, c.node, "Count", "", {18, -22}, {44, 28}, 22, Paper);
+      c.countImage->bold = true;
+      c.countImage->alignment = TextAnchor::MiddleRight;
+      c.SetCount(0);
+    }
+    return group;
+  };
+  humanCounterPos = {180, -408};
+  opponentCounterPos = {180, 505};
+  whitePieceCountObject = makeCounters("White Piece Count", humanCounterPos, whitePieceCountList, true);
+  blackPieceCountObject = makeCounters("Black Piece Count", opponentCounterPos, blackPieceCountList, false);
+
+  // Thinking indicator under the opponent's tag.
+  thinkingObject = s.CreateUiNode("Thinking", canvas);
+  thinkingObject->Place({0, 440}, {640, 36});
+  thinkingText = MakeText(s, thinkingObject, "Label", "", {-230, 0}, {180, 34}, 24, Paper);
+  thinkingText->alignment = TextAnchor::MiddleLeft;
+  Keyed(thinkingText, "game.thinking");
+  Node* gaugeBack = MakePanel(s, thinkingObject, "Gauge Back", {80, 0}, {maxThinkingGaugeSize + 8, 22}, FeltLight, 11);
+  gaugeBack->GetComponent<Image>()->raycastTarget = false;
+  Node* gauge = s.CreateUiNode("Gauge", gaugeBack);
+  gauge->Rect().anchorMin = gauge->Rect().anchorMax = {0, 0.5f};
+  gauge->Rect().pivot = {0, 0.5f};
+  gauge->Rect().anchoredPosition = {4, 0};
+  gauge->Rect().sizeDelta = {maxThinkingGaugeSize, 14};
+  thinkingGauge = gauge->AddComponent<Image>();
+  thinkingGauge->sprite = Sprite::RoundedRect(7);
+  thinkingGauge->type = Image::Type::Sliced;
+  thinkingGauge->color = Accent;
+  thinkingGauge->raycastTarget = false;
+  thinkingObject->SetActive(false);
+
+  // Footer: resign and take back (live games), then the view buttons.
+  Node* footer = s.CreateUiNode("Footer", canvas);
+  footer->Place({0, -572}, {720, 96});
+  MakePanel(s, footer, "Background", {0, 0}, {720, 112}, Color(0, 0, 0, 0.18f))->GetComponent<Image>()->raycastTarget =
+      false;
+  liveControls = s.CreateUiNode("Live Controls", footer);
+  liveControls->Place({0, 0}, {720, 96});
+  Node* resign = HudButton(s, liveControls, "Resign Button", "game.resign", {-282, 0}, {136, 76}, false, 26);
+  OnClick(resign, [this] { OnResign(); });
+  prevTwoButton = HudButton(s, liveControls, "PrevTwo Button", "game.undo", {-141, 0}, {136, 76}, false, 26);
+  OnClick(prevTwoButton, [this] { OnPrevTwo(); });
+  dimensionButton = HudButton(s, footer, "Dimension Button", "", {0, 0}, {136, 76}, false, 28);
+  dimensionText = dimensionButton->Find("Text")->GetComponent<Text>();
+  OnClick(dimensionButton, [this] {
+    if (pm) pm->ChangeDimension();
+  });
+  Node* cam = HudButton(s, footer, "Camera Button", "game.camera", {141, 0}, {136, 76}, false, 26);
+  OnClick(cam, [this] {
+    if (pm) pm->ChangeCamera();
+  });
+  settingButton = HudButton(s, footer, "Setting Button", "settings.title", {282, 0}, {136, 76}, false, 26);
+  OnClick(settingButton, [this] {
+    if (pm) pm->SettingOpen();
+  });
+
+  // Replay controls, in place of resign and take back.
+  kifuPlayObject = s.CreateUiNode("Kifu Play", canvas);
+  kifuPlayObject->Place({0, -490}, {720, 70});
+  const char* replayKeys[4] = {"game.replayFirst", "game.replayPrev", "game.replayNext", "game.replayLast"};
+  const float replayX[4] = {-300, -170, 170, 300};
+  for (int i = 0; i < 4; ++i) {
+    Node* b = HudButton(s, kifuPlayObject, std::string("Replay") + std::to_string(i), replayKeys[i], {replayX[i], 0},
+                        {120, 62}, i == 2, 24);
+    OnClick(b, [this, i] {
+      if (pm) Replay(*pm, i);
+    });
+  }
+  Node* label = MakePanel(s, kifuPlayObject, "Turn Back", {0, 0}, {190, 58}, Color(0, 0, 0, 0.25f), 16);
+  label->GetComponent<Image>()->raycastTarget = false;
+  kifuTurnText = MakeText(s, label, "Kifu Turn Text", "", {0, 0}, {180, 54}, 30, Paper);
+  kifuTurnText->bold = true;
+  kifuPlayObject->SetActive(false);
+
+  // Promotion panel: four choices as pictures of the promoting side.
+  promotionObject = MakePanel(s, canvas, "Promotion", {0, PromotionTopY}, {620, 200}, Card, 26);
+  Text* pt = MakeText(s, promotionObject, "Title", "", {0, 66}, {580, 48}, 28, Ink);
+  Keyed(pt, "game.promotionTitle");
+  const char* names[4] = {"Queen", "Rook", "Bishop", "Knight"};
+  for (int i = 0; i < 4; ++i) {
+    Node* b = MakePanel(s, promotionObject, std::string(names[i]) + " Button", {-216 + 144.0f * static_cast<float>(i), -22},
+                        {128, 118}, Color::Rgb(233, 224, 206), 18);
+    b->AddComponent<Button>();
+    Node* pic = s.CreateUiNode("Picture", b);
+    pic->Place({0, 0}, {110, 110});
+    promotionPictures[static_cast<size_t>(i)] = pic->AddComponent<Image>();
+    promotionPictures[static_cast<size_t>(i)]->raycastTarget = false;
+    OnClick(b, [this, i] {
+      if (!pm) return;
+      switch (i) {
+        case 0: pm->PromotionQueen(); break;
+        case 1: pm->PromotionRook(); break;
+        case 2: pm->PromotionBishop(); break;
+        default: pm->PromotionKnight(); break;
+      }
+    });
+  }
+  promotionObject->SetActive(false);
+
+  // Result panel.
+  {
+    ChangeResultUI& r = changeResultUI;
+    r.root = s.CreateUiNode("Result", canvas);
+    r.root->Stretch();
+    Node* filter = MakePanel(s, r.root, "Back Filter", {0, 0}, {CanvasWidth, CanvasHeight}, Color(0, 0, 0, 0.35f));
+    filter->Stretch();
+    Node* frame = MakePanel(s, r.root, "Frame", {0, 20}, {580, 560}, Card, 32);
+    r.lightUI = s.CreateUiNode("Light", frame);
+    r.lightUI->Place({0, 170}, {420, 200});
+    auto* glow = r.lightUI->AddComponent<Image>();
+    glow->sprite = Sprite::FromTexture(Texture::Circle(128));
+    glow->color = Accent.WithAlpha(0.28f);
+    glow->raycastTarget = false;
+    Node* ribbon = MakePanel(s, frame, "Result Image", {0, 170}, {460, 110}, Accent, 26);
+    r.resultImageObj = ribbon->GetComponent<Image>();
+    r.resultImageObj->raycastTarget = false;
+    r.resultTitle = MakeText(s, ribbon, "Title", "", {0, 0}, {440, 96}, 50, Color::White());
+    r.resultTitle->bold = true;
+    r.resultTitle->bestFit = true;
+    Keyed(r.resultTitle, "result.draw");
+    r.resultTextObj = MakeText(s, frame, "Reason", "", {0, 60}, {520, 80}, 34, Ink);
+    r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {0, -40}, {420, 80}, true, 32);
+    OnClick(r.kifuSaveButton, [this] {
+      if (pm && onKifuSave) onKifuSave(*pm);
+      else Log("棋譜の保存はまだ使えません");
+    });
+    Node* again2 = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -140}, {200, 76}, false, 28);
+    OnClick(again2, [this] {
+      if (pm) pm->ResetButton();
+    });
+    Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -140}, {200, 76}, false, 28);
+    OnClick(title, [] { ChangeScreen("Title"); });
+    Node* close = HudButton(s, frame, "Close Button", "game.seeBoard", {0, -228}, {300, 60}, false, 24);
+    OnClick(close, [this] { changeResultUI.root->SetActive(false); });
+    r.root->SetActive(false);
+  }
+
+  prevTwoDialog = MakeConfirm(
+      s, canvas, "PrevTwo Dialog", "game.undoConfirm", "common.yes", "common.no",
+      [this] {
+        if (pm) AnswerPrevTwo(*pm, *this, true);
+      },
+      [this] {
+        if (pm) AnswerPrevTwo(*pm, *this, false);
+      });
+  resignDialog = MakeConfirm(
+      s, canvas, "Resign Dialog", "game.resignConfirm", "game.resign", "common.cancel",
+      [this] {
+        resignDialog->SetActive(false);
+        if (pm) pm->Resign();
+      },
+      [this] { resignDialog->SetActive(false); });
+
+  // Debug panel (debug builds only): a thin strip under the top bar.
+  debugObject = MakePanel(s, canvas, "Debug", {0, 352}, {720, 46}, Color(0.5f, 0.5f, 0.5f, 0.55f));
+  debugObject->GetComponent<Image>()->raycastTarget = false;
+  auto dbg = [&](const std::string& n, float x, float w) {
+    Text* t = MakeText(s, debugObject, n, "", {x, 0}, {w, 44}, 15, Color::Black());
+    t->alignment = TextAnchor::MiddleLeft;
+    t->wrap = false;
+    return t;
+  };
+  turnText = dbg("Turn Text", -240, 240);
+  fpsText = dbg("FPS Text", -40, 90);
+  timeText = dbg("Time Text", 70, 130);
+  timeText->lineSpacing = 0.9f;
+  debugWhiteText = dbg("White Text", 175, 60);
+  debugMarkText = dbg("Mark Text", 235, 50);
+  debugAnimeText = dbg("Anime Text", 295, 60);
+  debugObject->SetActive(IsDebugBuild());
+}
+
+// --------------------------------------------------------------------------------- state
+
+void GameHud::InitTag() {
+  if (!pm) return;
+  const bool w = pm->White();
+  static constexpr Color whiteTag = Paper, blackTag = Ebony;
+  playerNameTag->color = w ? whiteTag : blackTag;
+  enemyNameTag->color = w ? blackTag : whiteTag;
+  playerNameText->color = w ? Ink : Paper;
+  enemyNameText->color = w ? Paper : Ink;
+  enemyLevelText->color = w ? Paper : Ink;
+  playerNameText->text = pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPU2Level()) : "You";
+  enemyLevelText->text = pm->CPU() || pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPULevel()) : "";
+  if (!SaveData::CPU()) {
+    if (auto* k = enemyNameText->GetNode().GetComponent<KeyedText>()) k->Detach();
+    enemyNameText->text = "";
+    enemyNameText->GetNode().Rect().anchoredPosition = {0, 0};
+  }
+  RefreshDimensionLabel();
+  // Lessons keep their own flow; a take-back there is not offered.
+  prevTwoButton->SetActive(!PieceManager::Beginner);
+  settingButton->SetActive(static_cast<bool>(settingPanelFactory) || settingPanel != nullptr);
+}
+
+void GameHud::RefreshDimensionLabel() {
+  // The button names the view it switches to.
+  if (board && dimensionText) dimensionText->text = board->Mode2DShown() ? "3D" : "2D";
+}
+
+void GameHud::InitPieceCount() {
+  if (!pm) return;
+  const bool w = pm->White();
+  whitePieceCountObject->Rect().anchoredPosition = w ? humanCounterPos : opponentCounterPos;
+  blackPieceCountObject->Rect().anchoredPosition = w ? opponentCounterPos : humanCounterPos;
+}
+
+void GameHud::ShowTurn(bool humanToMove) {
+  if (playerTag3->ActiveSelf() != humanToMove) playerTag3->SetActive(humanToMove);
+  if (enemyTag3->ActiveSelf() == humanToMove) enemyTag3->SetActive(!humanToMove);
+}
+
+void GameHud::SetPieceCount(bool byWhite, int index, int count) {
+  if (index < 0 || index >= 5) return;
+  auto& list = byWhite ? whitePieceCountList : blackPieceCountList;
+  list[static_cast<size_t>(index)].SetCount(count);
+}
+
+void GameHud::ShowPromotionPanel(bool show, bool top) {
+  if (!show) {
+    promotionObject->SetActive(false);
+    return;
+  }
+  // The side promoting is the side to move (the turn has not passed yet).
+  const bool white = pm ? pm->whiteTurn : true;
+  if (board) {
+    const auto& sprites = white ? board->chess2DSpritePlayer : board->chess2DSpriteEnemy;
+    const PieceType kinds[4] = {PieceType::Queen, PieceType::Rook, PieceType::Bishop, PieceType::Knight};
+    for (size_t i = 0; i < 4; ++i) promotionPictures[i]->sprite = sprites[static_cast<size_t>(kinds[i])];
+  }
+  promotionObject->Rect().anchoredPosition = {0, top ? PromotionTopY : PromotionUnderY};
+  promotionObject->SetLocalEulerAngles({0, 0, top ? 0.0f : 180.0f});
+  promotionObject->SetActive(true);
+}
+
+void GameHud::ShowResult(int result, int nante, std::string_view reasonKey) {
+  const bool twoPlayers = pm && pm->vsMode == VSMode::PlayerVsPlayer;
+  changeResultUI.SetResult(result, nante, Localization::GetText(reasonKey), twoPlayers, pm ? pm->White() : true);
+  promotionObject->SetActive(false);
+  resignDialog->SetActive(false);
+}
+
+void GameHud::ShowSettingPanel(bool show) {
+  if (show && !settingPanel && settingPanelFactory && pm) settingPanel = settingPanelFactory(*scene_, canvas, *pm);
+  if (settingPanel) settingPanel->SetActive(show);
+}
+
+void GameHud::SetClockText(std::string_view text) { clock_ = std::string(text); }
+
+float GameHud::GaugeWidth(float progress) {
+  const float p = std::clamp(progress, 0.0f, 1.0f);
+  return minThinkingGaugeSize + (maxThinkingGaugeSize - minThinkingGaugeSize) * (1.0f - p);
+}
+
+void GameHud::OnResign() {
+  if (!pm || pm->gameSet) return;
+  resignDialog->SetActive(true);
+}
+
+void GameHud::OnPrevTwo() {
+  if (pm) OpenPrevTwo(*pm, *this);
+}
+
+void GameHud::Update(float dt) {
+  if (!pm) return;
+  if (pm->isAIThinking) thinkingEverAsked_ = true;
+  float width = maxThinkingGaugeSize;
+  const bool thinking = ThinkingShown(*pm, thinkingEverAsked_, width);
+  if (thinkingObject->ActiveSelf() != thinking) thinkingObject->SetActive(thinking);
+  if (thinking) {
+    thinkingGauge->GetNode().Rect().sizeDelta.x = std::clamp(width, minThinkingGaugeSize, maxThinkingGaugeSize);
+    thinkingText->color = Paper.WithAlpha(pm->isAIThinking ? 1.0f : 0.0f);
+  }
+  ReplayPanels(*pm, *this);
+
+  if (!debugObject->ActiveSelf()) return;
+  std::string t = std::to_string(pm->nante) + "Turn : ";
+  t += pm->ignoreTurn ? "無視" : pm->whiteTurn ? "白" : "黒";
+  t += pm->abstractBoard && pm->abstractBoard->whiteTurnToMove() ? " 板白" : " 板黒";
+  if (pm->isCheck) t += "C";
+  if (pm->isCheckmate) t += "M";
+  if (pm->isStalemate) t += "S";
+  if (pm->isPowerLack) t += "L";
+  if (pm->isThreefoldRepetition) t += "T";
+  t += std::to_string(pm->count50) + "/50";
+  turnText->text = t;
+  turnText->color = pm->whiteTurn ? Color::White() : Color::Black();
+  fpsText->text = "FPS: " + std::to_string(static_cast<int>(dt > 0 ? 1.0f / dt + 1.0f : 0.0f));
+  timeText->text = clock_;
+  debugWhiteText->text = std::string("次回から\n") + (SaveData::White() ? "白" : "黒");
+  debugMarkText->text = std::string("マーク ") + (SaveData::Mark() ? "〇" : "×");
+  debugAnimeText->text = std::string("アニメ ") + (SaveData::ChessAnime() ? "〇" : "×");
+}

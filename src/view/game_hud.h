@@ -1,0 +1,148 @@
+#pragma once
+// The texts and panels around the board: name tags with the side-to-move marks, capture counters,
+// the thinking indicator, the promotion panel, the result panel, the replay controls, the
+// take-back button with its dialog, the footer buttons and (debug builds) the debug panel.
+// It only reflects the controller's state and forwards button presses to it.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+
+class PieceManager;
+class BoardView;
+
+// A label that shows the text of a key and follows language changes.
+class KeyedText : public platform::ComponentOf<KeyedText> {
+ public:
+  std::string key;
+  void Awake() override;
+  void SetKey(std::string k);
+  // Stops following the key (the label's text is set by hand from now on).
+  void Detach();
+  KeyedText() = default;
+  KeyedText(const KeyedText& o) : ComponentOf<KeyedText>(o), key(o.key) {}
+
+ private:
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// One capture counter: a small piece picture and its count.
+class PieceCount {
+ public:
+  platform::Node* node = nullptr;
+  platform::Text* countImage = nullptr;
+  platform::Image* picture = nullptr;
+  int count = 0;
+  // count = max(0, count + add), then shown.
+  void AddPieceCount(int add);
+  void SetCount(int c);
+  int GetPieceCount() const { return count; }
+};
+
+// The result panel.
+class ChangeResultUI {
+ public:
+  platform::Node* root = nullptr;
+  platform::Node* lightUI = nullptr;  // glow shown for a win
+  platform::Image* resultImageObj = nullptr;
+  platform::Text* resultTitle = nullptr;
+  platform::Text* resultTextObj = nullptr;
+  platform::Node* kifuSaveButton = nullptr;
+  bool rateFlg = false;
+  // The rating check of the result (true when the rating prompt opened) and the promotional-panel
+  // check; both belong to other screens' work and are installed by them.
+  static inline std::function<bool(int result)> rateCheck;
+  static inline std::function<void(bool)> chessInductionCheck;
+
+  // `twoPlayers`: the title names the winning colour instead of "you".
+  void SetResult(int result, int nante, const std::string& resultText, bool twoPlayers, bool whiteSide);
+  bool RateCheck(int result);
+};
+
+class GameHud {
+ public:
+  static constexpr float maxThinkingGaugeSize = 298.0f;
+  static constexpr float minThinkingGaugeSize = 22.0f;
+  static constexpr float PromotionTopY = 292.5f;
+  static constexpr float PromotionUnderY = -250.0f;
+
+  // Saving the finished game into a slot belongs to the saved-games screen; it installs this.
+  static inline std::function<void(PieceManager&)> onKifuSave;
+  // The in-game settings panel (built by the settings screen's code) under `canvas`; returns its
+  // root, hidden. Without one the settings button is not shown.
+  static inline std::function<platform::Node*(platform::Scene&, platform::Node* canvas, PieceManager&)>
+      settingPanelFactory;
+  // Leaving the game screen and reloading it; the screen loader's fade when the shell has one.
+  static inline std::function<void(const std::string& screen)> changeScreen;
+
+  platform::Node* canvas = nullptr;
+  platform::Image* playerNameTag = nullptr;
+  platform::Image* enemyNameTag = nullptr;
+  platform::Text* playerNameText = nullptr;
+  platform::Text* enemyNameText = nullptr;
+  platform::Text* enemyLevelText = nullptr;
+  platform::Node* playerTag3 = nullptr;
+  platform::Node* enemyTag3 = nullptr;
+  ChangeResultUI changeResultUI;
+  platform::Node* thinkingObject = nullptr;
+  platform::Image* thinkingGauge = nullptr;
+  platform::Text* thinkingText = nullptr;
+  platform::Node* whitePieceCountObject = nullptr;
+  platform::Node* blackPieceCountObject = nullptr;
+  std::array<PieceCount, 5> whitePieceCountList;  // Black pieces taken by White
+  std::array<PieceCount, 5> blackPieceCountList;  // White pieces taken by Black
+  platform::Node* promotionObject = nullptr;
+  std::array<platform::Image*, 4> promotionPictures{};  // queen, rook, bishop, knight
+  platform::Node* kifuPlayObject = nullptr;
+  platform::Text* kifuTurnText = nullptr;
+  platform::Node* liveControls = nullptr;
+  platform::Node* footerButtons = nullptr;
+  platform::Node* prevTwoButton = nullptr;
+  platform::Node* prevTwoDialog = nullptr;
+  platform::Node* resignDialog = nullptr;
+  platform::Node* settingPanel = nullptr;
+  platform::Node* settingButton = nullptr;
+  platform::Node* dimensionButton = nullptr;
+  platform::Text* dimensionText = nullptr;
+  platform::Node* debugObject = nullptr;
+  platform::Text* turnText = nullptr;
+  platform::Text* fpsText = nullptr;
+  platform::Text* timeText = nullptr;
+  platform::Text* debugWhiteText = nullptr;
+  platform::Text* debugMarkText = nullptr;
+  platform::Text* debugAnimeText = nullptr;
+  // Saved positions of the counter groups, swapped for a human who plays Black.
+  platform::Vec2 humanCounterPos{0}, opponentCounterPos{0};
+
+  PieceManager* pm = nullptr;
+  BoardView* board = nullptr;
+
+  void Build(platform::Scene& s);
+
+  void InitTag();
+  void InitPieceCount();
+  void RefreshDimensionLabel();
+  void ShowTurn(bool humanToMove);
+  void SetPieceCount(bool byWhite, int index, int count);
+  void ShowPromotionPanel(bool show, bool top);
+  void ShowResult(int result, int nante, std::string_view reasonKey);
+  void ShowSettingPanel(bool show);
+  void SetClockText(std::string_view text);
+  // Every frame, after the controller's duties: thinking gauge, replay label, take-back button,
+  // dialogs, debug texts.
+  void Update(float deltaTime);
+  // Width of the gauge bar for an engine progress 0..1: it shrinks from full to the stub.
+  static float GaugeWidth(float progress);
+
+  // Button handlers (also used by scripts and tests through the buttons).
+  void OnResign();
+  void OnPrevTwo();
+
+ private:
+  platform::Scene* scene_ = nullptr;
+  std::string clock_;
+  bool thinkingEverAsked_ = false;
+};

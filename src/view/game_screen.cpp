@@ -1,0 +1,76 @@
+#include "view/game_screen.h"
+
+#include "game/piece_manager.h"
+#include "platform/log.h"
+#include "platform/routine.h"
+#include "view/observation_camera.h"
+
+#if __has_include("game/engine_bridge.h")
+#include "game/engine_bridge.h"
+#define TAVELON_HAS_ENGINE_BRIDGE 1
+#endif
+#if __has_include("shell/screens.h")
+#include "shell/screens.h"
+#define TAVELON_HAS_SCREEN_CONTENT 1
+#endif
+#if __has_include("shell/scene_change.h")
+#include "shell/scene_change.h"
+#define TAVELON_HAS_SCENE_CHANGE 1
+#endif
+
+using namespace platform;
+
+namespace {
+GameScreen* current = nullptr;
+}
+
+GameScreen::GameScreen() = default;
+GameScreen::GameScreen(const GameScreen&) : ComponentOf<GameScreen>() {}
+
+GameScreen::~GameScreen() {
+  // The controller first: its routines and frame duty talk to the view.
+  pieceManager.reset();
+  engineBridge.reset();
+  if (current == this) current = nullptr;
+}
+
+GameScreen* GameScreen::Current() { return current; }
+
+void GameScreen::Update() {
+  if (!pieceManager) return;
+  board.UpdateRay();
+  board.SyncSettings();
+  hud.Update(static_cast<float>(FrameLoop::Main().DeltaTime()));
+}
+
+void BuildGameScreen(Scene& s) {
+  ObservationCamera::ResetFlags();
+#if TAVELON_HAS_SCENE_CHANGE
+  if (!GameHud::changeScreen) GameHud::changeScreen = [](const std::string& name) { SceneChange::FadeInOut(name); };
+#endif
+  Node* root = s.CreateNode("GameManager");
+  auto* screen = root->AddComponent<GameScreen>();
+  current = screen;
+  screen->board.Build(s);
+  screen->hud.board = &screen->board;
+  screen->hud.Build(s);
+  screen->board.hud = &screen->hud;
+  screen->pieceManager = std::make_unique<PieceManager>(&screen->board);
+  PieceManager& pm = *screen->pieceManager;
+  screen->board.pm = &pm;
+  screen->hud.pm = &pm;
+  pm.screenHooks = &screen->board;
+#if TAVELON_HAS_ENGINE_BRIDGE
+  screen->engineBridge = MakeEngineBridge();
+  pm.engineBridge = screen->engineBridge.get();
+#endif
+  pm.Start();
+  Log("対局画面を開きました");
+}
+
+void RegisterGameScreen() {
+  RegisterScreen("Game", BuildGameScreen);
+#if TAVELON_HAS_SCREEN_CONTENT
+  SetScreenContent("Game", BuildGameScreen);
+#endif
+}

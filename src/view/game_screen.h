@@ -1,0 +1,35 @@
+#pragma once
+// The game screen "Game": the board view, the HUD and the controller, made together when the
+// screen opens and discarded with it.
+#include <memory>
+
+#include "game/game_seams.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "view/board_view.h"
+#include "view/game_hud.h"
+
+class PieceManager;
+
+// Owns everything of one visit of the game screen and runs the view's part of each frame.
+class GameScreen : public platform::ComponentOf<GameScreen> {
+ public:
+  GameScreen();
+  GameScreen(const GameScreen&);
+  ~GameScreen() override;
+
+  // The running screen, or null (scripts, tests, the other screens' panels).
+  static GameScreen* Current();
+
+  BoardView board;
+  GameHud hud;
+  std::unique_ptr<EngineBridge> engineBridge;
+  std::unique_ptr<PieceManager> pieceManager;
+
+  void Update() override;
+};
+
+// Registers the "Game" screen by name (the shell's screen list calls it).
+void RegisterGameScreen();
+// Builds the game screen into a scene (what the registered screen does).
+void BuildGameScreen(platform::Scene& s);

@@ -1,0 +1,91 @@
+// Touch play through the real camera rays: selection, markers, the marker-over-piece rule, moves.
+#include "view_fixture.h"
+
+using namespace platform;
+using view_test::GameScreenTest;
+using view_test::Options;
+
+class TouchTest : public GameScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TouchTest, FoolsMateByTapsEndsTheGameWithTheResultPanel) {
+  Open({.mode2D = GetParam()});
+  for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) Play(m);
+  EXPECT_TRUE(pm().isCheckmate);
+  EXPECT_TRUE(hud().changeResultUI.root->ActiveSelf());
+  EXPECT_EQ(hud().changeResultUI.resultTextObj->text, "Checkmate");
+  // Four half-moves were played, so the game can be saved.
+  EXPECT_TRUE(hud().changeResultUI.kifuSaveButton->ActiveSelf());
+  // After the game nothing on the board reacts.
+  TapPiece(4, 1);
+  EXPECT_EQ(pm().hitPieceCurrent, nullptr);
+}
+
+TEST_P(TouchTest, ShownMarkerOnAnOccupiedSquareTakesTheTouchFromThePiece) {
+  Open({.mode2D = GetParam()});
+  Play("e2e4");
+  Play("d7d5");
+  Piece* blackPawn = At(3, 4);
+  ASSERT_NE(blackPawn, nullptr);
+  TapPiece(4, 3);  // select e4: d5 shows a capture marker over the black pawn
+  ASSERT_TRUE(board().moveEffectNodes[4][3]->ActiveSelf());
+  TapSquare(3, 4);
+  for (int i = 0; i < 120 && pm().animationCount > 0; ++i) world.Step(1);
+  EXPECT_TRUE(blackPawn->isDead);
+  EXPECT_EQ(At(3, 4)->isPlayer, true);
+  EXPECT_EQ(hud().whitePieceCountList[0].count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, TouchTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "2D" : "3D"; });
+
+TEST_F(GameScreenTest, OpponentPieceShowsItsMovesButTheNextTouchClearsThem) {
+  Open();
+  TapPiece(4, 6);  // Black's e7 pawn on White's turn
+  EXPECT_TRUE(board().moveEffectNodes[5][4]->ActiveSelf());
+  EXPECT_TRUE(board().PieceRing(At(4, 6)->id)->Enabled());
+  TapSquare(4, 5);  // its marker: no move, the markers go
+  EXPECT_NE(At(4, 6), nullptr);
+  EXPECT_EQ(pm().nante, 0);
+  EXPECT_FALSE(board().moveEffectNodes[5][4]->ActiveSelf());
+}
+
+TEST_F(GameScreenTest, WithMarksOffTheEmptyLookingSquareStillMoves) {
+  Open({.mark = false});
+  TapPiece(6, 0);  // knight g1
+  ASSERT_TRUE(board().moveEffectNodes[2][5]->ActiveSelf());
+  EXPECT_FALSE(board().MarkerRenderer(5, 2)->Enabled());
+  TapSquare(5, 2);
+  EXPECT_EQ(At(5, 2)->pieceType, PieceType::Knight);
+}
+
+TEST_F(GameScreenTest, MarkerKindsAndTheDangerColour) {
+  Open();
+  Play("e2e4");
+  Play("d7d5");
+  TapPiece(5, 0);  // bishop f1: c4 is covered by the d5 pawn
+  EXPECT_EQ(board().MarkerRenderer(2, 3)->color, BoardView::moveDominanceColor);
+  EXPECT_EQ(board().MarkerRenderer(4, 1)->color, Color::White());
+  TapPiece(4, 3);  // pawn e4: the capture on d5 is cyan with the capture picture at half scale
+  SpriteRenderer* cap = board().MarkerRenderer(3, 4);
+  EXPECT_EQ(cap->color, Color::Cyan());
+  EXPECT_EQ(cap->sprite, board().attackSprite);
+  EXPECT_FLOAT_EQ(cap->GetNode().LocalScale().x, BoardView::attackSpriteScale);
+}
+
+TEST_F(GameScreenTest, PressOnTheHudDoesNotTouchTheBoard) {
+  Open();
+  // The footer covers no square, but the settings/camera row sits over the canvas: a press on a
+  // button must not select what lies behind it in the world.
+  Node* cam = hud().canvas->FindInChildren("Camera Button");
+  ASSERT_NE(cam, nullptr);
+  Vec2 c[4];
+  cam->WorldCorners(c);
+  const Vec2 centre = (c[0] + c[2]) * 0.5f;
+  Input::QueuePointerMove(centre);
+  Input::QueuePointerDown(centre);
+  world.Step(1);
+  EXPECT_TRUE(Input::PointerOverUI());
+  Input::QueuePointerUp(centre);
+  world.Step(1);
+  EXPECT_EQ(pm().hitPieceCurrent, nullptr);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The game screen built headless over the memory store: the real board view, HUD and controller,
+// touched through the real ray casts by canvas taps.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/piece_manager.h"
+#include "mg/server_calls.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/scene/testing.h"
+#include "platform/service.h"
+#include "platform/store.h"
+#include "records/save_data.h"
+#include "shell/localization.h"
+#include "view/game_screen.h"
+
+namespace view_test {
+
+class QuietServer : public MG::GameServerCalls {
+ public:
+  MOCK_METHOD(void, UpdateTutorial, (int tutorial), (override));
+  MOCK_METHOD(void, InsertKifu, (const MG::FinishedGame& game), (override));
+};
+
+struct Options {
+  bool mode2D = true;
+  bool white = true;
+  bool cpu = false;
+  bool anime = false;
+  bool mark = true;
+  bool dominance = false;
+};
+
+class GameScreenTest : public ::testing::Test {
+ protected:
+  void Open(Options o = {}) {
+    SaveData::SetMode2D(o.mode2D);
+    SaveData::SetWhite(o.white);
+    SaveData::SetCPU(o.cpu);
+    SaveData::SetCPULevel(1);
+    SaveData::SetCPUFellow(false);
+    SaveData::SetChessAnime(o.anime);
+    SaveData::SetChessAnimeFast(true);
+    SaveData::SetMark(o.mark);
+    SaveData::SetDominance(o.dominance);
+    PieceManager::LoadKifuNo = 0;
+    PieceManager::SetBeginner(BeginnerType::None, true);
+    Localization::EnsureLoaded();
+    Localization::Initialize("English");
+    RegisterGameScreen();
+    ASSERT_TRUE(world.scene().LoadScreenNow("Game"));
+    screen = GameScreen::Current();
+    ASSERT_NE(screen, nullptr);
+    world.Step(1);
+  }
+
+  PieceManager& pm() { return *screen->pieceManager; }
+  BoardView& board() { return screen->board; }
+  GameHud& hud() { return screen->hud; }
+
+  // A tap on a piece aims at its body (in 3D the pieces in front would take a tap at its foot);
+  // a tap on a destination aims at the board.
+  void TapSquare(int x, int y, float height = 0.02f) { world.Tap(board().SquareToCanvas(x, y, height)); }
+  void TapPiece(int x, int y) { TapSquare(x, y, 0.15f); }
+  // "e2e4" as two taps; waits for slides to finish.
+  void Play(const char* move) {
+    TapPiece(move[0] - 'a', move[1] - '1');
+    TapSquare(move[2] - 'a', move[3] - '1');
+    for (int i = 0; i < 240 && pm().animationCount > 0; ++i) world.Step(1);
+  }
+  Piece* At(int x, int y) { return pm().GetPieceFromXY(x, y); }
+
+  std::unique_ptr<platform::KeyValueStore> store_ = platform::MakeMemoryStore();
+  platform::ScopedService<platform::KeyValueStore> storeService_{store_.get()};
+  platform::FakeDevice device;
+  platform::ScopedService<platform::Device> deviceService_{&device};
+  platform::FixedClock clock{{2024, 5, 1, 13, 45, 7}};
+  platform::ScopedService<platform::Clock> clockService_{&clock};
+  ::testing::NiceMock<QuietServer> server;
+  platform::ScopedService<MG::GameServerCalls> serverService_{&server};
+  platform::ScopedHeadlessScene world;
+  GameScreen* screen = nullptr;
+};
+
+}  // namespace view_test
