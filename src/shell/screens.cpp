@@ -13,6 +13,7 @@
 #include "shell/sound_manager.h"
 #include "shell/title.h"
 #include "shell/widgets.h"
+#include "view/game_screen.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -103,6 +104,7 @@ void RegisterScreens() {
   InstallTitlePanels();
   RegisterScreen("Title", BuildTitleScreen);
   RegisterPlaceholder("Game", "title.game");
+  RegisterGameScreen();
   RegisterPlaceholder("Help", "help.title");
   RegisterPlaceholder("Kifu", "title.kifu");
   auto previous = Scene::Main().onScreenLoaded;

@@ -525,7 +525,9 @@ void BoardView::InitCamera(PieceManager& p) {
   pm = &p;
   InitCamera(p.White());
 }
-void BoardView::InitSettingPanel(PieceManager&) {}
+void BoardView::InitSettingPanel(PieceManager&) {
+  if (hud) hud->InitSettingPanel();
+}
 void BoardView::InitTag(PieceManager&) {
   if (hud) hud->InitTag();
 }

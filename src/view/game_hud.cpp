@@ -8,6 +8,7 @@
 #include "platform/routine.h"
 #include "records/save_data.h"
 #include "shell/localization.h"
+#include "shell/settings_panel.h"
 #include "shell/sound_manager.h"
 #include "view/board_view.h"
 
@@ -158,11 +159,7 @@ void KeyedText::SetKey(std::string k) {
   key = std::move(k);
   Text* t = GetNode().GetComponent<Text>();
   if (!t) return;
-  LocalizedLabelRef ref;
-  ref.alive = alive_;
-  ref.identity = this;
-  ref.setText = [t](const std::string& s) { t->text = s; };
-  Localization::SetLocalizationText(key, ref);
+  Localization::SetLocalizationText(key, LocalizedLabelRef::Weak(alive_, this, [t](const std::string& s) { t->text = s; }));
 }
 
 // --------------------------------------------------------------------------------- PieceCount
@@ -453,7 +450,6 @@ void GameHud::InitTag() {
   RefreshDimensionLabel();
   // Lessons keep their own flow; a take-back there is not offered.
   prevTwoButton->SetActive(!PieceManager::Beginner);
-  settingButton->SetActive(static_cast<bool>(settingPanelFactory) || settingPanel != nullptr);
 }
 
 void GameHud::RefreshDimensionLabel() {
@@ -503,9 +499,13 @@ void GameHud::ShowResult(int result, int nante, std::string_view reasonKey) {
   resignDialog->SetActive(false);
 }
 
+void GameHud::InitSettingPanel() {
+  if (!settingPanel && pm) settingPanel = BuildSettingPanel(*scene_, canvas, pm);
+  if (auto* m = settingPanel ? settingPanel->GetComponent<SettingManager>() : nullptr) m->Init();
+}
+
 void GameHud::ShowSettingPanel(bool show) {
-  if (show && !settingPanel && settingPanelFactory && pm) settingPanel = settingPanelFactory(*scene_, canvas, *pm);
-  if (settingPanel) settingPanel->SetActive(show);
+  if (auto* m = settingPanel ? settingPanel->GetComponent<SettingManager>() : nullptr) m->Show(show);
 }
 
 void GameHud::SetClockText(std::string_view text) { clock_ = std::string(text); }

@@ -71,10 +71,6 @@ class GameHud {
 
   // Saving the finished game into a slot belongs to the saved-games screen; it installs this.
   static inline std::function<void(PieceManager&)> onKifuSave;
-  // The in-game settings panel (built by the settings screen's code) under `canvas`; returns its
-  // root, hidden. Without one the settings button is not shown.
-  static inline std::function<platform::Node*(platform::Scene&, platform::Node* canvas, PieceManager&)>
-      settingPanelFactory;
   // Leaving the game screen and reloading it; the screen loader's fade when the shell has one.
   static inline std::function<void(const std::string& screen)> changeScreen;
 
@@ -129,6 +125,8 @@ class GameHud {
   void SetPieceCount(bool byWhite, int index, int count);
   void ShowPromotionPanel(bool show, bool top);
   void ShowResult(int result, int nante, std::string_view reasonKey);
+  // The in-game settings panel: built and set from the stored values when the screen opens.
+  void InitSettingPanel();
   void ShowSettingPanel(bool show);
   void SetClockText(std::string_view text);
   // Every frame, after the controller's duties: thinking gauge, replay label, take-back button,

@@ -9,14 +9,7 @@
 #include "game/engine_bridge.h"
 #define TAVELON_HAS_ENGINE_BRIDGE 1
 #endif
-#if __has_include("shell/screens.h")
-#include "shell/screens.h"
-#define TAVELON_HAS_SCREEN_CONTENT 1
-#endif
-#if __has_include("shell/scene_change.h")
 #include "shell/scene_change.h"
-#define TAVELON_HAS_SCENE_CHANGE 1
-#endif
 
 using namespace platform;
 
@@ -45,9 +38,7 @@ void GameScreen::Update() {
 
 void BuildGameScreen(Scene& s) {
   ObservationCamera::ResetFlags();
-#if TAVELON_HAS_SCENE_CHANGE
   if (!GameHud::changeScreen) GameHud::changeScreen = [](const std::string& name) { SceneChange::FadeInOut(name); };
-#endif
   Node* root = s.CreateNode("GameManager");
   auto* screen = root->AddComponent<GameScreen>();
   current = screen;
@@ -68,9 +59,4 @@ void BuildGameScreen(Scene& s) {
   Log("対局画面を開きました");
 }
 
-void RegisterGameScreen() {
-  RegisterScreen("Game", BuildGameScreen);
-#if TAVELON_HAS_SCREEN_CONTENT
-  SetScreenContent("Game", BuildGameScreen);
-#endif
-}
+void RegisterGameScreen() { RegisterScreen("Game", BuildGameScreen); }
