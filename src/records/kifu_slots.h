@@ -1,0 +1,75 @@
+#pragma once
+// Saved-game slots: a finished game's move record and its log entry (title last) kept under
+// "UserKifuSave<n>" and "UserLogSave<n>". Filled slots stay numbered 1, 2, 3, ... without gaps:
+// a save takes the first slot whose move record is empty and a deletion moves the later ones down.
+//
+// The list screens (saved games, and the save panel of the game screen) call these; everything
+// here is plain store work, so it runs headless.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/taikyoku_log.h"
+
+// One slot's contents.
+class KifuData {
+ public:
+  std::string kifu;     // the move record
+  TaikyokuLogData log;  // its log entry, title included
+};
+
+// What a save did.
+enum class KifuSaveResult : int {
+  Saved = 0,
+  NeedTitle = 1,      // no title (or one made only of separators): ask for one
+  NothingToSave = 2,  // no moves or no log entry: there is no game to keep
+  Full = 3,           // every slot holds a game: make room first
+};
+
+struct KifuSaveOutcome {
+  KifuSaveResult result = KifuSaveResult::NothingToSave;
+  int slot = 0;  // the slot written when Saved
+};
+
+// A slot as the list shows it. A damaged slot (a move record whose log entry does not read) is
+// listed too, so the player sees that it takes room and can delete it; it cannot be replayed.
+struct KifuSlotRow {
+  int slot = 0;
+  std::optional<KifuData> data;  // none: damaged
+  bool Damaged() const { return !data.has_value(); }
+};
+
+class KifuSlots {
+ public:
+  KifuSlots() = delete;
+
+  // The slot's contents, or none when it is not filled (empty record, or a log that does not read).
+  static std::optional<KifuData> KifuLoad(int slot);
+  // True when the slot's move record is not empty: the slot is taken, readable or not.
+  static bool Occupied(int slot);
+
+  // Saves into the first slot whose move record is empty. The title loses its separators; the
+  // stored log is `log` (which ends with its empty title field) followed by the title.
+  static KifuSaveOutcome KifuSave(std::string_view kifu, std::string_view log, std::string_view title);
+  // Writes slot `num` as it is given.
+  static void KifuSaveDirect(std::string_view kifu, std::string_view log, int num);
+
+  // Gives a readable slot a new title (separators removed); false when the slot is not filled or
+  // the title is empty once cleaned.
+  static bool Retitle(int slot, std::string_view title);
+  // Empties the slot and moves every later game down by one.
+  static void Delete(int slot);
+
+  // Every taken slot from 1 to UserKifuMax, in slot order.
+  static std::vector<KifuSlotRow> List();
+
+  // Prepares the game screen to replay a slot: no lesson, LoadKifuNo = slot. False (and nothing
+  // changed) when the slot is not filled.
+  static bool PrepareReplay(int slot);
+
+  // Extra slots can still be granted while KifuExtention is below KifuExtentionMax.
+  static bool CanExtend();
+  // Grants KifuExtentionPlus more slots (never past KifuExtentionMax); false when none were left.
+  static bool Extend();
+};
