@@ -307,6 +307,39 @@ class PieceManager {
   cgSimpleMove VerifiedAIMove(cgSimpleMove move, cgEngineBase& engine);
   void UpdateThinkingGauge();
 
+  // --- record replay and take-back (replay.cpp) --------------------------------------------------
+  bool barelyLoad = false;
+  std::string captureBoardInfo;
+  // What the view shows: the replay label, the replay controls (kifuPlayObject), the live-game
+  // controls and footer buttons, the take-back button and its confirmation dialog.
+  std::string kifuTurnText;
+  bool kifuPlayObjectActive = false;
+  bool liveControlsActive = true;
+  bool footerButtonsActive = true;
+  bool prevTwoButtonInteractable = false;
+  bool prevTwoDialogActive = false;
+
+  void InitKifu();
+  void UpdateKifuPlay();
+  void PrevFromKifu();
+  void NextFromKifu();
+  void ResetFromKifu();
+  void EndFromKifu();
+  void OpenPrevTwoDialog();
+  void ClosePrevTwoDialog() { prevTwoDialogActive = false; }
+  void PrevTwoFromKifu();
+  void UpdatePrevTwo();
+  bool RestoreTurn(const std::string& turn, bool prev);
+  void MoveFromKifu(const KifuData& data, Piece* enemyPiece, bool prev, std::function<void()> animeEndAction);
+  void RestorePromotion(const KifuData& data, bool prev, Piece* piece);
+  void EnemyFromKifu(Piece* enemyPiece, bool prev);
+  void RestoreEnpassant(bool prev);
+  void KifuTurnChange(bool prev, PieceType pieceType);
+  // The developer capture tool over "Kifu.txt" in the data folder; false when it stopped on an error.
+  bool ConvertBarelyBoardInfoFromKifu();
+  void BarelyFromKifu(int logNante, const std::string& record);
+  void CaptureBoardInfo();
+
   // --- hypothetical play (the command line's perft and its bad-move guard) ----------------------
   // Everything a move changes on the game layer; Restore puts it back and reverts abstractBoard.
   struct Snapshot;

@@ -1,0 +1,335 @@
+// Moving the board back and forth along the game record: replay of a saved slot, the take-back
+// of a live game, and the developer tool that captures puzzle boards from recorded games.
+#include "game/replay.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "game/piece_manager.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "records/save_data.h"
+
+namespace {
+
+std::vector<std::string> SplitOn(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(sep, start);
+    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+std::vector<std::string> SplitTurns(const std::string& text) { return SplitOn(text, PieceManager::SplitTurnChar); }
+
+void TrimEnd(std::string& s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+}
+
+void TrimStart(std::string& s) { s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' ')); }
+
+// Entries of a counter record ("0 1 9 10"); "" has none.
+size_t CountEntries(const std::string& c) { return c.empty() ? 0 : SplitTurns(c).size(); }
+
+class GameReplayHooks final : public ReplayHooks {
+ public:
+  void InitKifu(PieceManager& pm) override { pm.InitKifu(); }
+  void UpdateKifuPlay(PieceManager& pm) override { pm.UpdateKifuPlay(); }
+  void UpdatePrevTwo(PieceManager& pm) override { pm.UpdatePrevTwo(); }
+};
+
+}  // namespace
+
+std::unique_ptr<ReplayHooks> MakeReplayHooks() { return std::make_unique<GameReplayHooks>(); }
+
+void PieceManager::InitKifu() {
+  if (!IsLoadKifu()) return;
+  kifuAll = SaveData::UserKifuLoad(LoadKifuNo);
+  taikyokuLog = TaikyokuLogData::FromString(SaveData::UserLogLoad(LoadKifuNo));
+  if (!taikyokuLog) platform::Log("保存{}番の対局ログが読めません", LoadKifuNo);
+  kifuPlayObjectActive = true;
+  liveControlsActive = false;
+  footerButtonsActive = false;
+}
+
+void PieceManager::UpdateKifuPlay() {
+  if (!IsLoadKifu() || !taikyokuLog) return;
+  kifuTurnText = std::to_string(nante) + " / " + std::to_string(taikyokuLog->nante);
+}
+
+void PieceManager::PrevFromKifu() {
+  if (AnimationNow()) return;
+  const std::string turn = SplitTurns(kifu).back();
+  --nante;
+  if (!RestoreTurn(turn, true)) {
+    ++nante;
+    return;
+  }
+  kifu.erase(kifu.size() - turn.size());
+  TrimEnd(kifu);
+  if (!c50.empty() && !c50All.empty() && CountEntries(c50) >= 2) {
+    std::vector<std::string> entries = SplitTurns(c50);
+    count50 = std::atoi(entries[entries.size() - 2].c_str());
+    c50.erase(c50.size() - entries.back().size());
+    TrimEnd(c50);
+  }
+  CheckThreefoldRepetition();
+}
+
+void PieceManager::NextFromKifu() {
+  if (AnimationNow()) return;
+  const std::vector<std::string> all = SplitTurns(kifuAll);
+  const size_t index = kifu.empty() ? 0 : SplitTurns(kifu).size();
+  if (index >= all.size() || kifuAll.empty()) return;
+  const std::string token = all[index];
+  ++nante;
+  if (!RestoreTurn(token, false)) {
+    --nante;
+    return;
+  }
+  kifu += " " + token;
+  TrimStart(kifu);
+  const size_t have = CountEntries(c50);
+  if (!c50.empty() && !c50All.empty() && have < CountEntries(c50All)) {
+    const std::string entry = SplitTurns(c50All)[have];
+    count50 = std::atoi(entry.c_str());
+    c50 += " " + entry;
+    TrimStart(c50);
+  }
+  CheckThreefoldRepetition();
+}
+
+void PieceManager::ResetFromKifu() {
+  if (AnimationNow() || !taikyokuLog) return;
+  const bool anime = ChessAnime();
+  SetChessAnime(false);
+  for (int i = 0, n = nante; i < n; ++i) PrevFromKifu();
+  SetChessAnime(anime);
+}
+
+void PieceManager::EndFromKifu() {
+  if (AnimationNow() || !taikyokuLog) return;
+  const bool anime = ChessAnime();
+  SetChessAnime(false);
+  for (int i = 0, n = taikyokuLog->nante - nante; i < n; ++i) NextFromKifu();
+  SetChessAnime(anime);
+}
+
+bool PieceManager::RestoreTurn(const std::string& turn, bool prev) {
+  const KifuData data = ConvertKifuData(turn);
+  if (data.failure) return false;
+  // The side that made the half-move. White's opening moves of a handicap game do not pass the
+  // turn, so there the mover is White whatever side is to move.
+  bool moverWhite = prev ? !whiteTurn : whiteTurn;
+  if (prev && handiTurn > 0 && nante + 1 <= handiTurn) moverWhite = true;
+  const bool anime = ChessAnime() && !hypothetical;
+
+  if (data.castling) {
+    const int row = moverWhite ? 0 : 7;
+    const int kingX = data.kingSide ? 6 : 2, rookHome = data.kingSide ? 7 : 0, rookTo = data.kingSide ? 5 : 3;
+    Piece* king = GetPieceFromXY(prev ? kingX : 4, row);
+    Piece* rook = GetPieceFromXY(prev ? rookTo : rookHome, row);
+    if (!king || !rook) {
+      // A damaged record: refuse the step rather than move half a castling.
+      platform::Log("棋譜の駒が見つかりません: {}", turn);
+      return false;
+    }
+    if (!prev) simpleMoveWork = cgSimpleMove::Null();
+    if (prev && moverWhite == White()) AddTempSpecialMove(SpecialMove::Castling, true, -1);
+    if (!prev) RestoreEnpassant(false);
+    if (!prev) simpleMoveWork = ConvertCgSimpleMove(data, moverWhite);
+    MovePiece(*king, prev ? 4 : kingX, row, nullptr, nullptr, prev);
+    MovePiece(*rook, prev ? rookHome : rookTo, row, [this, prev, anime] { if (anime) KifuTurnChange(prev, PieceType::Pawn); },
+              nullptr, prev);
+    if (prev) RestoreEnpassant(true);
+    if (!anime) TurnChange(data.promotionType, prev, true);
+    return true;
+  }
+
+  if (!data.posData.success || !data.moveData.success ||
+      !GetPieceFromXY(prev ? data.moveData.x : data.posData.x, prev ? data.moveData.y : data.posData.y)) {
+    platform::Log("棋譜の駒が見つかりません: {}", turn);
+    return false;
+  }
+  Piece* enemyPiece = nullptr;
+  if (data.enemyData.success) {
+    enemyPiece = GetDeadPieceFromXYAndType(data.enemyData.x, data.enemyData.y, data.enemyData.pieceType, prev,
+                                           !moverWhite);
+    if (!enemyPiece) platform::Log("棋譜の取った駒が見つかりません: {}", turn);
+  }
+  if (!prev) simpleMoveWork = cgSimpleMove::Null();
+  const bool humanTakeBack = prev && moverWhite == White();
+  if (!prev) RestoreEnpassant(false);
+  if (humanTakeBack && enemyPiece && enemyPiece->pieceType == PieceType::Pawn &&
+      data.moveData.pieceType == PieceType::Pawn && data.posData.y == enemyPiece->y)
+    AddTempSpecialMove(SpecialMove::Enpassant, true, -1);
+  if (!prev) {
+    const uint8_t from = GetAIIndex(data.posData.x, data.posData.y), to = GetAIIndex(data.moveData.x, data.moveData.y);
+    if (enemyPiece && (enemyPiece->x != data.moveData.x || enemyPiece->y != data.moveData.y))
+      simpleMoveWork = cgEnPassantMove(from, to, 0, GetAIIndex(enemyPiece->x, enemyPiece->y));
+    else
+      simpleMoveWork = cgSimpleMove(from, to);
+  }
+  const PieceType promotionType = data.promotionType;
+  MoveFromKifu(data, enemyPiece, prev, [this, prev, promotionType] { KifuTurnChange(prev, promotionType); });
+  // Going back, after the step has revived what it took: the double-stepped pawn may be the one
+  // this half-move captured.
+  if (prev) RestoreEnpassant(true);
+  if (!anime) TurnChange(data.promotionType, prev, true);
+  return true;
+}
+
+void PieceManager::MoveFromKifu(const KifuData& data, Piece* enemyPiece, bool prev,
+                                std::function<void()> animeEndAction) {
+  if (!data.posData.success || !data.moveData.success) return;
+  const KifuData::Data& at = prev ? data.moveData : data.posData;
+  const KifuData::Data& to = prev ? data.posData : data.moveData;
+  Piece* piece = GetPieceFromXY(at.x, at.y);
+  if (!piece) return;
+  const bool anime = ChessAnime() && !hypothetical;
+  MovePiece(*piece, to.x, to.y,
+            [this, data, enemyPiece, prev, piece, anime, end = std::move(animeEndAction)] {
+              if (!prev) {
+                RestorePromotion(data, false, piece);
+                EnemyFromKifu(enemyPiece, false);
+              }
+              if (anime && end) end();
+            },
+            enemyPiece, prev);
+  if (prev) {
+    RestorePromotion(data, true, piece);
+    EnemyFromKifu(enemyPiece, true);
+  }
+}
+
+void PieceManager::RestorePromotion(const KifuData& data, bool prev, Piece* piece) {
+  if (!data.promotion || !piece) return;
+  ChangeModel(*piece, prev ? PieceType::Pawn : data.promotionType, piece->isPlayer, piece->x, piece->y);
+  if (prev && piece->isPlayer == White()) AddTempSpecialMove(SpecialMove::Promotion, true, -1);
+}
+
+void PieceManager::EnemyFromKifu(Piece* enemyPiece, bool prev) {
+  if (!enemyPiece) return;
+  enemyPiece->ChangeIsDead(!prev);
+  AddPieceCount(enemyPiece, prev ? -1 : 1);
+  if (prev && !ChessAnime() && !hypothetical) presenter->RestorePieceMaterials(*enemyPiece);
+}
+
+void PieceManager::RestoreEnpassant(bool prev) {
+  enpassantTargetPiece = nullptr;
+  std::string token;
+  if (prev) {
+    const std::vector<std::string> parts = SplitTurns(kifu);
+    if (parts.size() < 2) return;
+    token = parts[parts.size() - 2];
+  } else {
+    const std::vector<std::string> all = SplitTurns(kifuAll);
+    const size_t index = kifu.empty() ? 0 : SplitTurns(kifu).size();
+    if (index >= all.size()) return;
+    token = all[index];
+  }
+  const KifuData d = ConvertKifuData(token);
+  if (d.failure || d.castling || !d.posData.success || !d.moveData.success) return;
+  if (d.moveData.pieceType != PieceType::Pawn || std::abs(d.posData.y - d.moveData.y) < 2) return;
+  // The pawn's side follows from its direction; another piece may be sliding over the square.
+  const bool white = d.moveData.y > d.posData.y;
+  const KifuData::Data& at = prev ? d.moveData : d.posData;
+  enpassantTargetPiece = GetDeadPieceFromXYAndType(at.x, at.y, PieceType::Pawn, false, white);
+}
+
+void PieceManager::KifuTurnChange(bool prev, PieceType pieceType) { TurnChange(pieceType, prev, true); }
+
+// --- take-back -----------------------------------------------------------------------------------
+
+void PieceManager::OpenPrevTwoDialog() {
+  // Only on the human's own turn of a live game that is still going.
+  if (IsLoadKifu() || Beginner || gameSet || AnimationNow() || nante < 2) return;
+  if (vsMode == VSMode::EngineVsEngine || CheckCPUTurn()) return;
+  prevTwoDialogActive = true;
+}
+
+void PieceManager::PrevTwoFromKifu() {
+  prevTwoDialogActive = false;
+  if (IsLoadKifu() || gameSet || AnimationNow() || nante < 2 || CheckCPUTurn()) return;
+  PrevFromKifu();
+  prevTwo = true;
+  logSave = false;
+}
+
+void PieceManager::UpdatePrevTwo() {
+  prevTwoButtonInteractable = nante > 1;
+  if (prevTwo && animationCount == 0) {
+    prevTwo = false;
+    PrevFromKifu();
+  }
+}
+
+// --- developer capture tool -----------------------------------------------------------------------
+
+bool PieceManager::ConvertBarelyBoardInfoFromKifu() {
+  barelyLoad = true;
+  const std::string path = platform::DataDir() + "/Kifu.txt";
+  const platform::TextFileRead file = platform::ReadTextFile(path);
+  bool ok = file.ok();
+  if (!ok) platform::Log("Kifu.txt が読めません: {}", file.message);
+  int lineNo = 0;
+  for (std::string line : ok ? SplitOn(file.text, '\n') : std::vector<std::string>{}) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const size_t amp = line.find('&');
+    int count = 0;
+    const char* end = amp == std::string::npos ? nullptr : line.data() + amp;
+    if (!end || std::from_chars(line.data(), end, count).ptr != end || count < 1) {
+      platform::Log("Kifu.txt {}行目が読めません: {}", lineNo, line);
+      ok = false;
+      break;
+    }
+    BarelyFromKifu(count, line.substr(amp + 1));
+    CaptureBoardInfo();
+    // Afresh for the next record.
+    GeneratePiece();
+    abstractBoard = std::make_unique<cgBoard>();
+    whiteTurn = true;
+    kifu.clear();
+    kifuAll.clear();
+    c50.clear();
+    c50All.clear();
+    count50 = 0;
+    nante = 0;
+    gameSet = false;
+    isCheck = isCheckmate = isStalemate = isPowerLack = isThreefoldRepetition = false;
+    pieceCount = {};
+  }
+  barelyLoad = false;
+  return ok;
+}
+
+void PieceManager::BarelyFromKifu(int logNante, const std::string& record) {
+  if (AnimationNow()) return;
+  kifuAll = record;
+  kifu.clear();
+  const bool anime = ChessAnime();
+  SetChessAnime(false);
+  // Quietly: a recorded game replayed here must not end, log or upload a game of its own.
+  const bool wasHypothetical = hypothetical;
+  hypothetical = true;
+  for (int i = 0; i < logNante - 1; ++i) NextFromKifu();
+  hypothetical = wasHypothetical;
+  SetChessAnime(anime);
+  nante = 0;
+}
+
+void PieceManager::CaptureBoardInfo() {
+  std::array<int, 64> codes{};
+  for (const Piece* p : pieceList)
+    if (!p->isDead) codes[static_cast<size_t>(p->x + (7 - p->y) * 8)] = (static_cast<int>(p->pieceType) + 1) * (p->isPlayer ? 1 : -1);
+  std::string board;
+  for (size_t i = 0; i < codes.size(); ++i) board += (i ? "_" : "") + std::to_string(codes[i]);
+  if (!captureBoardInfo.empty()) captureBoardInfo += '&';
+  captureBoardInfo += board;
+}
