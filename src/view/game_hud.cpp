@@ -411,7 +411,7 @@ void GameHud::Build(Scene& s) {
       [this] { resignDialog->SetActive(false); });
 
   // Debug panel (debug builds only): a thin strip under the top bar.
-  debugObject = MakePanel(s, canvas, "Debug", {0, 352}, {720, 46}, Color(0.5f, 0.5f, 0.5f, 0.55f));
+  debugObject = MakePanel(s, canvas, "Debug", {0, 396}, {720, 40}, Color(0.5f, 0.5f, 0.5f, 0.55f));
   debugObject->GetComponent<Image>()->raycastTarget = false;
   auto dbg = [&](const std::string& n, float x, float w) {
     Text* t = MakeText(s, debugObject, n, "", {x, 0}, {w, 44}, 15, Color::Black());

@@ -124,11 +124,13 @@ std::shared_ptr<Mesh> MakeKnight() {
       {0.035f, 0.43f},  {0.0f, 0.39f},    {-0.04f, 0.38f}, {-0.085f, 0.33f}, {-0.11f, 0.25f},
       {-0.115f, 0.17f}, {-0.10f, 0.12f},
   };
-  std::vector<Part> parts{Base(0.155f), {Lathe(pedestal)}, {Extrude(head, 0.11f)}};
-  // Eyes and a mane ridge in the trim colour.
+  // The head looks sideways along the rank, so both players see the horse in profile.
+  const Mat4 side = glm::rotate(Mat4(1), Pi / 2, Vec3(0, 1, 0));
+  std::vector<Part> parts{Base(0.155f), {Lathe(pedestal)}, {Extrude(head, 0.11f), side, 0}};
+  // Eyes in the trim colour.
   auto eye = Ball(0.012f);
-  parts.push_back({eye, At({0.07f, 0.315f, 0.056f}), 1});
-  parts.push_back({eye, At({0.07f, 0.315f, -0.056f}), 1});
+  parts.push_back({eye, side * At({0.07f, 0.315f, 0.056f}), 1});
+  parts.push_back({eye, side * At({0.07f, 0.315f, -0.056f}), 1});
   return Build(parts);
 }
 
@@ -311,7 +313,7 @@ std::shared_ptr<Sprite> SquareSprite(std::shared_ptr<Texture> t, float worldSize
 
 PieceMaterials MakePieceMaterials() {
   PieceMaterials m;
-  m.matWhite = Material::Make("White", Color::Rgb(238, 228, 206));
+  m.matWhite = Material::Make("White", Color::Rgb(226, 212, 186));
   m.matWhite->smoothness = 0.55f;
   m.matWhiteNone = Material::Make("WhiteNone", Color::Rgb(196, 170, 128));
   m.matWhiteNone->smoothness = 0.3f;
@@ -445,7 +447,7 @@ std::shared_ptr<Mesh> MakeSquaresMesh(Vec3 origin, float inset) {
 }
 
 std::shared_ptr<Sprite> MakeMoveSprite(float worldSize) {
-  // A soft dot with a brighter core: reads as "you can go here" on light and dark squares.
+  // A dot: "you can go here".
   const int d = 96;
   auto t = std::make_shared<Texture>(d, d);
   const float c = d / 2.0f;
@@ -453,10 +455,12 @@ std::shared_ptr<Sprite> MakeMoveSprite(float worldSize) {
     for (int x = 0; x < d; ++x) {
       const float r = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
       float a = 0;
-      if (r < 0.42f) a = 0.85f;
-      else if (r < 0.5f) a = 0.85f * (0.5f - r) / 0.08f;
-      const float halo = std::clamp(1.0f - r, 0.0f, 1.0f) * 0.22f;
-      t->SetPixel(x, y, Color(1, 1, 1, std::max(a, halo)));
+      // A bright core with a dark rim keeps the dot visible on light squares too.
+      Color c(1, 1, 1, 0);
+      if (r < 0.36f) c = Color(1, 1, 1, 0.9f);
+      else if (r < 0.46f) c = Color(0.22f, 0.2f, 0.18f, 0.55f);
+      else if (r < 0.52f) c = Color(0.22f, 0.2f, 0.18f, 0.55f * (0.52f - r) / 0.06f);
+      t->SetPixel(x, y, c);
     }
   t->Touch();
   return SquareSprite(t, worldSize, "Move");
