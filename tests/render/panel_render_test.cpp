@@ -1,6 +1,7 @@
 // The game-setup and settings panels as the game draws them: the real program runs a script of
-// taps and screenshots in a window (under Xvfb in CI), and the pictures are checked where a wrong
-// panel would show. Without a display, or without the game built next to this test, it is skipped.
+// taps and screenshots in a window on a virtual display of its own, and the pictures are checked
+// where a wrong panel would show. Skipped when no display can be had or the game is not built
+// next to this test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,13 +74,61 @@ float BandDifference(const Picture& a, const Picture& b, int top, int bottom) {
   return n ? static_cast<float>(sum / static_cast<double>(n)) : 0.0f;
 }
 
+// A private virtual display for the game, so its window never lies over the windows of tests that
+// run beside it (GL read-back of a covered window is undefined). Empty when none can be started.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1024x1024x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      pid_ = 0;
+      close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it takes connections.
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~PrivateDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string name_;
+};
+
 class PanelRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display (set DISPLAY, or run under xvfb-run as scripts/test does)";
     game = fs::read_symlink("/proc/self/exe").parent_path() / "tavelon";
     if (!fs::exists(game)) GTEST_SKIP() << "the game is not built next to this test: " << game;
+    display = std::make_unique<PrivateDisplay>();
+    if (display->Name().empty() && !std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no display: Xvfb could not be started and DISPLAY is not set";
     dir = fs::temp_directory_path() / fmt::format("tavelon_panel_render_{}", getpid());
     fs::create_directories(dir / "data");
     FindPlaces();
@@ -167,10 +217,13 @@ class PanelRenderTest : public ::testing::Test {
     argv.push_back(nullptr);
     // An English desktop on the first run, whatever the machine speaks.
     std::vector<std::string> env = {"LC_ALL=en_US.UTF-8", "LANG=en_US.UTF-8", "SDL_AUDIODRIVER=dummy"};
+    const bool ownDisplay = !display->Name().empty();
+    if (ownDisplay) env.push_back("DISPLAY=" + display->Name());
     for (char** e = environ; *e; ++e) {
       const std::string kv = *e;
       if (kv.rfind("LC_ALL=", 0) && kv.rfind("LANG=", 0) && kv.rfind("LC_MESSAGES=", 0) &&
-          kv.rfind("SDL_AUDIODRIVER=", 0) && kv.rfind("TAVELON_DATA_DIR=", 0))
+          kv.rfind("SDL_AUDIODRIVER=", 0) && kv.rfind("TAVELON_DATA_DIR=", 0) &&
+          (!ownDisplay || kv.rfind("DISPLAY=", 0)))
         env.push_back(kv);
     }
     std::vector<char*> envp;
@@ -212,6 +265,7 @@ class PanelRenderTest : public ::testing::Test {
 
   fs::path game, dir;
   std::map<std::string, Place> places;
+  std::unique_ptr<PrivateDisplay> display;
 };
 
 TEST_F(PanelRenderTest, BothPanelsDrawTheirChoicesInEnglishAndJapanese) {
