@@ -66,79 +66,25 @@ Node* MakeConfirm(Scene& s, Node* canvas, std::string name, const std::string& m
   return root;
 }
 
-// --- parts of the controller that arrive with the replay and engine work -----------------------
-// The controller grows these members as that work lands; until then the HUD keeps its own view
-// of them. Detected at compile time so the screen builds either way.
-
-template <class PM>
-bool ThinkingShown(PM& pm, bool everAsked, float& width) {
-  if constexpr (requires { pm.thinkingObjectActive; pm.thinkingGaugeWidth; }) {
-    width = pm.thinkingGaugeWidth;
-    return pm.thinkingObjectActive;
-  } else {
-    width = GameHud::maxThinkingGaugeSize;
-    return everAsked ? pm.isAIThinking : SaveData::CPU();
-  }
+// The controller keeps the state of the replay controls, the take-back button and the thinking
+// gauge; the HUD draws it.
+void ReplayPanels(PieceManager& pm, GameHud& h) {
+  if (h.kifuPlayObject->ActiveSelf() != pm.kifuPlayObjectActive) h.kifuPlayObject->SetActive(pm.kifuPlayObjectActive);
+  if (h.liveControls->ActiveSelf() != pm.liveControlsActive) h.liveControls->SetActive(pm.liveControlsActive);
+  if (h.footerButtons->ActiveSelf() != pm.footerButtonsActive) h.footerButtons->SetActive(pm.footerButtonsActive);
+  if (h.kifuTurnText->text != pm.kifuTurnText) h.kifuTurnText->text = pm.kifuTurnText;
+  const bool ok = pm.prevTwoButtonInteractable;
+  h.prevTwoButton->GetComponent<Button>()->interactable = ok;
+  h.prevTwoButton->GetComponent<Image>()->color = ok ? Paper : Color::Rgb(150, 150, 150);
+  if (h.prevTwoDialog->ActiveSelf() != pm.prevTwoDialogActive) h.prevTwoDialog->SetActive(pm.prevTwoDialogActive);
 }
 
-template <class PM>
-void ReplayPanels(PM& pm, GameHud& h) {
-  bool replay = PM::IsLoadKifu(), live = !replay, footer = !replay, prevTwoOk = pm.nante > 1, dialog = false;
-  std::string label;
-  if constexpr (requires { pm.kifuPlayObjectActive; pm.liveControlsActive; pm.footerButtonsActive; }) {
-    replay = pm.kifuPlayObjectActive, live = pm.liveControlsActive, footer = pm.footerButtonsActive;
-  }
-  if constexpr (requires { pm.kifuTurnText; }) {
-    label = pm.kifuTurnText;
-  } else if (pm.taikyokuLog) {
-    label = std::to_string(pm.nante) + " / " + std::to_string(pm.taikyokuLog->nante);
-  }
-  if constexpr (requires { pm.prevTwoButtonInteractable; pm.prevTwoDialogActive; }) {
-    prevTwoOk = pm.prevTwoButtonInteractable, dialog = pm.prevTwoDialogActive;
-  } else {
-    dialog = h.prevTwoDialog->ActiveSelf();
-  }
-  if (h.kifuPlayObject->ActiveSelf() != replay) h.kifuPlayObject->SetActive(replay);
-  if (h.liveControls->ActiveSelf() != live) h.liveControls->SetActive(live);
-  if (h.footerButtons->ActiveSelf() != footer) h.footerButtons->SetActive(footer);
-  if (h.kifuTurnText->text != label) h.kifuTurnText->text = label;
-  auto* b = h.prevTwoButton->GetComponent<Button>();
-  b->interactable = prevTwoOk;
-  h.prevTwoButton->GetComponent<Image>()->color = prevTwoOk ? Paper : Color::Rgb(150, 150, 150);
-  if (h.prevTwoDialog->ActiveSelf() != dialog) h.prevTwoDialog->SetActive(dialog);
-}
-
-template <class PM>
-void Replay(PM& pm, int which) {
-  if constexpr (requires { pm.PrevFromKifu(); pm.NextFromKifu(); pm.ResetFromKifu(); pm.EndFromKifu(); }) {
-    switch (which) {
-      case 0: pm.ResetFromKifu(); break;
-      case 1: pm.PrevFromKifu(); break;
-      case 2: pm.NextFromKifu(); break;
-      default: pm.EndFromKifu(); break;
-    }
-  } else {
-    Log("棋譜再生はまだ使えません");
-  }
-}
-
-template <class PM>
-void OpenPrevTwo(PM& pm, GameHud& h) {
-  if constexpr (requires { pm.OpenPrevTwoDialog(); }) {
-    pm.OpenPrevTwoDialog();
-  } else {
-    h.prevTwoDialog->SetActive(true);
-  }
-}
-
-template <class PM>
-void AnswerPrevTwo(PM& pm, GameHud& h, bool yes) {
-  if constexpr (requires { pm.PrevTwoFromKifu(); pm.ClosePrevTwoDialog(); }) {
-    if (yes) pm.PrevTwoFromKifu();
-    pm.ClosePrevTwoDialog();
-  } else {
-    if (yes) Log("待ったはまだ使えません");
-    h.prevTwoDialog->SetActive(false);
+void Replay(PieceManager& pm, int which) {
+  switch (which) {
+    case 0: pm.ResetFromKifu(); break;
+    case 1: pm.PrevFromKifu(); break;
+    case 2: pm.NextFromKifu(); break;
+    default: pm.EndFromKifu(); break;
   }
 }
 
@@ -397,10 +343,12 @@ void GameHud::Build(Scene& s) {
   prevTwoDialog = MakeConfirm(
       s, canvas, "PrevTwo Dialog", "game.undoConfirm", "common.yes", "common.no",
       [this] {
-        if (pm) AnswerPrevTwo(*pm, *this, true);
+        if (!pm) return;
+        pm->ClosePrevTwoDialog();
+        pm->PrevTwoFromKifu();
       },
       [this] {
-        if (pm) AnswerPrevTwo(*pm, *this, false);
+        if (pm) pm->ClosePrevTwoDialog();
       });
   resignDialog = MakeConfirm(
       s, canvas, "Resign Dialog", "game.resignConfirm", "game.resign", "common.cancel",
@@ -510,28 +458,22 @@ void GameHud::ShowSettingPanel(bool show) {
 
 void GameHud::SetClockText(std::string_view text) { clock_ = std::string(text); }
 
-float GameHud::GaugeWidth(float progress) {
-  const float p = std::clamp(progress, 0.0f, 1.0f);
-  return minThinkingGaugeSize + (maxThinkingGaugeSize - minThinkingGaugeSize) * (1.0f - p);
-}
-
 void GameHud::OnResign() {
   if (!pm || pm->gameSet) return;
   resignDialog->SetActive(true);
 }
 
 void GameHud::OnPrevTwo() {
-  if (pm) OpenPrevTwo(*pm, *this);
+  if (pm) pm->OpenPrevTwoDialog();
 }
 
 void GameHud::Update(float dt) {
   if (!pm) return;
-  if (pm->isAIThinking) thinkingEverAsked_ = true;
-  float width = maxThinkingGaugeSize;
-  const bool thinking = ThinkingShown(*pm, thinkingEverAsked_, width);
+  const bool thinking = pm->thinkingObjectActive;
   if (thinkingObject->ActiveSelf() != thinking) thinkingObject->SetActive(thinking);
   if (thinking) {
-    thinkingGauge->GetNode().Rect().sizeDelta.x = std::clamp(width, minThinkingGaugeSize, maxThinkingGaugeSize);
+    thinkingGauge->GetNode().Rect().sizeDelta.x =
+        std::clamp(pm->thinkingGaugeWidth, minThinkingGaugeSize, maxThinkingGaugeSize);
     thinkingText->color = Paper.WithAlpha(pm->isAIThinking ? 1.0f : 0.0f);
   }
   ReplayPanels(*pm, *this);

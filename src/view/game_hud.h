@@ -132,8 +132,6 @@ class GameHud {
   // Every frame, after the controller's duties: thinking gauge, replay label, take-back button,
   // dialogs, debug texts.
   void Update(float deltaTime);
-  // Width of the gauge bar for an engine progress 0..1: it shrinks from full to the stub.
-  static float GaugeWidth(float progress);
 
   // Button handlers (also used by scripts and tests through the buttons).
   void OnResign();
@@ -142,5 +140,4 @@ class GameHud {
  private:
   platform::Scene* scene_ = nullptr;
   std::string clock_;
-  bool thinkingEverAsked_ = false;
 };

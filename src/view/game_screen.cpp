@@ -5,10 +5,8 @@
 #include "platform/routine.h"
 #include "view/observation_camera.h"
 
-#if __has_include("game/engine_bridge.h")
 #include "game/engine_bridge.h"
-#define TAVELON_HAS_ENGINE_BRIDGE 1
-#endif
+#include "game/replay.h"
 #include "shell/scene_change.h"
 
 using namespace platform;
@@ -24,6 +22,7 @@ GameScreen::~GameScreen() {
   // The controller first: its routines and frame duty talk to the view.
   pieceManager.reset();
   engineBridge.reset();
+  replayHooks.reset();
   if (current == this) current = nullptr;
 }
 
@@ -51,10 +50,10 @@ void BuildGameScreen(Scene& s) {
   screen->board.pm = &pm;
   screen->hud.pm = &pm;
   pm.screenHooks = &screen->board;
-#if TAVELON_HAS_ENGINE_BRIDGE
   screen->engineBridge = MakeEngineBridge();
   pm.engineBridge = screen->engineBridge.get();
-#endif
+  screen->replayHooks = MakeReplayHooks();
+  pm.replayHooks = screen->replayHooks.get();
   pm.Start();
   Log("対局画面を開きました");
 }

@@ -24,6 +24,7 @@ class GameScreen : public platform::ComponentOf<GameScreen> {
   BoardView board;
   GameHud hud;
   std::unique_ptr<EngineBridge> engineBridge;
+  std::unique_ptr<ReplayHooks> replayHooks;
   std::unique_ptr<PieceManager> pieceManager;
 
   void Update() override;

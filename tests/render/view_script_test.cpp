@@ -75,10 +75,14 @@ class ViewScriptTest : public ::testing::Test {
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "shots");
     // A two-player game in 2D with slides, as the scripts expect.
+    Settings(false);
+  }
+  void Settings(bool cpu) {
     auto opened = platform::OpenSqliteStore((dir / "data" / "prefs.sqlite3").string());
     ASSERT_TRUE(opened.store) << opened.message;
     platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
-    SaveData::SetCPU(false);
+    SaveData::SetCPU(cpu);
+    SaveData::SetCPULevel(1);
     SaveData::SetCPUFellow(false);
     SaveData::SetWhite(true);
     SaveData::SetMode2D(true);
@@ -165,6 +169,17 @@ TEST_F(ViewScriptTest, TwoDimensionsAndThree) {
   EXPECT_GT(preset.Diff(turned, 0, BoardTop, 1, BoardBottom), 5.0);
   // Back in 2D the board looks as it did (the selection ring aside).
   EXPECT_LT(back.Diff(d2, 0, BoardTop, 1, BoardBottom), 2.0);
+}
+
+TEST_F(ViewScriptTest, TheComputerAnswersAtLevelOne) {
+  Settings(true);
+  ASSERT_EQ(Run("game_cpu.txt"), 0);
+  Shot start = Picture("cpu_0_start.png"), thinking = Picture("cpu_1_thinking.png"),
+       answer = Picture("cpu_2_answer.png"), second = Picture("cpu_3_answer.png");
+  // Black's half of the board (the top) changes when the computer has moved.
+  EXPECT_GT(answer.Diff(thinking, 0.02, BoardTop, 0.98, 0.5), 0.5);
+  EXPECT_GT(second.Diff(answer, 0.02, BoardTop, 0.98, 0.5), 0.5);
+  EXPECT_GT(thinking.Diff(start, 0, BoardTop, 1, BoardBottom), 0.5);
 }
 
 }  // namespace
