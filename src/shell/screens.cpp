@@ -6,6 +6,7 @@
 #include "platform/store.h"
 #include "records/save_data.h"
 #include "shell/dialog.h"
+#include "shell/help_manager.h"
 #include "shell/localization.h"
 #include "shell/panel_kit.h"
 #include "shell/scene_change.h"
@@ -106,6 +107,7 @@ void RegisterScreens() {
   RegisterPlaceholder("Game", "title.game");
   RegisterGameScreen();
   RegisterPlaceholder("Help", "help.title");
+  RegisterHelpScreen();
   RegisterPlaceholder("Kifu", "title.kifu");
   auto previous = Scene::Main().onScreenLoaded;
   Scene::Main().onScreenLoaded = [previous](const std::string& name) {

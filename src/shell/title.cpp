@@ -11,6 +11,7 @@
 #include "platform/store.h"
 #include "records/save_data.h"
 #include "shell/dialog.h"
+#include "shell/help_manager.h"
 #include "shell/localization.h"
 #include "shell/scene_change.h"
 #include "shell/shell_style.h"
@@ -127,11 +128,8 @@ void TitleManager::ExitButton() {
 
 void TitleManager::GoHelp(int helpType) {
   if (SceneLoader::IsActive()) return;  // a change is under way: this tap does nothing
-  if (onHelpStart) {
-    onHelpStart(helpType);
-  } else {
-    Log("Title: the help screen takes no start page yet (asked for {})", helpType);
-  }
+  HelpManager::HelpTypeStatic = static_cast<HelpManager::HelpType>(helpType);
+  if (onHelpStart) onHelpStart(helpType);
   SceneChange::FadeInOut(HelpScene);
 }
 

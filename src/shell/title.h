@@ -39,7 +39,7 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
 
   // Where the screens reached from here come in. The game-setup and settings panels are built by
   // their own code on the title canvas (hidden) when these are set; until then a short notice
-  // stands in. The help screen learns which page to open on through onHelpStart.
+  // stands in. The help buttons set HelpManager::HelpTypeStatic; onHelpStart hears of it too.
   static inline std::function<platform::Node*(platform::Scene&, platform::Node* canvas)> BuildGameSetupPanel;
   static inline std::function<platform::Node*(platform::Scene&, platform::Node* canvas)> BuildSettingPanel;
   static inline std::function<void(int helpType)> onHelpStart;  // HelpType: Koma 0, NormalRule 1, SpecialRule 2
