@@ -24,6 +24,12 @@ void SetSilently(Toggle* t, bool on) {
   if (t) t->SetIsOnWithoutNotify(on);
 }
 
+// The speed only matters while pieces slide; greyed out otherwise.
+void EnableSpeed(SettingManager& m, bool anime) {
+  for (Toggle* t : {m.toggleAnimeSpeedFast, m.toggleAnimeSpeedSlow})
+    if (t) t->interactable = anime;
+}
+
 }  // namespace
 
 // --- SettingManager ----------------------------------------------------------------------------
@@ -34,6 +40,7 @@ void SettingManager::Init() {
   SetSilently(toggleMark, SaveData::Mark());
   SetSilently(toggleDominance, SaveData::Dominance());
   SetSilently(toggleAnime, SaveData::ChessAnime());
+  EnableSpeed(*this, SaveData::ChessAnime());
   const bool fast = SaveData::ChessAnimeFast();
   SetSilently(toggleAnimeSpeedFast, fast);
   SetSilently(toggleAnimeSpeedSlow, !fast);
@@ -68,6 +75,7 @@ void SettingManager::ToggleAnime(bool on) {
     return;
   }
   SaveData::SetChessAnime(on);
+  EnableSpeed(*this, on);
 }
 
 void SettingManager::ToggleAnimeFast(bool on) { SaveData::SetChessAnimeFast(on); }

@@ -58,7 +58,6 @@ TEST_F(SettingsPanelTest, EachSwitchIsStoredTheMomentItIsTapped) {
       {"Toggle Se", [] { return !SoundManager::Mute::Se(); }, false},
       {"Toggle Mark", [] { return SaveData::Mark(); }, false},
       {"Toggle Dominance", [] { return SaveData::Dominance(); }, true},
-      {"Toggle Anime", [] { return SaveData::ChessAnime(); }, false},
       {"Toggle Slow", [] { return SaveData::ChessAnimeFast(); }, false},
       {"Toggle 3D", [] { return SaveData::Mode2D(); }, false},
       {"Toggle US", [] { return SaveData::Japanese(); }, false},
@@ -66,6 +65,7 @@ TEST_F(SettingsPanelTest, EachSwitchIsStoredTheMomentItIsTapped) {
       {"Toggle 2D", [] { return SaveData::Mode2D(); }, true},
       {"Toggle JP", [] { return SaveData::Japanese(); }, true},
       {"Toggle Se", [] { return !SoundManager::Mute::Se(); }, true},
+      {"Toggle Anime", [] { return SaveData::ChessAnime(); }, false},
   };
   SaveData::SetJapanese(true);
   OpenSettings();
@@ -74,6 +74,13 @@ TEST_F(SettingsPanelTest, EachSwitchIsStoredTheMomentItIsTapped) {
     TapOn(c.tap);
     EXPECT_EQ(c.stored(), c.after);
   }
+  // With the animation off (the last tap above) its speed cannot be chosen.
+  TapOn("Toggle Slow");
+  EXPECT_TRUE(SaveData::ChessAnimeFast());
+  TapOn("Toggle Anime");
+  TapOn("Toggle Slow");
+  EXPECT_FALSE(SaveData::ChessAnimeFast());
+  TapOn("Toggle Fast");
   // The players follow the mutes at once.
   EXPECT_TRUE(SoundManager::BgmSource().Mute());
   EXPECT_FALSE(SoundManager::SeSource("button2")->Mute());
