@@ -7,6 +7,7 @@
 #include "records/save_data.h"
 #include "shell/dialog.h"
 #include "shell/help_manager.h"
+#include "shell/kifu_screen.h"
 #include "shell/localization.h"
 #include "shell/panel_kit.h"
 #include "shell/scene_change.h"
@@ -109,6 +110,7 @@ void RegisterScreens() {
   RegisterPlaceholder("Help", "help.title");
   RegisterHelpScreen();
   RegisterPlaceholder("Kifu", "title.kifu");
+  RegisterKifuScreen();
   auto previous = Scene::Main().onScreenLoaded;
   Scene::Main().onScreenLoaded = [previous](const std::string& name) {
     if (previous) previous(name);

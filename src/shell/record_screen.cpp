@@ -1,0 +1,327 @@
+#include "shell/record_screen.h"
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "records/save_data.h"
+#include "shell/dialog.h"
+#include "shell/kifu_screen.h"
+#include "shell/localization.h"
+#include "shell/shell_style.h"
+#include "shell/widgets.h"
+
+using namespace platform;
+using namespace shell_style;
+
+namespace {
+
+void OnClick(Node* button, std::function<void()> fn) {
+  if (auto* b = button ? button->GetComponent<Button>() : nullptr) b->onClick.AddListener(std::move(fn));
+}
+
+Text* Cell(Scene& s, Node* parent, std::string name, float x, float w, float h, float fontSize, Color c,
+           TextAnchor align = TextAnchor::MiddleCenter) {
+  Text* t = MakeText(s, parent, std::move(name), "", {x, 0}, {w, h}, fontSize, c);
+  t->alignment = align;
+  t->wrap = false;
+  t->bestFit = true;
+  t->minFontSize = fontSize * 0.6f;
+  return t;
+}
+
+// A row anchored to the top of its container, `index` rows down.
+Node* TopRow(Scene& s, Node* parent, std::string name, float width, float height, float y) {
+  Node* row = s.CreateUiNode(std::move(name), parent);
+  row->Rect().anchorMin = row->Rect().anchorMax = {0.5f, 1.0f};
+  row->Rect().pivot = {0.5f, 1.0f};
+  row->Rect().sizeDelta = {width, height};
+  row->Rect().anchoredPosition = {0, -y};
+  return row;
+}
+
+Image* Stripe(Scene& s, Node* row, Vec2 size) {
+  Node* b = MakePanel(s, row, "Back", {0, 0}, size, Color::Rgb(236, 230, 218), 12);
+  auto* img = b->GetComponent<Image>();
+  img->raycastTarget = false;
+  return img;
+}
+
+// A white card with a heading, for one block of the page.
+Node* Block(Scene& s, Node* parent, std::string name, std::string headingKey, Vec2 pos, Vec2 size) {
+  Node* sh = MakePanel(s, parent, name + " Shadow", {pos.x, pos.y - 4}, size, Shadow, 22);
+  sh->GetComponent<Image>()->raycastTarget = false;
+  Node* card = MakePanel(s, parent, std::move(name), pos, size, Card, 22);
+  card->GetComponent<Image>()->raycastTarget = false;
+  if (!headingKey.empty()) {
+    Text* h = MakeKeyedText(s, card, "Heading", headingKey, {0, size.y / 2 - 32}, {size.x - 48, 44}, 28, Felt);
+    h->alignment = TextAnchor::MiddleLeft;
+    h->wrap = false;
+    h->bestFit = true;
+    h->minFontSize = 18;
+    h->bold = true;
+  }
+  return card;
+}
+
+}  // namespace
+
+// --- rows ----------------------------------------------------------------------------------------
+
+void RecordNode::SetInfo(const RecordData& data) {
+  level->text = std::to_string(data.level);
+  win->text = std::to_string(data.win);
+  lose->text = std::to_string(data.lose);
+  draw->text = std::to_string(data.draw);
+  rate->text = RecordRateText(data);
+  if (back) back->GetNode().SetActive(data.level % 2 == 1);
+}
+
+void RecordLossNode::SetInfo(const std::string& title, int num, int total, int index, bool titleOnly) {
+  titleText->text = title;
+  if (titleOnly) {
+    if (titleRect) {
+      // Wider, with its left edge kept where the other titles start.
+      RectTransform& r = titleRect->Rect();
+      const float grow = std::max(r.sizeDelta.x, 160.0f) - r.sizeDelta.x;
+      r.sizeDelta.x += grow;
+      r.anchoredPosition.x += grow / 2;
+    }
+    titleText->bold = true;
+    titleText->color = Felt;
+    numText->text = "";
+    rateText->text = "";
+  } else {
+    numText->text = std::to_string(num);
+    rateText->text = RateText(num, total);
+  }
+  if (backImage) backImage->GetNode().SetActive(index % 2 == 0 && !titleOnly);
+}
+
+void TaikyokuLogNode::SetInfo(const TaikyokuLogData& data) {
+  auto text = [](std::string_view key) { return Localization::GetText(key); };
+  date->text = FormatLogDay(data.date);
+  level->text = LogLevelText(data.playerType, text);
+  sente->text = Localization::GetText(LogSenteKey(data.sente));
+  result->text = Localization::GetText(LogResultKey(data.result));
+  result->color = data.result == TaikyokuLogData::WIN ? Accent : data.result == TaikyokuLogData::LOSE ? InkSoft : Walnut;
+}
+
+void TaikyokuLogList::BoardWrite() {
+  for (TaikyokuLogNode* r : rows) Node::Destroy(&r->GetNode());
+  rows.clear();
+  if (!content) return;
+  const std::vector<TaikyokuLogData> shown = LastLogEntries(TaikyokuLogManager::GetKyokumenLogData(), dataMax);
+  Scene& s = GetNode().GetScene();
+  const float width = content->RectSize().x;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    Node* row = TopRow(s, content, "Taikyoku Log Node", width, interbal - 6, static_cast<float>(i) * interbal);
+    if (i % 2 == 0) Stripe(s, row, {width, interbal - 6});
+    auto* node = row->AddComponent<TaikyokuLogNode>();
+    node->date = Cell(s, row, "Date", -width / 2 + 100, 180, interbal - 8, 24, Ink);
+    node->level = Cell(s, row, "Level", -width / 2 + 290, 180, interbal - 8, 24, Ink);
+    node->sente = Cell(s, row, "Sente", -width / 2 + 460, 150, interbal - 8, 24, Ink);
+    node->result = Cell(s, row, "Result", width / 2 - 60, 110, interbal - 8, 26, Ink);
+    node->result->bold = true;
+    node->SetInfo(shown[i]);
+    rows.push_back(node);
+  }
+  if (emptyText) emptyText->SetActive(shown.empty());
+}
+
+// --- RecordManager -------------------------------------------------------------------------------
+
+void RecordManager::Start() {
+  if (started_) return;
+  started_ = true;
+  BoardWrite();
+  InitAddData();
+}
+
+void RecordManager::BoardWrite() {
+  for (Node* n : made_) Node::Destroy(n);
+  made_.clear();
+  const std::vector<TaikyokuLogData> log = TaikyokuLogManager::GetKyokumenLogData();
+  recordData = MakeRecordData(log, SaveData::CPULevelMax);
+  if (content) {
+    Scene& s = GetNode().GetScene();
+    const float width = content->RectSize().x;
+    for (size_t i = 0; i < recordData.size(); ++i) {
+      Node* row = TopRow(s, content, "Record Node", width, interbal - 6, static_cast<float>(i) * interbal);
+      made_.push_back(row);
+      auto* node = row->AddComponent<RecordNode>();
+      node->back = Stripe(s, row, {width, interbal - 6});
+      node->level = Cell(s, row, "Level", -width / 2 + 80, 140, interbal - 8, 28, Ink);
+      node->level->bold = true;
+      node->win = Cell(s, row, "Win", -width / 2 + 230, 110, interbal - 8, 28, Ink);
+      node->lose = Cell(s, row, "Lose", -width / 2 + 340, 110, interbal - 8, 28, Ink);
+      node->draw = Cell(s, row, "Draw", -width / 2 + 450, 110, interbal - 8, 28, Ink);
+      node->rate = Cell(s, row, "Rate", width / 2 - 80, 140, interbal - 8, 28, Felt);
+      node->SetInfo(recordData[i]);
+      node->level->text = Localization::GetText("t10") + node->level->text;
+    }
+  }
+  if (logList) logList->BoardWrite();
+}
+
+RecordLossNode* RecordManager::CreateRecordLossNode(const std::string& title, int num, int total, bool titleOnly) {
+  if (!lossContent) return nullptr;
+  Scene& s = GetNode().GetScene();
+  const float width = lossContent->RectSize().x;
+  const float h = lossInterbal - 8;
+  Node* row = TopRow(s, lossContent, "Record Loss Node", width, h, static_cast<float>(lossCount) * lossInterbal);
+  made_.push_back(row);
+  auto* node = row->AddComponent<RecordLossNode>();
+  node->backImage = Stripe(s, row, {width, h});
+  node->titleRect = s.CreateUiNode("Title Rect", row);
+  const float titleW = titleOnly ? 400.0f : 300.0f;
+  node->titleRect->Place({-width / 2 + 16 + titleW / 2, 0}, {titleW, h});
+  node->titleText = Cell(s, node->titleRect, "Title", 0, titleOnly ? 400 : 300, h - 4, 30, Ink, TextAnchor::MiddleLeft);
+  node->titleText->GetNode().Stretch();
+  node->numText = Cell(s, row, "Num", width / 2 - 230, 120, h - 4, 30, Ink, TextAnchor::MiddleRight);
+  node->rateText = Cell(s, row, "Rate", width / 2 - 80, 130, h - 4, 28, Felt, TextAnchor::MiddleRight);
+  node->SetInfo(title, num, total, lossCount, titleOnly);
+  ++lossCount;
+  return node;
+}
+
+void RecordManager::InitAddData() {
+  if (totalCountText) totalCountText->text = TotalCountText();
+  if (rateCountText) rateCountText->text = TotalRateText();
+  lossCount = 0;
+  const int total = SaveData::PlayCount();
+  for (const RecordLossRow& r : MakeRecordLossRows()) {
+    CreateRecordLossNode(Localization::GetText(r.titleKey), r.num, total, r.titleOnly);
+  }
+}
+
+void RecordManager::DeleteLogData() {
+  TaikyokuLogManager::TaikyokuLogDataRefresh();
+  Log("対局履歴を削除しました");
+  KifuScreenTab = 1;  // come back to the statistics
+  Scene& s = GetNode().GetScene();
+  s.LoadScreen(s.ScreenName());
+}
+
+// --- paging --------------------------------------------------------------------------------------
+
+void RecordScrollManager::Start() { ViewCount[0] = 1; }
+
+void RecordScrollManager::Update() {
+  if (Input::GetMouseButtonDown(0)) tapFlg = true;
+  if (Input::GetMouseButtonUp(0)) tapFlg = false;
+  if (tapFlg || !content) return;
+  const float x = content->Rect().anchoredPosition.x;
+  const bool first = x > -400;
+  const bool second = x >= -1600 && x <= -400;
+  if (recordButtonList[0] && recordButtonList[0]->ActiveSelf() != first) recordButtonList[0]->SetActive(first);
+  if (recordButtonList[1] && recordButtonList[1]->ActiveSelf() != second) recordButtonList[1]->SetActive(second);
+}
+
+void RecordScrollManager::SnapScrollRect(int num) {
+  if (snapScrollRect) snapScrollRect->SnapToPage(num, 0);
+}
+
+void RecordScrollManager::Remap(const CopyContext& ctx) {
+  for (auto& b : recordButtonList) b = ctx.Map(b);
+  content = ctx.Map(content);
+  snapScrollRect = ctx.Map(snapScrollRect);
+}
+
+// --- layout --------------------------------------------------------------------------------------
+
+RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas) {
+  const Vec2 size = page->RectSize();
+  const float pageW = RecordScrollManager::PageWidth;
+  ScrollRect* scroll = MakeScrollView(s, page, "Record Scroll", {0, 0}, size, {pageW * 2, size.y});
+  scroll->vertical = false;
+  scroll->horizontalPages = 2;
+  Node* content = scroll->content;
+  auto* paging = page->AddComponent<RecordScrollManager>();
+  paging->content = content;
+  paging->snapScrollRect = scroll;
+  auto* m = page->AddComponent<RecordManager>();
+
+  auto pageNode = [&](int i) {
+    Node* p = s.CreateUiNode(i == 0 ? "Record Page 1" : "Record Page 2", content);
+    p->Rect().anchorMin = p->Rect().anchorMax = {0, 1};
+    p->Rect().pivot = {0, 1};
+    p->Rect().sizeDelta = {pageW, size.y};
+    p->Rect().anchoredPosition = {pageW * static_cast<float>(i), 0};
+    return p;
+  };
+  Node* p1 = pageNode(0);
+  Node* p2 = pageNode(1);
+  const float top = size.y / 2;
+  const float cardW = 660;
+
+  // Totals.
+  {
+    Node* card = Block(s, p1, "Totals", "", {0, top - 70}, {cardW, 110});
+    MakeKeyedText(s, card, "Games Label", "record.games", {-230, 18}, {180, 40}, 24, InkSoft);
+    m->totalCountText = Cell(s, card, "Total Count Text", -230, 180, 56, 40, Ink);
+    m->totalCountText->GetNode().Rect().anchoredPosition = {-230, -22};
+    m->totalCountText->bold = true;
+    MakeKeyedText(s, card, "Rate Label", "record.winRate", {100, 18}, {240, 40}, 24, InkSoft);
+    m->rateCountText = Cell(s, card, "Rate Count Text", 100, 240, 56, 40, Felt);
+    m->rateCountText->GetNode().Rect().anchoredPosition = {100, -22};
+    m->rateCountText->bold = true;
+  }
+  // Per level.
+  const float levelRows = static_cast<float>(SaveData::CPULevelMax);
+  const float levelH = 110 + levelRows * m->interbal;
+  const float levelY = top - 140 - levelH / 2;
+  {
+    Node* card = Block(s, p1, "Levels", "record.byLevel", {0, levelY}, {cardW, levelH});
+    Node* head = TopRow(s, card, "Header", cardW - 40, 36, 64);
+    Cell(s, head, "Win", -(cardW - 40) / 2 + 230, 110, 34, 24, InkSoft)->text = Localization::GetText("record.win");
+    Cell(s, head, "Lose", -(cardW - 40) / 2 + 340, 110, 34, 24, InkSoft)->text = Localization::GetText("record.lose");
+    Cell(s, head, "Draw", -(cardW - 40) / 2 + 450, 110, 34, 24, InkSoft)->text = Localization::GetText("record.draw");
+    Cell(s, head, "Rate", (cardW - 40) / 2 - 80, 140, 34, 24, InkSoft)->text = Localization::GetText("record.rate");
+    Node* rows = TopRow(s, card, "Content", cardW - 40, levelRows * m->interbal, 102);
+    m->content = rows;
+  }
+  // Recent games.
+  auto* logList = p1->AddComponent<TaikyokuLogList>();
+  m->logList = logList;
+  const float logH = 80 + static_cast<float>(logList->dataMax) * logList->interbal;
+  const float logY = levelY - levelH / 2 - 30 - logH / 2;
+  {
+    Node* card = Block(s, p1, "Recent", "record.log", {0, logY}, {cardW, logH});
+    logList->content = TopRow(s, card, "Content", cardW - 40, static_cast<float>(logList->dataMax) * logList->interbal, 64);
+    Text* none = MakeKeyedText(s, card, "Empty", "record.noLog", {0, -20}, {560, 60}, 28, InkSoft);
+    logList->emptyText = &none->GetNode();
+  }
+  // Clearing the history, with a question first.
+  {
+    Node* d = MakeDialog(s, canvas, "Record Delete Dialog", {620, 360});
+    Node* f = d->Find("Frame");
+    MakeKeyedText(s, f, "Message", "record.deleteConfirm", {0, 60}, {560, 160}, 30, Ink);
+    Node* no = MakeKeyedButton(s, f, "No Button", "common.cancel", {-145, -105}, {240, 80}, ButtonKind::Quiet, 30, true);
+    Node* yes = MakeKeyedButton(s, f, "Yes Button", "record.deleteLog", {145, -105}, {240, 80}, ButtonKind::Primary, 28);
+    auto* oc = d->GetComponent<DialogOpenClose>();
+    OnClick(no, [oc] { oc->Close(); });
+    OnClick(yes, [m] { m->DeleteLogData(); });
+    m->deleteDialog = d;
+  }
+  const float buttonsY = -top + 50;
+  Node* del = MakeKeyedButton(s, p1, "Delete Log Button", "record.deleteLog", {-170, buttonsY}, {280, 72},
+                              ButtonKind::Quiet, 26);
+  OnClick(del, [m] { m->deleteDialog->SetActive(true); });
+
+  // Second page: the counters.
+  {
+    const float rows = 10;
+    const float h = 80 + rows * m->lossInterbal;
+    Node* card = Block(s, p2, "Counters", "record.counters", {0, top - 20 - h / 2}, {cardW, h});
+    m->lossContent = TopRow(s, card, "Content", cardW - 40, rows * m->lossInterbal, 64);
+  }
+
+  // Page buttons: to the counters from the first page, back from the second.
+  Node* next = MakeKeyedButton(s, p1, "Record Next Button", "record.more", {150, buttonsY}, {330, 72},
+                               ButtonKind::Secondary, 26);
+  Node* prev = MakeKeyedButton(s, p2, "Record Prev Button", "record.backPage", {-150, -top + 50}, {330, 72},
+                               ButtonKind::Secondary, 26);
+  paging->recordButtonList = {next, prev};
+  OnClick(next, [paging] { paging->SnapScrollRect(1); });
+  OnClick(prev, [paging] { paging->SnapScrollRect(0); });
+  return m;
+}
