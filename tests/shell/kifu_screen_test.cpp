@@ -1,0 +1,253 @@
+// The saved-games screen headless: rows from the stored slots, retitle, delete, replay, and the
+// game screen's save panel answering a full list.
+#include <string>
+#include <vector>
+
+#include "game/piece_manager.h"
+#include "records/kifu_slots.h"
+#include "shell/kifu_screen.h"
+#include "shell/record_screen.h"
+#include "shell_fixture.h"
+
+namespace {
+
+std::string EndLog(int level, int nante, int result, int sente = 0) {
+  return TaikyokuLogData({2024, 5, 1, 13, 45, 7}, static_cast<PlayerType>(level), sente, nante, result, 0, 0, "")
+      .GetToString();
+}
+
+class KifuScreenTest : public shell_test::ShellTest {
+ protected:
+  void SetUp() override {
+    store->SetInt("SaveData.LanguageKey", 0);
+    SaveData::SetLanguage();
+    KifuScreenTab = 0;
+    PieceManager::LoadKifuNo = 0;
+  }
+  void TearDown() override { PieceManager::LoadKifuNo = 0; }
+
+  void SeedThree() {
+    KifuSlots::KifuSave("e4 e5", EndLog(2, 57, TaikyokuLogData::WIN), "First");
+    KifuSlots::KifuSave("d4 d5", EndLog(-1, 34, TaikyokuLogData::DRAW, 1), "Family");
+    KifuSlots::KifuSave("c4", EndLog(3, 88, TaikyokuLogData::LOSE), "Third");
+  }
+  KifuLocalUserDataManager* Manager() { return scene().FindFirst<KifuLocalUserDataManager>(true); }
+  std::vector<std::string> RowTitles() {
+    std::vector<std::string> out;
+    for (KifuItem* item : Manager()->kifuItemList) out.push_back(item->titleText->text);
+    return out;
+  }
+  void Settle() { world.Step(40); }
+};
+
+TEST_F(KifuScreenTest, RowsShowEachSlotsGameAndTheCountLabel) {
+  SeedThree();
+  Open("Kifu");
+  KifuLocalUserDataManager* m = Manager();
+  ASSERT_NE(m, nullptr);
+  EXPECT_FALSE(m->gameScene);
+  EXPECT_EQ(m->kifuDataNumText->text, Localization::GetText("t48") + " (3 / 10)");
+  ASSERT_EQ(m->kifuItemList.size(), 3u);
+  EXPECT_FALSE(Shown("None Kifu Data Text"));
+
+  KifuItem* two = m->kifuItemList[1];
+  EXPECT_EQ(two->kifuNumber, 2);
+  EXPECT_EQ(two->titleText->text, "Family");
+  EXPECT_EQ(two->levelText->text, Localization::GetText("t81"));
+  EXPECT_EQ(two->tebanText->text, Localization::GetText("t12"));
+  EXPECT_EQ(two->winText->text, Localization::GetText("t43"));
+  EXPECT_EQ(two->tesuuText->text, "34" + Localization::GetText("t46"));
+  EXPECT_EQ(two->daylText->text, "2024/05/01 13:45:07");
+  KifuItem* one = m->kifuItemList[0];
+  EXPECT_EQ(one->levelText->text, Localization::GetText("t10") + "2");
+  EXPECT_EQ(one->tebanText->text, Localization::GetText("t11"));
+  EXPECT_EQ(one->winText->text, Localization::GetText("t41"));
+  EXPECT_TRUE(one->replayButton->ActiveInHierarchy());
+}
+
+TEST_F(KifuScreenTest, EmptyListSaysSo) {
+  Open("Kifu");
+  EXPECT_TRUE(Manager()->kifuItemList.empty());
+  EXPECT_TRUE(Shown("None Kifu Data Text"));
+  EXPECT_EQ(Manager()->kifuDataNumText->text, Localization::GetText("t48") + " (0 / 10)");
+}
+
+TEST_F(KifuScreenTest, RetitleThroughTheEditDialogStripsSeparators) {
+  SeedThree();
+  Open("Kifu");
+  KifuLocalUserDataManager* m = Manager();
+  m->kifuItemList[2]->Edit();
+  world.Step(1);
+  EXPECT_TRUE(Shown("Kifu Edit Dialog"));
+  EXPECT_EQ(m->inputField->GetText(), "Third");
+  m->inputField->SetText("a_b,c");
+  Click("Canvas/Kifu Edit Dialog/Frame/Set Button");
+  Settle();
+  EXPECT_FALSE(Shown("Kifu Edit Dialog"));
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"First", "Family", "abc"}));
+  EXPECT_EQ(SaveData::UserKifuLoad(3), "c4");
+
+  // An empty title asks for one and changes nothing.
+  m->kifuItemList[0]->Edit();
+  m->inputField->SetText("");
+  Click("Canvas/Kifu Edit Dialog/Frame/Set Button");
+  world.Step(1);
+  EXPECT_TRUE(Shown("Kifu Input Null Dialog"));
+  EXPECT_EQ(KifuSlots::KifuLoad(1)->log.title, "First");
+}
+
+TEST_F(KifuScreenTest, DeleteFromTheDialogMovesLaterRowsUp) {
+  SeedThree();
+  Open("Kifu");
+  KifuLocalUserDataManager* m = Manager();
+  m->kifuItemList[0]->Edit();
+  Click("Canvas/Kifu Edit Dialog/Frame/Delete Button");
+  world.Step(1);
+  ASSERT_TRUE(Shown("Kifu Clear Dialog"));
+  Click("Canvas/Kifu Clear Dialog/Frame/Yes Button");
+  Settle();
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Family", "Third"}));
+  EXPECT_EQ(m->kifuItemList[0]->kifuNumber, 1);
+  EXPECT_EQ(m->kifuDataNumText->text, Localization::GetText("t48") + " (2 / 10)");
+  EXPECT_FALSE(KifuSlots::Occupied(3));
+}
+
+TEST_F(KifuScreenTest, DamagedSlotRowOffersOnlyDeletionAndEditsFindTheirOwnSlot) {
+  SeedThree();
+  SaveData::UserKifuRecord(2, "d4 d5", "not an entry");
+  Open("Kifu");
+  KifuLocalUserDataManager* m = Manager();
+  ASSERT_EQ(m->kifuItemList.size(), 3u);
+  KifuItem* damaged = m->kifuItemList[1];
+  EXPECT_EQ(damaged->titleText->text, Localization::GetText("kifu.damaged"));
+  EXPECT_FALSE(damaged->replayButton->ActiveSelf());
+  damaged->Edit();
+  world.Step(1);
+  EXPECT_TRUE(Shown("Kifu Clear Dialog"));
+  EXPECT_FALSE(Shown("Kifu Edit Dialog"));
+  Click("Canvas/Kifu Clear Dialog/Frame/Yes Button");
+  Settle();
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"First", "Third"}));
+
+  m->KifuSlotTap(2);
+  EXPECT_EQ(m->nowKifuItem, m->kifuItemList[1]);
+  EXPECT_EQ(m->nowKifuData->log.title, "Third");
+}
+
+TEST_F(KifuScreenTest, ReplayStartsTheGameScreenOnThatSlot) {
+  SeedThree();
+  PieceManager::SetBeginner(BeginnerType::Promotion);
+  Open("Kifu");
+  Manager()->kifuItemList[2]->Replay();
+  EXPECT_EQ(PieceManager::LoadKifuNo, 3);
+  EXPECT_FALSE(PieceManager::Beginner);
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(scene().ScreenName(), "Game");
+}
+
+TEST_F(KifuScreenTest, ExtraSlotsGrowTheListUntilTheLimit) {
+  Open("Kifu");
+  KifuLocalUserDataManager* m = Manager();
+  m->KifuExtentionButton();
+  world.Step(1);
+  ASSERT_TRUE(Shown("Kifu Extention Dialog"));
+  Click("Canvas/Kifu Extention Dialog/Frame/Yes Button");
+  EXPECT_EQ(m->kifuDataNumText->text, Localization::GetText("t48") + " (0 / 20)");
+  SaveData::SetKifuExtention(90);
+  Settle();
+  m->KifuExtentionButton();
+  world.Step(1);
+  EXPECT_FALSE(Shown("Kifu Extention Dialog"));
+}
+
+TEST_F(KifuScreenTest, GameSavePanelSavesOnceAndOffersTheListWhenFull) {
+  Open("Title");
+  platform::Node* canvas = scene().CreateCanvas("Test Canvas", 10);
+  platform::Node* saveButton = scene().CreateUiNode("Kifu Save Button", canvas);
+  KifuLocalUserDataManager* m = BuildKifuList(scene(), canvas, nullptr, true);
+  m->Open();
+  m->gameScene = true;  // as on the game screen
+  PieceManager pm;
+  pm.kifu = "e4 e5 Qh5";
+  pm.log = EndLog(1, 3, TaikyokuLogData::WIN);
+  m->pieceManager = &pm;
+
+  m->OpenKifuSave();
+  world.Step(1);
+  ASSERT_TRUE(Shown("Kifu Edit Dialog Game"));
+  m->inputFieldGame->SetText("");
+  m->kifuCommentSetButton();
+  world.Step(1);
+  EXPECT_TRUE(Shown("Kifu Input Null Dialog"));
+  EXPECT_FALSE(KifuSlots::Occupied(1));
+
+  m->inputFieldGame->SetText("Quick, win");
+  m->kifuCommentSetButton();
+  Settle();
+  EXPECT_EQ(KifuSlots::KifuLoad(1)->log.title, "Quick win");
+  EXPECT_TRUE(Shown("Kifu Success Dialog"));
+  EXPECT_FALSE(Shown("Kifu Edit Dialog Game"));
+  EXPECT_FALSE(saveButton->ActiveSelf()) << "a game is saved once from its result";
+
+  for (int i = 2; i <= 10; ++i) KifuSlots::KifuSave("d4", EndLog(1, i, TaikyokuLogData::LOSE), "G" + std::to_string(i));
+  EXPECT_FALSE(m->SaveKifu(pm, "eleventh"));
+  world.Step(1);
+  EXPECT_TRUE(Shown("Kifu Check Dialog"));
+  EXPECT_TRUE(Shown("Kifu Scroll Dialog"));
+  ASSERT_EQ(m->kifuItemList.size(), 10u);
+  EXPECT_EQ(m->kifuItemList[0]->replayButton, nullptr) << "no replay from the game screen";
+
+  // Deleting one from that list makes room for the save.
+  m->EditButton(4);
+  world.Step(1);
+  EXPECT_TRUE(Shown("Kifu Clear Dialog"));
+  m->KifuDeleteButton();
+  EXPECT_TRUE(m->SaveKifu(pm, "eleventh"));
+  EXPECT_EQ(KifuSlots::KifuLoad(10)->log.title, "eleventh");
+}
+
+TEST_F(KifuScreenTest, StatisticsTabShowsTotalsLevelsRecentGamesAndCounters) {
+  for (int i = 0; i < 10; ++i) {
+    TaikyokuLogManager::SetKyokumenLogData(
+        TaikyokuLogData({2024, 1, i + 1, 9, 0, 0}, PlayerType::Cpu3, 0, 20, i < 3 ? TaikyokuLogData::WIN : TaikyokuLogData::DRAW, 0, 0, ""),
+        true);
+  }
+  SaveData::SetPlayCount(4);
+  SaveData::SetWinCount(1);
+  SaveData::AddSpecialMove(SpecialMove::Castling, false, 6);
+  Open("Kifu");
+  Click("Record Tab");
+  world.Step(2);
+  EXPECT_TRUE(Shown("Record Page"));
+  EXPECT_FALSE(Shown("Kifu Page"));
+  auto* m = scene().FindFirst<RecordManager>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->totalCountText->text, "4");
+  EXPECT_EQ(m->rateCountText->text, "0.250");
+  auto levels = scene().FindAll<RecordNode>();
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[2]->win->text, "3");
+  EXPECT_EQ(levels[2]->draw->text, "7");
+  EXPECT_EQ(levels[2]->rate->text, "1.000");
+  auto recent = scene().FindAll<TaikyokuLogNode>();
+  ASSERT_EQ(recent.size(), 6u);
+  EXPECT_EQ(recent[0]->date->text, "2024/01/05");
+  EXPECT_EQ(recent[5]->date->text, "2024/01/10");
+  auto counters = scene().FindAll<RecordLossNode>();
+  ASSERT_EQ(counters.size(), 10u);
+  EXPECT_EQ(counters[1]->titleText->text, Localization::GetText("t127"));
+  EXPECT_EQ(counters[1]->numText->text, "6");
+  EXPECT_EQ(counters[1]->rateText->text, "1.500");
+  EXPECT_EQ(counters[4]->numText->text, "") << "the pieces-lost heading has no number";
+
+  // Clearing the history keeps the totals and comes back to this tab.
+  Click("Delete Log Button");
+  Click("Canvas/Record Delete Dialog/Frame/Yes Button");
+  world.Step(2);
+  EXPECT_TRUE(Shown("Record Page"));
+  EXPECT_TRUE(scene().FindAll<TaikyokuLogNode>().empty());
+  EXPECT_EQ(scene().FindFirst<RecordManager>()->totalCountText->text, "4");
+  EXPECT_EQ(scene().FindAll<RecordNode>()[2]->win->text, "0");
+}
+
+}  // namespace
