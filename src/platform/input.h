@@ -78,6 +78,10 @@ class Input {
   static int TouchCount();
   static Touch GetTouch(int index);
   static const std::vector<Touch>& Touches();
+  // Off: only the first finger down is tracked until it lifts (the game's start-up switches it
+  // off). A mode, not frame state: Reset() leaves it as it is.
+  static void SetMultiTouchEnabled(bool on);
+  static bool MultiTouchEnabled();
 
   static bool GetKeyDown(Key k);
   static bool GetKey(Key k);

@@ -9,6 +9,7 @@
 #include "shell/help_manager.h"
 #include "shell/kifu_screen.h"
 #include "shell/localization.h"
+#include "shell/main_manager.h"
 #include "shell/panel_kit.h"
 #include "shell/scene_change.h"
 #include "shell/shell_style.h"
@@ -40,7 +41,9 @@ Routing& Route() {
 void BuildBoot(Scene& s) {
   // The text table follows the stored language from the first screen on.
   Localization::InstallLanguageHook();
-  if (Service<KeyValueStore>::TryGet()) SaveData::SetLanguage();
+  // The application controller loads the language among its start-up steps; it needs the store.
+  if (Service<KeyValueStore>::TryGet() && !MainManager::Instance())
+    s.CreateNode(MainManager::ObjectName)->AddComponent<MainManager>();
   if (BootContent()) BootContent()(s);
   Node* canvas = s.CreateCanvas("Canvas");
   Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Felt);

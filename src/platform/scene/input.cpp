@@ -31,6 +31,8 @@ State& S() {
   return s;
 }
 
+bool multiTouch = true;
+
 int K(Key k) { return std::clamp(static_cast<int>(k), 0, KeyCount - 1); }
 
 }  // namespace
@@ -99,7 +101,8 @@ void Input::BeginFrame() {
         break;
       case InputEvent::Kind::TouchDown: {
         auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](auto& t) { return t.fingerId == e.id; });
-        if (it == s.touches.end()) s.touches.push_back({e.id, e.position, {0, 0}, TouchPhase::Began});
+        if (it == s.touches.end() && (multiTouch || s.touches.empty()))
+          s.touches.push_back({e.id, e.position, {0, 0}, TouchPhase::Began});
         break;
       }
       case InputEvent::Kind::TouchMove:
@@ -160,6 +163,8 @@ Touch Input::GetTouch(int i) {
   return t[static_cast<size_t>(i)];
 }
 const std::vector<Touch>& Input::Touches() { return S().touches; }
+void Input::SetMultiTouchEnabled(bool on) { multiTouch = on; }
+bool Input::MultiTouchEnabled() { return multiTouch; }
 bool Input::GetKeyDown(Key k) { return S().keyDown[K(k)]; }
 bool Input::GetKey(Key k) { return S().key[K(k)]; }
 bool Input::GetKeyUp(Key k) { return S().keyUp[K(k)]; }
