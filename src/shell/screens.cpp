@@ -5,6 +5,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
+#include "shell/chess_induction.h"
 #include "shell/dialog.h"
 #include "shell/help_manager.h"
 #include "shell/kifu_screen.h"
@@ -112,6 +113,7 @@ void RegisterScreens() {
   RegisterGameScreen();
   RegisterPlaceholder("Help", "help.title");
   RegisterHelpScreen();
+  InstallChessInduction();
   RegisterPlaceholder("Kifu", "title.kifu");
   RegisterKifuScreen();
   auto previous = Scene::Main().onScreenLoaded;
