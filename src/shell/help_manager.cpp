@@ -366,7 +366,7 @@ void BuildHelpScreen(Scene& s) {
     const char* names[] = {"Promotion Button", "Enpassant Button", "Castling Button", "Stalemate Button"};
     for (int i = 0; i < 4; ++i) {
       Node* b = MakeKeyedButton(s, frame, names[i], lessons[i].first, {0, 140.0f - i * 100.0f}, {480, 84},
-                                ButtonKind::Secondary, 32);
+                                ButtonKind::Primary, 32);
       auto fn = lessons[i].second;
       OnClick(b, [help, fn] { (help->*fn)(); });
     }
