@@ -9,6 +9,16 @@
 
 enum class RingKind : int { None = 0, Select = 1, Green = 2 };
 
+// What the lesson result panel shows.
+struct BeginnerResultView {
+  int result = 0;      // the picture: WIN 0, LOSE 1, DRAW 2
+  bool light = false;  // the glow of a passed lesson
+  std::string pieveMoveText, normalRuleText, specialRuleText;  // progress: "1/1", "0/1", "3/4"
+  bool nextShown = false;
+  std::string nextTextKey;      // "t34" once every lesson is finished; "" keeps the button's label
+  bool chessInduction = false;  // the promotional panel opens over it
+};
+
 class BoardPresenter {
  public:
   virtual ~BoardPresenter() = default;
@@ -52,6 +62,20 @@ class BoardPresenter {
   // Captured pieces: `byWhite` counts Black pieces taken by White; index 0 pawn .. 4 queen.
   virtual void SetPieceCount(bool byWhite, int index, int count) {}
   virtual void SetClockText(std::string_view text) {}
+
+  // Lessons; texts come as keys of the text table. The opening banner, the button that opens the
+  // rule panel (its keyed label, "" while the counter label shows instead), the counter label
+  // (prefixKey's text, the number, suffixKey's text), the rule panel and the result panel.
+  virtual void ShowRuleEffect(std::string_view textKey) {}
+  virtual void ShowRuleButton(bool show, std::string_view textKey) {}
+  virtual void SetRuleButtonCounter(std::string_view prefixKey, int count, std::string_view suffixKey) {}
+  virtual void ShowRulePanel(bool show, std::string_view textKey) {}
+  virtual void ShowBeginnerResult(const BeginnerResultView& panel) {}
+  // The stalemate lesson's stage label, "S1" .. "S38".
+  virtual void SetStalemateStageText(std::string_view text) {}
+  virtual void SetMusicVolume(float volume) {}
+  // Opens a screen by name ("Game", "Help", "Title") with the usual fade.
+  virtual void ChangeScreen(std::string_view name) {}
 
   // Sounds by clip name.
   virtual void PlaySe(std::string_view name, bool loop) {}

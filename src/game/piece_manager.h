@@ -133,6 +133,8 @@ class PieceManager {
   int handiTurn = 0;
   int beginnerEnpassantCount = 0;
   bool settingOpen = false;
+  // A lesson's rule panel covers the board.
+  bool ruleOpen = false;
 
   BoardGrid<MoveEffect> moveEffectList{};
   BoardGrid<DominanceEffect> dominanceEffectList{};

@@ -95,7 +95,9 @@ void PieceManager::AddDominanceAt(int x, int y, bool isPlayer, bool pawnAttack) 
 void PieceManager::CheckPawn(Piece& piece) {
   const int dir = piece.isPlayer ? 1 : -1;
   std::array<MG::Point, 2> forward{MG::Point(piece.x, piece.y + dir), MG::Point(piece.x, piece.y + 2 * dir)};
-  CheckGo(std::span<const MG::Point>(forward.data(), piece.moveCount <= 0 ? 2 : 1), piece.isPlayer, false, true);
+  // The double step only from the home rank: the en passant lesson's pawns stand on rank 5 unmoved.
+  const bool doubleStep = piece.moveCount <= 0 && piece.y == (piece.isPlayer ? 1 : 6);
+  CheckGo(std::span<const MG::Point>(forward.data(), doubleStep ? 2 : 1), piece.isPlayer, false, true);
   const MG::Point left(piece.x - 1, piece.y + dir);
   CheckGo(std::span<const MG::Point>(&left, 1), piece.isPlayer, true, false);
   const MG::Point right(piece.x + 1, piece.y + dir);

@@ -20,7 +20,7 @@ bool PieceManager::CheckCPUTurn() const {
 }
 
 bool PieceManager::AcceptsTouch() const {
-  return !gameSet && !IsLoadKifu() && !CheckCPUTurn() && !AnimationNow() && !settingOpen;
+  return !gameSet && !IsLoadKifu() && !CheckCPUTurn() && !AnimationNow() && !settingOpen && !ruleOpen;
 }
 
 void PieceManager::SetSelectEffect(Piece* piece) {
