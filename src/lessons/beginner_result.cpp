@@ -1,0 +1,73 @@
+#include "lessons/beginner_result.h"
+
+#include <fmt/format.h>
+
+#include "game/piece_manager.h"
+#include "records/taikyoku_log.h"
+#include "lessons/chess_induction.h"
+#include "lessons/help_manager.h"
+#include "platform/log.h"
+#include "records/save_data.h"
+
+namespace {
+
+std::string Progress(int finished, int of) { return fmt::format("{}/{}", finished, of); }
+
+}  // namespace
+
+void BeginnerResult::SetResult(int result, bool stalemate) {
+  if (result < TaikyokuLogData::WIN || result > TaikyokuLogData::DRAW) {
+    platform::Log("レッスン結果の値が不正です: {}", result);
+    result = TaikyokuLogData::LOSE;
+  }
+  shown = true;
+  panel = {};
+  panel.result = result;
+  panel.light = result == TaikyokuLogData::WIN;
+
+  auto done = [](BeginnerType t) { return SaveData::GetBeginner(t) ? 1 : 0; };
+  panel.pieveMoveText = Progress(done(BeginnerType::PieveMove), 1);
+  panel.normalRuleText = Progress(done(BeginnerType::NormalRule), 1);
+  const int special = done(BeginnerType::Promotion) + done(BeginnerType::Enpassant) + done(BeginnerType::Castling) +
+                      done(BeginnerType::Stalemate);
+  panel.specialRuleText = Progress(special, 4);
+
+  // Once a lesson is finished the way on is open, also after a later failed attempt.
+  const BeginnerType lesson = PieceManager::BeginnerType;
+  panel.nextShown = lesson != BeginnerType::None && SaveData::GetBeginner(lesson);
+  if (panel.nextShown && SaveData::GetNextBeginner() == BeginnerType::None) panel.nextTextKey = "t34";
+  panel.chessInduction = ChessInduction::ChessInductionCheck(true);
+
+  if (presenter_) {
+    presenter_->SetMusicVolume(0.2f);
+    presenter_->PlaySe("result2", false);
+    presenter_->ShowBeginnerResult(panel);
+  }
+  platform::Log("レッスン結果 {} {} ステイルメイト {}", static_cast<int>(lesson), result, stalemate);
+}
+
+void BeginnerResult::Retry() {
+  if (PieceManager::BeginnerType == BeginnerType::Stalemate) PieceManager::OnceStalemateRandomOff = true;
+  Open("Game");
+}
+
+void BeginnerResult::Next() {
+  const BeginnerType next = SaveData::GetNextBeginner();
+  switch (next) {
+    case BeginnerType::None: Open("Title"); return;
+    case BeginnerType::PieveMove: HelpManager::HelpTypeStatic = HelpManager::HelpType::Koma; break;
+    case BeginnerType::NormalRule: HelpManager::HelpTypeStatic = HelpManager::HelpType::NormalRule; break;
+    default:
+      HelpManager::HelpTypeStatic = HelpManager::HelpType::SpecialRule;
+      HelpManager::NextHelp = true;
+      break;
+  }
+  Open("Help");
+}
+
+void BeginnerResult::Back() { Open("Help"); }
+
+void BeginnerResult::Open(std::string_view screen) {
+  if (presenter_) presenter_->ChangeScreen(screen);
+  else platform::Log("画面を切り替えられません: {}", screen);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The panel that ends a lesson: success or failure, the lesson progress, and where to go next.
+#include <string_view>
+
+#include "game/board_presenter.h"
+#include "game/chess_types.h"
+
+class BeginnerResult {
+ public:
+  // What the panel shows; `shown` is false until SetResult.
+  bool shown = false;
+  BeginnerResultView panel;
+
+  explicit BeginnerResult(BoardPresenter* presenter = nullptr) : presenter_(presenter) {}
+  void SetPresenter(BoardPresenter* presenter) { presenter_ = presenter; }
+
+  // Shows the panel for the lesson PieceManager::BeginnerType with `result` (WIN 0, LOSE 1,
+  // DRAW 2); `stalemate`: the game ended in stalemate.
+  void SetResult(int result, bool stalemate);
+
+  // The panel's buttons. Each opens another screen; Next and Back also say which help to open.
+  // Retry: the same lesson again (for the stalemate lesson, the same puzzle once more).
+  void Retry();
+  // The first unfinished lesson's help pages, or the title once every lesson is finished.
+  void Next();
+  void Back();
+
+ private:
+  void Open(std::string_view screen);
+  BoardPresenter* presenter_;
+};

@@ -1,0 +1,152 @@
+#pragma once
+// A game screen in lesson mode over a memory store, a fixed clock, a seeded random source and a
+// recording upload sender, with a presenter that also writes down the lesson's panels.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/piece_manager.h"
+#include "game/recording_presenter.h"
+#include "lessons/beginner_lesson.h"
+#include "lessons/help_manager.h"
+#include "mg/server_calls.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/service.h"
+#include "platform/store.h"
+#include "records/save_data.h"
+
+class TutorialCalls : public MG::GameServerCalls {
+ public:
+  std::vector<int> tutorials;
+  int games = 0;
+  void UpdateTutorial(int tutorial) override { tutorials.push_back(tutorial); }
+  void InsertKifu(const MG::FinishedGame&) override { ++games; }
+};
+
+class LessonPresenter : public RecordingBoardPresenter {
+ public:
+  std::string ruleEffect, ruleButtonKey, rulePanelKey, stageText;
+  bool ruleButtonShown = false, rulePanelShown = false;
+  std::vector<int> counters;  // every number the counter label showed, in order
+  std::vector<BeginnerResultView> results;
+  std::vector<std::string> screens;
+  float musicVolume = 1.0f;
+
+  void ShowRuleEffect(std::string_view key) override { ruleEffect = key; }
+  void ShowRuleButton(bool show, std::string_view key) override { ruleButtonShown = show, ruleButtonKey = key; }
+  void SetRuleButtonCounter(std::string_view prefix, int count, std::string_view suffix) override {
+    counters.push_back(count);
+    calls.push_back(fmt::format("counter {} {} {}", prefix, count, suffix));
+  }
+  void ShowRulePanel(bool show, std::string_view key) override { rulePanelShown = show, rulePanelKey = key; }
+  void ShowBeginnerResult(const BeginnerResultView& panel) override { results.push_back(panel); }
+  void SetStalemateStageText(std::string_view text) override { stageText = text; }
+  void SetMusicVolume(float v) override { musicVolume = v; }
+  void ChangeScreen(std::string_view name) override { screens.emplace_back(name); }
+};
+
+// Asked for moves but never answers: the tests play the computer's moves themselves.
+class SilentEngine : public EngineBridge {
+ public:
+  void CreateEngines(PieceManager&) override {}
+  void MakeMove(PieceManager&, bool) override {}
+};
+
+class LessonTest : public testing::Test {
+ protected:
+  LessonTest() {
+    platform::FrameLoop::Main().Reset();
+    ResetStatics();
+    SaveData::SetChessAnime(false);
+  }
+  ~LessonTest() override {
+    pm.reset();
+    lesson.reset();
+    ResetStatics();
+    platform::FrameLoop::Main().Reset();
+  }
+
+  static void ResetStatics() {
+    PieceManager::LoadKifuNo = 0;
+    PieceManager::SetBeginner(BeginnerType::None, true);
+    PieceManager::StalemateStageNo = 0;
+    PieceManager::StalemateRandom = true;
+    PieceManager::OnceStalemateRandomOff = false;
+    HelpManager::HelpTypeStatic = HelpManager::HelpType::Koma;
+    HelpManager::NextHelp = false;
+  }
+
+  // Opens the game screen on `type` (a fresh controller and lesson, as a screen visit does).
+  PieceManager& Open(BeginnerType type) {
+    pm.reset();
+    PieceManager::SetBeginner(type, true);
+    view = std::make_unique<LessonPresenter>();
+    lesson = MakeLessonHooks();
+    pm = std::make_unique<PieceManager>(view.get());
+    pm->lessonHooks = lesson.get();
+    pm->engineBridge = &engine;
+    pm->Start();
+    return *pm;
+  }
+
+  // A fixed puzzle of the stalemate lesson, stage counted from 0.
+  PieceManager& OpenStage(int stage) {
+    PieceManager::StalemateRandom = false;
+    PieceManager::StalemateStageNo = stage;
+    return Open(BeginnerType::Stalemate);
+  }
+
+  // One move in long algebraic form, touched the way a player does; false when refused.
+  bool Touch(const std::string& m) {
+    const int fx = m[0] - 'a', fy = m[1] - '1', tx = m[2] - 'a', ty = m[3] - '1';
+    Piece* piece = pm->GetPieceFromXY(fx, fy);
+    if (!piece) return false;
+    pm->PressBoard(piece, nullptr);
+    const MoveEffect& marker = pm->moveEffectList[ty][tx];
+    if (!pm->moveOK || !marker.active) return false;
+    pm->PressBoard(nullptr, &marker);
+    if (pm->stopTurn && m.size() == 5) {
+      switch (m[4]) {
+        case 'q': pm->PromotionQueen(); break;
+        case 'r': pm->PromotionRook(); break;
+        case 'b': pm->PromotionBishop(); break;
+        case 'n': pm->PromotionKnight(); break;
+      }
+    }
+    return true;
+  }
+  // Plays the moves in turn; stops at the first refused one and says which.
+  std::string Play(const std::string& moves) {
+    std::istringstream in(moves);
+    for (std::string m; in >> m;)
+      if (!Touch(m)) return m;
+    return "";
+  }
+
+  const Piece* At(const std::string& square) const { return pm->GetPieceFromXY(square[0] - 'a', square[1] - '1'); }
+  int Alive(bool white) const {
+    int n = 0;
+    for (const Piece* p : white ? pm->piecePlayerList : pm->pieceEnemyList) n += p->isDead ? 0 : 1;
+    return n;
+  }
+  const BeginnerResultView& LastResult() const { return view->results.back(); }
+
+  std::unique_ptr<platform::KeyValueStore> store = platform::MakeMemoryStore();
+  platform::ScopedService<platform::KeyValueStore> storeScope{store.get()};
+  platform::FixedClock clock{{2024, 5, 1, 13, 45, 7}};
+  platform::ScopedService<platform::Clock> clockScope{&clock};
+  platform::Random random{12345};
+  platform::ScopedService<platform::Random> randomScope{&random};
+  TutorialCalls server;
+  platform::ScopedService<MG::GameServerCalls> serverScope{&server};
+  platform::HeadlessLoop loop;
+  SilentEngine engine;
+  std::unique_ptr<LessonPresenter> view = std::make_unique<LessonPresenter>();
+  std::unique_ptr<BeginnerLesson> lesson;
+  std::unique_ptr<PieceManager> pm;
+};
