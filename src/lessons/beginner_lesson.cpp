@@ -24,14 +24,6 @@ constexpr std::array<BeginnerLessonText, 6> kLessonTexts = {{
 constexpr std::array<PieceType, 5> kOfficers = {PieceType::Queen, PieceType::Rook, PieceType::Knight,
                                                 PieceType::Bishop, PieceType::King};
 
-// The developer capture tool replays records on the lesson's board; its flag lives with the
-// replay code, which may not be part of every build.
-template <class PM>
-bool CaptureToolRunning(const PM& pm) {
-  if constexpr (requires { pm.barelyLoad; }) return pm.barelyLoad;
-  else return false;
-}
-
 bool OnBoard(const PieceManager& pm, const Piece* piece) {
   return piece && std::find(pm.pieceList.begin(), pm.pieceList.end(), piece) != pm.pieceList.end() &&
          !piece->isDead;
@@ -237,8 +229,9 @@ void BeginnerLesson::CheckBeginnerResult(PieceManager& pm, bool promotion) {
       else if (!CheckCanCastling(pm)) pm.SetResult(lose);
       break;
     case BeginnerType::Stalemate:
-      // A stalemate has already ended the game; anything else after White's move is a miss.
-      if (!CaptureToolRunning(pm) && pm.nante > 0) pm.SetResult(lose);
+      // A stalemate has already ended the game; anything else after White's move is a miss. The
+      // developer capture tool replays whole records on this board and must not be stopped.
+      if (!pm.barelyLoad && pm.nante > 0) pm.SetResult(lose);
       break;
     default: break;
   }

@@ -285,6 +285,14 @@ INSTANTIATE_TEST_SUITE_P(Lesson, StalemateLesson,
                                          StalemateCase{"CheckmateIsAMiss", 36, "g6h6", LOSE}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LessonTest, CaptureToolSuspendsThePuzzleFailure) {
+  OpenStage(4);
+  pm->barelyLoad = true;
+  ASSERT_TRUE(Touch("g3g4"));
+  EXPECT_FALSE(pm->gameSet);
+  EXPECT_TRUE(view->results.empty());
+}
+
 TEST_F(LessonTest, FinishingTheLastLessonDatesItAndSendsProgressOnce) {
   SaveData::SetBeginner(31);  // all but the stalemate lesson
   server.tutorials.clear();
