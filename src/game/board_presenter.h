@@ -76,6 +76,9 @@ class BoardPresenter {
   virtual void SetMusicVolume(float volume) {}
   // Opens a screen by name ("Game", "Help", "Title") with the usual fade.
   virtual void ChangeScreen(std::string_view name) {}
+  // Opens "Help" on `helpType` (HelpManager::HelpType: Koma 0, NormalRule 1, SpecialRule 2);
+  // `nextHelp` turns the special-rule pages to the next unfinished lesson.
+  virtual void OpenHelp(int helpType, bool nextHelp) {}
 
   // Sounds by clip name.
   virtual void PlaySe(std::string_view name, bool loop) {}

@@ -5,7 +5,6 @@
 #include "game/piece_manager.h"
 #include "records/taikyoku_log.h"
 #include "lessons/chess_induction.h"
-#include "lessons/help_manager.h"
 #include "platform/log.h"
 #include "records/save_data.h"
 
@@ -52,20 +51,20 @@ void BeginnerResult::Retry() {
 }
 
 void BeginnerResult::Next() {
-  const BeginnerType next = SaveData::GetNextBeginner();
-  switch (next) {
+  switch (SaveData::GetNextBeginner()) {
     case BeginnerType::None: Open("Title"); return;
-    case BeginnerType::PieveMove: HelpManager::HelpTypeStatic = HelpManager::HelpType::Koma; break;
-    case BeginnerType::NormalRule: HelpManager::HelpTypeStatic = HelpManager::HelpType::NormalRule; break;
-    default:
-      HelpManager::HelpTypeStatic = HelpManager::HelpType::SpecialRule;
-      HelpManager::NextHelp = true;
-      break;
+    case BeginnerType::PieveMove: OpenHelp(HelpPages::Koma, false); return;
+    case BeginnerType::NormalRule: OpenHelp(HelpPages::NormalRule, false); return;
+    default: OpenHelp(HelpPages::SpecialRule, true); return;
   }
-  Open("Help");
 }
 
 void BeginnerResult::Back() { Open("Help"); }
+
+void BeginnerResult::OpenHelp(HelpPages pages, bool nextHelp) {
+  if (presenter_) presenter_->OpenHelp(static_cast<int>(pages), nextHelp);
+  else platform::Log("ヘルプ画面を開けません");
+}
 
 void BeginnerResult::Open(std::string_view screen) {
   if (presenter_) presenter_->ChangeScreen(screen);

@@ -18,7 +18,10 @@ class BeginnerResult {
   // DRAW 2); `stalemate`: the game ended in stalemate.
   void SetResult(int result, bool stalemate);
 
-  // The panel's buttons. Each opens another screen; Next and Back also say which help to open.
+  // Which pages the help screen opens on (the help screen's own HelpType values).
+  enum class HelpPages : int { Koma = 0, NormalRule = 1, SpecialRule = 2 };
+
+  // The panel's buttons; each opens another screen.
   // Retry: the same lesson again (for the stalemate lesson, the same puzzle once more).
   void Retry();
   // The first unfinished lesson's help pages, or the title once every lesson is finished.
@@ -27,5 +30,6 @@ class BeginnerResult {
 
  private:
   void Open(std::string_view screen);
+  void OpenHelp(HelpPages pages, bool nextHelp);
   BoardPresenter* presenter_;
 };

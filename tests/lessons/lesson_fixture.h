@@ -11,7 +11,6 @@
 #include "game/piece_manager.h"
 #include "game/recording_presenter.h"
 #include "lessons/beginner_lesson.h"
-#include "lessons/help_manager.h"
 #include "mg/server_calls.h"
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -48,6 +47,9 @@ class LessonPresenter : public RecordingBoardPresenter {
   void SetStalemateStageText(std::string_view text) override { stageText = text; }
   void SetMusicVolume(float v) override { musicVolume = v; }
   void ChangeScreen(std::string_view name) override { screens.emplace_back(name); }
+  void OpenHelp(int helpType, bool nextHelp) override {
+    screens.push_back(fmt::format("Help {} {}", helpType, nextHelp));
+  }
 };
 
 // Asked for moves but never answers: the tests play the computer's moves themselves.
@@ -77,8 +79,6 @@ class LessonTest : public testing::Test {
     PieceManager::StalemateStageNo = 0;
     PieceManager::StalemateRandom = true;
     PieceManager::OnceStalemateRandomOff = false;
-    HelpManager::HelpTypeStatic = HelpManager::HelpType::Koma;
-    HelpManager::NextHelp = false;
   }
 
   // Opens the game screen on `type` (a fresh controller and lesson, as a screen visit does).

@@ -334,29 +334,21 @@ TEST_F(LessonTest, NextButtonFollowsTheLessonsFinishedState) {
   EXPECT_FALSE(LastResult().nextShown);
 }
 
-struct NextCase {
-  int finished;
-  const char* screen;
-  HelpManager::HelpType help;
-  bool nextHelp;
-};
-
 TEST_F(LessonTest, NextOpensTheFirstUnfinishedLessonsHelp) {
-  const NextCase cases[] = {
-      {0, "Help", HelpManager::HelpType::Koma, false},
-      {1, "Help", HelpManager::HelpType::NormalRule, false},
-      {1 | 2 | 16, "Help", HelpManager::HelpType::SpecialRule, true},
-      {63, "Title", HelpManager::HelpType::Koma, false},
+  const struct {
+    int finished;
+    const char* opened;
+  } cases[] = {
+      {0, "Help 0 false"},            // the piece pages
+      {1, "Help 1 false"},            // the normal-rule pages
+      {1 | 2 | 16, "Help 2 true"},    // the special rules, turned to the next lesson's page
+      {1 | 2 | 4 | 8 | 16 | 32, "Title"},
   };
-  for (const NextCase& c : cases) {
-    ResetStatics();
+  for (const auto& c : cases) {
     view->screens.clear();
     SaveData::SetBeginner(c.finished);
-    BeginnerResult panel(view.get());
-    panel.Next();
-    EXPECT_EQ(view->screens, std::vector<std::string>{c.screen}) << c.finished;
-    EXPECT_EQ(HelpManager::HelpTypeStatic, c.help) << c.finished;
-    EXPECT_EQ(HelpManager::NextHelp, c.nextHelp) << c.finished;
+    BeginnerResult(view.get()).Next();
+    EXPECT_EQ(view->screens, std::vector<std::string>{c.opened}) << c.finished;
   }
   view->screens.clear();
   BeginnerResult(view.get()).Back();
