@@ -217,6 +217,10 @@ class PanelRenderTest : public ::testing::Test {
     argv.push_back(nullptr);
     // An English desktop on the first run, whatever the machine speaks.
     std::vector<std::string> env = {"LC_ALL=en_US.UTF-8", "LANG=en_US.UTF-8", "SDL_AUDIODRIVER=dummy"};
+    // Leaks inside system libraries are listed once for the whole project; the game gets the list
+    // even when the test was started without it.
+    if (!std::getenv("LSAN_OPTIONS"))
+      env.push_back(std::string("LSAN_OPTIONS=suppressions=") + TAVELON_SOURCE_DIR + "/tests/lsan.supp");
     const bool ownDisplay = !display->Name().empty();
     if (ownDisplay) env.push_back("DISPLAY=" + display->Name());
     for (char** e = environ; *e; ++e) {

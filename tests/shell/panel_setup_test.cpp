@@ -209,6 +209,22 @@ TEST_F(SetupPanelTest, TheGameOpenedByStartFollowsThePanel) {
   }
 }
 
+TEST_F(SetupPanelTest, ASecondTapOnStartDuringTheFadeOpensTheGameOnce) {
+  OpenSetup();
+  int gameLoads = 0;
+  auto previous = scene().onScreenLoaded;
+  scene().onScreenLoaded = [&, previous](const std::string& name) {
+    if (name == "Game") ++gameLoads;
+    if (previous) previous(name);
+  };
+  TapOn("Game Start");
+  ASSERT_TRUE(SceneLoader::IsActive());
+  SetupPanel()->GameStart();
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(gameLoads, 1);
+  EXPECT_EQ(scene().ScreenName(), "Game");
+}
+
 TEST_F(SetupPanelTest, TheBackButtonClosesThePanelWithoutStartingAGame) {
   OpenSetup();
   TapOn("Back Button");
