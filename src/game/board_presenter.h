@@ -15,8 +15,7 @@ struct BeginnerResultView {
   bool light = false;  // the glow of a passed lesson
   std::string pieveMoveText, normalRuleText, specialRuleText;  // progress: "1/1", "0/1", "3/4"
   bool nextShown = false;
-  std::string nextTextKey;      // "t34" once every lesson is finished; "" keeps the button's label
-  bool chessInduction = false;  // the promotional panel opens over it
+  std::string nextTextKey;  // "t34" once every lesson is finished; "" keeps the button's label
 };
 
 class BoardPresenter {
@@ -71,6 +70,8 @@ class BoardPresenter {
   virtual void SetRuleButtonCounter(std::string_view prefixKey, int count, std::string_view suffixKey) {}
   virtual void ShowRulePanel(bool show, std::string_view textKey) {}
   virtual void ShowBeginnerResult(const BeginnerResultView& panel) {}
+  // Counts a result towards the promotional panel and shows it when due (ChessInduction).
+  virtual void ChessInductionCheck(bool beginner) {}
   // The stalemate lesson's stage label, "S1" .. "S38".
   virtual void SetStalemateStageText(std::string_view text) {}
   virtual void SetMusicVolume(float volume) {}

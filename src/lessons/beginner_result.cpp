@@ -4,7 +4,6 @@
 
 #include "game/piece_manager.h"
 #include "records/taikyoku_log.h"
-#include "lessons/chess_induction.h"
 #include "platform/log.h"
 #include "records/save_data.h"
 
@@ -35,12 +34,12 @@ void BeginnerResult::SetResult(int result, bool stalemate) {
   const BeginnerType lesson = PieceManager::BeginnerType;
   panel.nextShown = lesson != BeginnerType::None && SaveData::GetBeginner(lesson);
   if (panel.nextShown && SaveData::GetNextBeginner() == BeginnerType::None) panel.nextTextKey = "t34";
-  panel.chessInduction = ChessInduction::ChessInductionCheck(true);
 
   if (presenter_) {
     presenter_->SetMusicVolume(0.2f);
     presenter_->PlaySe("result2", false);
     presenter_->ShowBeginnerResult(panel);
+    presenter_->ChessInductionCheck(true);
   }
   platform::Log("レッスン結果 {} {} ステイルメイト {}", static_cast<int>(lesson), result, stalemate);
 }

@@ -35,6 +35,7 @@ class LessonPresenter : public RecordingBoardPresenter {
   std::vector<BeginnerResultView> results;
   std::vector<std::string> screens;
   float musicVolume = 1.0f;
+  std::vector<bool> inductionChecks;
 
   void ShowRuleEffect(std::string_view key) override { ruleEffect = key; }
   void ShowRuleButton(bool show, std::string_view key) override { ruleButtonShown = show, ruleButtonKey = key; }
@@ -46,6 +47,7 @@ class LessonPresenter : public RecordingBoardPresenter {
   void ShowBeginnerResult(const BeginnerResultView& panel) override { results.push_back(panel); }
   void SetStalemateStageText(std::string_view text) override { stageText = text; }
   void SetMusicVolume(float v) override { musicVolume = v; }
+  void ChessInductionCheck(bool beginner) override { inductionChecks.push_back(beginner); }
   void ChangeScreen(std::string_view name) override { screens.emplace_back(name); }
   void OpenHelp(int helpType, bool nextHelp) override {
     screens.push_back(fmt::format("Help {} {}", helpType, nextHelp));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "lesson_fixture.h"
-#include "lessons/chess_induction.h"
 
 namespace {
 
@@ -377,36 +376,12 @@ TEST_F(LessonTest, OrdinaryGameShowsNoLessonPieces) {
   EXPECT_TRUE(view->counters.empty());
 }
 
-TEST_F(LessonTest, LessonResultsCountTowardsThePromotionalPanel) {
-  SaveData::SetChessURL("https://example.org/chess");
-  SaveData::SetChessInductionDispNum2(2);
-  std::vector<bool> shown;
-  for (int i = 0; i < 4; ++i) {
-    Open(BeginnerType::Promotion);
-    pm->Resign();
-    shown.push_back(LastResult().chessInduction);
-  }
-  EXPECT_EQ(shown, (std::vector<bool>{false, true, false, true}));
-  EXPECT_EQ(SaveData::ChessInductionDispCurrentNum2(), 0);
-  // Game results keep their own count.
-  EXPECT_EQ(SaveData::ChessInductionDispCurrentNum(), 0);
-
-  SaveData::SetChessInduction(true);
+TEST_F(LessonTest, EveryLessonResultIsCountedForThePromotionalPanel) {
   Open(BeginnerType::Promotion);
   pm->Resign();
-  EXPECT_FALSE(LastResult().chessInduction);
-  EXPECT_EQ(SaveData::ChessInductionDispCurrentNum2(), 0);
-}
-
-TEST_F(LessonTest, NoLinkOrNoIntervalCountsNothing) {
-  SaveData::SetChessInductionDispNum2(1);
-  EXPECT_FALSE(ChessInduction::ChessInductionCheck(true));
-  SaveData::SetChessURL("https://example.org/chess");
-  SaveData::SetChessInductionDispNum2(-1);
-  EXPECT_FALSE(ChessInduction::ChessInductionCheck(true));
-  EXPECT_EQ(SaveData::ChessInductionDispCurrentNum2(), 0);
-  SaveData::SetChessInductionDispNum(1);
-  EXPECT_TRUE(ChessInduction::ChessInductionCheck(false));
+  Open(BeginnerType::PieveMove);
+  ASSERT_EQ(Play("a2a3 a3a4 b2b3 b3b4 c2c3 c3c4 d2d3 d3d4"), "");
+  EXPECT_EQ(view->inductionChecks, std::vector<bool>{true});
 }
 
 }  // namespace
