@@ -126,6 +126,20 @@ bool StalematePuzzle::ConvertBoard(std::vector<int>& boardInfo, std::string_view
   return true;
 }
 
+std::string StalematePuzzle::BoardProblem(const std::vector<int>& boardInfo) {
+  if (boardInfo.size() != 64) return fmt::format("{} squares instead of 64", boardInfo.size());
+  int whiteKings = 0, blackKings = 0;
+  for (size_t i = 0; i < boardInfo.size(); ++i) {
+    const int code = boardInfo[i];
+    if (code < -6 || code > 6) return fmt::format("code {} on entry {}", code, i);
+    whiteKings += code == 6 ? 1 : 0;
+    blackKings += code == -6 ? 1 : 0;
+  }
+  if (whiteKings != 1 || blackKings != 1)
+    return fmt::format("{} White and {} Black kings", whiteKings, blackKings);
+  return "";
+}
+
 std::vector<std::string_view> StalematePuzzle::Boards() { return Split(StalemateBoardInfo, SplitBoard); }
 
 std::string StalematePuzzle::StageLabel() { return fmt::format("S{}", PieceManager::StalemateStageNo + 1); }
@@ -159,6 +173,10 @@ std::vector<int> StalematePuzzle::GetStalemateBoardInfo(BoardPresenter* presente
     }
     if (!filled) platform::Log("ステイルメイトの盤面情報がどれも空です");
   }
+  // A damaged board is still shown (the player can move on with the stage buttons), but say why
+  // it plays oddly.
+  if (const std::string problem = BoardProblem(boardInfo); !problem.empty())
+    platform::Log("ステージ{}の盤面が壊れています: {}", stage + 1, problem);
   PieceManager::OnceStalemateRandomOff = false;
   if (presenter) presenter->SetStalemateStageText(StageLabel());
   return boardInfo;

@@ -23,6 +23,9 @@ class StalematePuzzle {
   // not read as a decimal integer leave their entry as it was. False (and nothing copied) when the
   // text is empty.
   static bool ConvertBoard(std::vector<int>& boardInfo, std::string_view board);
+  // What is wrong with a board for a puzzle (a code out of range, not one king a side, fewer than
+  // 64 squares); "" when nothing is.
+  static std::string BoardProblem(const std::vector<int>& boardInfo);
   // The board texts of StalemateBoardInfo.
   static std::vector<std::string_view> Boards();
 

@@ -102,6 +102,25 @@ TEST(StalematePuzzleConvert, FillsWhatReadsAndLeavesTheRest) {
   EXPECT_EQ(tiny, (std::vector<int>{1, 2}));
 }
 
+TEST(StalematePuzzleConvert, DamagedBoardsAreNamed) {
+  std::vector<int> fine(64, 0);
+  fine[0] = 6, fine[63] = -6;
+  EXPECT_EQ(StalematePuzzle::BoardProblem(fine), "");
+  std::vector<int> noBlackKing = fine;
+  noBlackKing[63] = 0;
+  std::vector<int> twoKings = fine;
+  twoKings[9] = 6;
+  std::vector<int> badCode = fine;
+  badCode[5] = 7;
+  for (const auto& board : {noBlackKing, twoKings, badCode, std::vector<int>(63, 0)})
+    EXPECT_NE(StalematePuzzle::BoardProblem(board), "");
+  for (std::string_view text : StalematePuzzle::Boards()) {
+    std::vector<int> codes(64, 0);
+    ASSERT_TRUE(StalematePuzzle::ConvertBoard(codes, text));
+    EXPECT_EQ(StalematePuzzle::BoardProblem(codes), "") << text;
+  }
+}
+
 TEST_F(LessonTest, FirstVisitIsRandomAndLabelled) {
   std::set<int> stages;
   for (int i = 0; i < 12; ++i) {
