@@ -7,43 +7,8 @@
 
 #include "mg/general.h"
 #include "shell/exit_dialog.h"
-
-// The update prompt.
-class MarketInduction {
- public:
-  static inline std::string ServerAppVer = "1.0.0";
-  static inline std::string ServerAppMessage;
-  static inline std::string ServerAppMessageEn;
-  static inline std::string ServerAppTitle;
-  static inline std::string ServerAppTitleEn;
-  static inline int32_t ServerAppShow = 0;
-  static inline int32_t ServerAppVerLower = 0;  // kept only
-  static inline int32_t ServerAppForce = 0;
-  static inline bool ShowStart = false;        // new data arrived
-  static inline bool ShowFlg = false;          // shown in this run
-  static inline bool MarketUpdateFlg = false;  // an update is being offered
-
-  // Stores the eight values and tells the dialog that new data arrived.
-  static void DataSet(const std::string& serverAppVer, const std::string& serverAppMessage,
-                      const std::string& serverAppMessageEn, const std::string& serverAppTitle,
-                      const std::string& serverAppTitleEn, int32_t serverAppShow,
-                      int32_t serverAppVerLower, int32_t serverAppForce);
-};
-
-// The rating prompt's texts, "" until the server sends them.
-class RateDialog {
- public:
-  static inline std::string titleStringJP;
-  static inline std::string messageStringJP;
-  static inline std::string rateButtonStringJP;
-  static inline std::string laterButtonStringJP;
-  static inline std::string refuseButtonStringJP;
-  static inline std::string titleStringUS;
-  static inline std::string messageStringUS;
-  static inline std::string rateButtonStringUS;
-  static inline std::string laterButtonStringUS;
-  static inline std::string refuseButtonStringUS;
-};
+#include "shell/market_induction.h"
+#include "shell/rate_dialog.h"
 
 // The exit dialog's extra link, stored as the server last sent it: ExitDialog (exit_dialog.h).
 // The real targets of the server's app settings: the classes above and SaveData.

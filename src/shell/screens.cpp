@@ -12,6 +12,7 @@
 #include "shell/localization.h"
 #include "shell/main_manager.h"
 #include "shell/panel_kit.h"
+#include "shell/rate_dialog.h"
 #include "shell/scene_change.h"
 #include "shell/shell_style.h"
 #include "shell/sound_manager.h"
@@ -111,6 +112,7 @@ void RegisterScreens() {
   RegisterScreen("Title", BuildTitleScreen);
   RegisterPlaceholder("Game", "title.game");
   RegisterGameScreen();
+  InstallRatePrompt();
   RegisterPlaceholder("Help", "help.title");
   RegisterHelpScreen();
   InstallChessInduction();

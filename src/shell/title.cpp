@@ -13,6 +13,7 @@
 #include "shell/dialog.h"
 #include "shell/help_manager.h"
 #include "shell/localization.h"
+#include "shell/market_induction.h"
 #include "shell/scene_change.h"
 #include "shell/shell_style.h"
 #include "shell/sound_pool.h"
@@ -345,6 +346,9 @@ void BuildTitleScreen(Scene& s) {
     OnClick(close, [d] { d->Close(); });
     title->certificationWindow = cert;
   }
+
+  // The update prompt, the server's offer and the contact form.
+  BuildTitlePrompts(s, canvas);
 
   // The exit dialog, last so that it covers everything.
   {

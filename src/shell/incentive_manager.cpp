@@ -1,0 +1,112 @@
+#include "shell/incentive_manager.h"
+
+#include "platform/log.h"
+#include "shell/dialog.h"
+#include "shell/shell_style.h"
+#include "shell/widgets.h"
+
+using namespace platform;
+using namespace shell_style;
+
+IncentiveManager2::IncentiveManager2(const IncentiveManager2& o)
+    : MG::IncentiveController(o),
+      incentiveDialog(o.incentiveDialog),
+      titleText(o.titleText),
+      messageText(o.messageText),
+      yesButtonText(o.yesButtonText),
+      noButtonText(o.noButtonText) {}
+
+void IncentiveManager2::Start() {
+  // One fetch per run serves every screen; a failed one is tried again on the next visit.
+  if (MG::Incentive::HasDefaultIncentive()) {
+    JudgeAndShow();
+    return;
+  }
+  std::weak_ptr<int> alive = alive_;
+  MG::Incentive::SetDefaultIncentive(
+      [this, alive] {
+        if (!alive.expired()) JudgeAndShow();
+      },
+      nullptr);
+}
+
+bool IncentiveManager2::JudgeAndShow() {
+  if (!Judge() || !_incentiveDto) return false;
+  if (titleText) titleText->text = _incentiveDto->title;
+  if (messageText) messageText->text = _incentiveDto->message;
+  if (yesButtonText) yesButtonText->text = _incentiveDto->textOk;
+  if (noButtonText) noButtonText->text = _incentiveDto->textNg;
+  if (incentiveDialog) {
+    if (auto* d = incentiveDialog->GetComponent<DialogOpenClose>()) {
+      d->Open();
+    } else {
+      incentiveDialog->SetActive(true);
+    }
+  }
+  Log("Incentive: offer {} shown at spot {}", _incentiveDto->id, _spot);
+  return true;
+}
+
+namespace {
+
+// A button whose label the server texts: no keyed text would overwrite it.
+Node* PlainButton(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, ButtonKind kind, float fontSize,
+                  bool cancelSound = false) {
+  Node* b = MakeKeyedButton(s, parent, std::move(name), "", pos, size, kind, fontSize, cancelSound);
+  if (Text* t = ButtonLabel(b)) {
+    if (auto* label = t->GetNode().GetComponent<LocalizationLabel>()) t->GetNode().RemoveComponent(label);
+  }
+  return b;
+}
+
+void HideDialog(Node* n) {
+  if (!n) return;
+  if (auto* d = n->GetComponent<DialogOpenClose>()) {
+    d->Close();
+  } else {
+    n->SetActive(false);
+  }
+}
+}  // namespace
+
+void IncentiveManager2::Yes() {
+  Last();
+  OpenUrl();
+  HideDialog(incentiveDialog);
+}
+
+void IncentiveManager2::No() { HideDialog(incentiveDialog); }
+
+void IncentiveManager2::Remap(const CopyContext& ctx) {
+  incentiveDialog = ctx.Map(incentiveDialog);
+  titleText = ctx.Map(titleText);
+  messageText = ctx.Map(messageText);
+  yesButtonText = ctx.Map(yesButtonText);
+  noButtonText = ctx.Map(noButtonText);
+}
+
+IncentiveManager2* BuildIncentiveDialog(Scene& s, Node* canvas, int spot) {
+  Node* holder = s.CreateUiNode("Incentive", canvas);
+  holder->Stretch();
+  auto* m = holder->AddComponent<IncentiveManager2>();
+  m->_spot = spot;
+  Node* dialog = MakeDialog(s, holder, "Incentive Dialog", {620, 600});
+  Node* frame = dialog->Find("Frame");
+  Node* ribbon = MakePanel(s, frame, "Ribbon", {0, 250}, {620, 100}, Accent, 28);
+  ribbon->GetComponent<Image>()->raycastTarget = false;
+  m->titleText = MakeText(s, ribbon, "Title", "", {0, 0}, {560, 80}, 38, Paper);
+  m->titleText->bold = true;
+  m->titleText->bestFit = true;
+  m->titleText->minFontSize = 22;
+  m->messageText = MakeText(s, frame, "Message", "", {0, 40}, {540, 260}, 30, Ink);
+  m->messageText->bestFit = true;
+  m->messageText->minFontSize = 18;
+  Node* yes = PlainButton(s, frame, "Yes Button", {0, -160}, {420, 88}, ButtonKind::Primary, 32);
+  Node* no = PlainButton(s, frame, "No Button", {0, -250}, {420, 72}, ButtonKind::Quiet, 28, true);
+  m->yesButtonText = ButtonLabel(yes);
+  m->noButtonText = ButtonLabel(no);
+  yes->GetComponent<Button>()->onClick.AddListener([m] { m->Yes(); });
+  no->GetComponent<Button>()->onClick.AddListener([m] { m->No(); });
+  m->incentiveDialog = dialog;
+  return m;
+}
