@@ -113,7 +113,18 @@ void ExitDialog::Remap(const CopyContext& ctx) {
 // --- TitleManager ------------------------------------------------------------------------------
 
 void TitleManager::Update() {
-  if (!Input::BackKeyDown() || !exitDialog) return;
+  if (!Input::BackKeyDown()) return;
+  // The back key closes the panel on top first; only on the bare menu does it ask to quit.
+  for (Node* panel : {gameSetupPanel, settingPanel, certificationWindow}) {
+    if (!panel || !panel->ActiveSelf()) continue;
+    if (auto* d = panel->GetComponent<DialogOpenClose>()) {
+      if (!d->closeFlg) d->Close();
+    } else {
+      panel->SetActive(false);
+    }
+    return;
+  }
+  if (!exitDialog) return;
   Node& dialog = exitDialog->GetNode();
   if (!dialog.ActiveSelf()) {
     exitDialog->Open();

@@ -114,6 +114,23 @@ TEST_F(TitleTest, BackKeyOpensTheExitDialogAndClosesItAgain) {
   EXPECT_TRUE(d->GetNode().ActiveSelf());
 }
 
+TEST_F(TitleTest, BackKeyClosesAnOpenPanelBeforeItAsksToQuit) {
+  Open("Title");
+  DialogOpenClose* exit = ExitDialogBox();
+  ASSERT_NE(exit, nullptr);
+  for (const char* button : {"Game Button", "Setting Button"}) {
+    Click(button);
+    world.Step(30);
+    BackKey();
+    world.Step(40);
+    EXPECT_FALSE(Shown("Game Setting Panel")) << button;
+    EXPECT_FALSE(Shown("Setting Panel")) << button;
+    EXPECT_FALSE(exit->GetNode().ActiveSelf()) << button;
+  }
+  BackKey();
+  EXPECT_TRUE(exit->GetNode().ActiveSelf());
+}
+
 TEST_F(TitleTest, TappingADialogTwiceWhileItClosesStartsTheCloseOnce) {
   Open("Title");
   DialogOpenClose* d = ExitDialogBox();
