@@ -23,6 +23,7 @@ GameScreen::~GameScreen() {
   pieceManager.reset();
   engineBridge.reset();
   replayHooks.reset();
+  lessonHooks.reset();
   if (current == this) current = nullptr;
 }
 
@@ -54,6 +55,8 @@ void BuildGameScreen(Scene& s) {
   pm.engineBridge = screen->engineBridge.get();
   screen->replayHooks = MakeReplayHooks();
   pm.replayHooks = screen->replayHooks.get();
+  screen->lessonHooks = MakeLessonHooks();
+  pm.lessonHooks = screen->lessonHooks.get();
   pm.Start();
   Log("対局画面を開きました");
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/game_seams.h"
+#include "lessons/beginner_lesson.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "view/board_view.h"
@@ -25,6 +26,7 @@ class GameScreen : public platform::ComponentOf<GameScreen> {
   GameHud hud;
   std::unique_ptr<EngineBridge> engineBridge;
   std::unique_ptr<ReplayHooks> replayHooks;
+  std::unique_ptr<BeginnerLesson> lessonHooks;
   std::unique_ptr<PieceManager> pieceManager;
 
   void Update() override;
