@@ -18,15 +18,18 @@
 
 namespace prompt_test {
 
-// Takes requests without a network: each ends at once with a refusal, so only what was asked for
-// is left to look at.
+// Takes requests without a network: each ends at once, with a refusal or with `replyBody` when the
+// test gave one, so what was asked for is left to look at.
 class RecordingHttp : public platform::Http {
  public:
   std::vector<platform::HttpRequest> requests;
+  std::string replyBody;
 
   std::unique_ptr<platform::HttpTransfer> Start(const platform::HttpRequest& request) override {
     requests.push_back(request);
-    return std::make_unique<Refused>();
+    auto t = std::make_unique<Refused>();
+    if (!replyBody.empty()) t->Answer(replyBody);
+    return t;
   }
   void Poll() override {}
   int RunningCount() const override { return 0; }
@@ -37,7 +40,11 @@ class RecordingHttp : public platform::Http {
     bool IsDone() const override { return true; }
     const std::string& Error() const override { return error_; }
     const std::string& Body() const override { return body_; }
-    long StatusCode() const override { return 0; }
+    long StatusCode() const override { return body_.empty() ? 0 : 200; }
+    void Answer(std::string body) {
+      error_.clear();
+      body_ = std::move(body);
+    }
 
    private:
     std::string error_ = "refused by the test";
