@@ -1,5 +1,7 @@
 #include "shell/screens.h"
 
+#include "mg/analytics.h"
+
 
 #include "platform/log.h"
 #include "platform/service.h"
@@ -121,6 +123,13 @@ void RegisterScreens() {
   auto previous = Scene::Main().onScreenLoaded;
   Scene::Main().onScreenLoaded = [previous](const std::string& name) {
     if (previous) previous(name);
+    // Every visible screen reports itself to analytics under its own name.
+    if (name != BootScreenName) {
+      Node* tracker = Scene::Main().CreateNode("Analytics Screen");
+      tracker->SetActive(false);
+      tracker->AddComponent<MG::GoogleAnalyticsScreen>()->title = name;
+      tracker->SetActive(true);
+    }
     OnScreenLoadedForStartup(name);
   };
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/log.h"
 #include "shell/dialog.h"
 #include "shell/title.h"
 #include "shell/widgets.h"
@@ -129,6 +130,19 @@ TEST_F(TitleTest, BackKeyClosesAnOpenPanelBeforeItAsksToQuit) {
   }
   BackKey();
   EXPECT_TRUE(exit->GetNode().ActiveSelf());
+}
+
+TEST_F(TitleTest, EachScreenReportsItselfToAnalyticsByName) {
+  platform::LogCapture log;
+  ResetStartupRouting(false);  // through the boot screen, as the program starts
+  Open(BootScreenName);
+  ASSERT_TRUE(StepUntilIdle());
+  ASSERT_EQ(scene().ScreenName(), "Title");
+  EXPECT_TRUE(log.Contains("title=Title"));
+  Click("Kifu Button");
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_TRUE(log.Contains("title=Kifu"));
+  EXPECT_FALSE(log.Contains("title=" + std::string(BootScreenName)));
 }
 
 TEST_F(TitleTest, TappingADialogTwiceWhileItClosesStartsTheCloseOnce) {
