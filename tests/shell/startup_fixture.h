@@ -74,10 +74,13 @@ class StartupTest : public shell_test::ShellTest {
   }
   // Until no transfer runs and the title is up.
   bool Settle() {
-    return StepUntil([this] {
+    const bool settled = StepUntil([this] {
       return platform::CurrentHttp().RunningCount() == 0 && scene().ScreenName() == "Title" &&
              StepUntilIdle(1);
     });
+    // A request's reply is handled by its routine on the frame after the transfer ends.
+    world.Step(2);
+    return settled;
   }
 
   std::vector<mgtest::Received> RequestsTo(const std::string& path) {

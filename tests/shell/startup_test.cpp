@@ -42,7 +42,8 @@ TEST_F(StartupTest, FirstRunRegistersStoresTheIdentityAndStartsAnalyticsOnTheRep
   EXPECT_EQ(Field(ref, "generate_id"), "gid-new");
   EXPECT_EQ(Field(ref, "referrer"), "");
   EXPECT_EQ(Field(ref, "click"), "0");
-  EXPECT_TRUE(MG::InstallReferrer::IsRegistered());
+  // The reply is handled on the frame after its transfer ends, which may come after Settle().
+  EXPECT_TRUE(StepUntil([] { return MG::InstallReferrer::IsRegistered(); }));
   EXPECT_EQ(scene().Find("InstallReferrerReceiver_"), nullptr);
 
   EXPECT_TRUE(sdk_.collectionEnabled);
