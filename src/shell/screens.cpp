@@ -7,6 +7,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
+#include "shell/ad_screens.h"
 #include "shell/chess_induction.h"
 #include "shell/dialog.h"
 #include "shell/help_manager.h"
@@ -109,6 +110,7 @@ void RegisterScreens() {
   SceneChange::RegisterFadeTemplate();
   DialogOpenClose::RegisterAnimations();
   Localization::InstallLanguageHook();
+  InstallAdModule();
   RegisterScreen(BootScreenName, BuildBoot);
   InstallTitlePanels();
   RegisterScreen("Title", BuildTitleScreen);

@@ -7,6 +7,7 @@
 
 #include "game/engine_bridge.h"
 #include "game/replay.h"
+#include "shell/ad_screens.h"
 #include "shell/scene_change.h"
 
 using namespace platform;
@@ -57,6 +58,7 @@ void BuildGameScreen(Scene& s) {
   pm.replayHooks = screen->replayHooks.get();
   screen->lessonHooks = MakeLessonHooks();
   pm.lessonHooks = screen->lessonHooks.get();
+  AttachGameScreenAds(s, pm);
   pm.Start();
   Log("対局画面を開きました");
 }

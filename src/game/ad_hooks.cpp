@@ -1,0 +1,13 @@
+#include "game/ad_hooks.h"
+
+#include "game/piece_manager.h"
+
+void ResultAdHooks::LoadResultInterstitial(PieceManager&) { placement.Load(); }
+
+void ResultAdHooks::ShowResultInterstitial(PieceManager&) {
+  // Lessons end through their own result panel and never show the interstitial.
+  if (PieceManager::Beginner) return;
+  placement.ShowAfterGame();
+}
+
+void ResultAdHooks::Update(PieceManager&) { placement.Update(); }
