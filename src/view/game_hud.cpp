@@ -340,6 +340,8 @@ void GameHud::Build(Scene& s) {
     r.root->SetActive(false);
   }
 
+  lesson.Build(s, canvas);
+
   prevTwoDialog = MakeConfirm(
       s, canvas, "PrevTwo Dialog", "game.undoConfirm", "common.yes", "common.no",
       [this] {
@@ -469,6 +471,7 @@ void GameHud::OnPrevTwo() {
 
 void GameHud::Update(float dt) {
   if (!pm) return;
+  lesson.Update(dt);
   const bool thinking = pm->thinkingObjectActive;
   if (thinkingObject->ActiveSelf() != thinking) thinkingObject->SetActive(thinking);
   if (thinking) {

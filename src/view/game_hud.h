@@ -10,6 +10,7 @@
 
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
+#include "view/lesson_view.h"
 
 class PieceManager;
 class BoardView;
@@ -83,6 +84,7 @@ class GameHud {
   platform::Node* playerTag3 = nullptr;
   platform::Node* enemyTag3 = nullptr;
   ChangeResultUI changeResultUI;
+  LessonView lesson;  // the lesson's banner, rule button and panels
   platform::Node* thinkingObject = nullptr;
   platform::Image* thinkingGauge = nullptr;
   platform::Text* thinkingText = nullptr;

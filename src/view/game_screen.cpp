@@ -58,6 +58,8 @@ void BuildGameScreen(Scene& s) {
   pm.replayHooks = screen->replayHooks.get();
   screen->lessonHooks = MakeLessonHooks();
   pm.lessonHooks = screen->lessonHooks.get();
+  screen->hud.lesson.pm = &pm;
+  screen->hud.lesson.lesson = screen->lessonHooks.get();
   AttachGameScreenAds(s, pm);
   pm.Start();
   Log("対局画面を開きました");
