@@ -62,13 +62,22 @@ std::shared_ptr<Mesh> Build(const std::vector<Part>& parts) {
       out->uvs.push_back(i < part.mesh->uvs.size() ? part.mesh->uvs[i] : Vec2(0));
     }
     auto& dst = bySlot[part.slot == 0 ? 0 : 1];
-    for (uint32_t idx : part.mesh->indices) dst.push_back(base + idx);
+    // A mirroring placement turns the part's triangles inside out: turn them back.
+    const bool mirrored = glm::determinant(glm::mat3(part.xf)) < 0;
+    const auto& idx = part.mesh->indices;
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+      dst.push_back(base + idx[k]);
+      dst.push_back(base + idx[k + (mirrored ? 2 : 1)]);
+      dst.push_back(base + idx[k + (mirrored ? 1 : 2)]);
+    }
   }
   for (int s = 0; s < 2; ++s) {
     const uint32_t first = static_cast<uint32_t>(out->indices.size());
     out->indices.insert(out->indices.end(), bySlot[s].begin(), bySlot[s].end());
     out->subMeshes.push_back({first, static_cast<uint32_t>(bySlot[s].size())});
   }
+  // Every piece is a closed body (parts sunk into each other hide their open rims).
+  out->closed = true;
   ++out->version;
   return out;
 }
@@ -377,28 +386,38 @@ std::shared_ptr<Mesh> Extrude(const std::vector<Vec2>& polygon, float depth) {
       m->normals.push_back({0, 0, side == 0 ? 1.0f : -1.0f});
       m->uvs.push_back({p.x, p.y});
     }
+    // Counter-clockwise seen from outside, as lathes and boxes are (the triangles turn
+    // counter-clockwise in X-Y, seen from +Z).
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-      if (side == 0) m->indices.insert(m->indices.end(), {base + tris[i], base + tris[i + 2], base + tris[i + 1]});
-      else m->indices.insert(m->indices.end(), {base + tris[i], base + tris[i + 1], base + tris[i + 2]});
+      if (side == 0) m->indices.insert(m->indices.end(), {base + tris[i], base + tris[i + 1], base + tris[i + 2]});
+      else m->indices.insert(m->indices.end(), {base + tris[i], base + tris[i + 2], base + tris[i + 1]});
     }
   }
+  // Outward is to the right of a counter-clockwise outline, to the left of a clockwise one (the
+  // direction to the centre misleads on the concave parts, such as the knight's mouth).
+  float area = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const Vec2 a = polygon[i], b = polygon[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  const float outward = area >= 0 ? 1.0f : -1.0f;
   for (uint32_t i = 0; i < n; ++i) {
     const Vec2 a = polygon[i], b = polygon[(i + 1) % n];
     const Vec2 e = b - a;
-    Vec3 normal = glm::length(e) > 0 ? glm::normalize(Vec3(e.y, -e.x, 0)) : Vec3(0, 1, 0);
-    // Outward for either winding: compare with the direction to the polygon's centre.
-    Vec2 centre(0);
-    for (const Vec2& p : polygon) centre += p;
-    centre /= static_cast<float>(n);
-    if (glm::dot(Vec2(normal.x, normal.y), (a + b) * 0.5f - centre) < 0) normal = -normal;
+    const Vec3 normal = glm::length(e) > 0 ? glm::normalize(Vec3(e.y, -e.x, 0) * outward) : Vec3(0, 1, 0);
     const uint32_t base = static_cast<uint32_t>(m->positions.size());
     for (const Vec3& p : {Vec3(a.x, a.y, h), Vec3(b.x, b.y, h), Vec3(b.x, b.y, -h), Vec3(a.x, a.y, -h)}) {
       m->positions.push_back(p);
       m->normals.push_back(normal);
       m->uvs.push_back({p.x, p.z});
     }
-    m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    // This order turns counter-clockwise around (-e.y, e.x): flip it when that points inward.
+    if (outward < 0)
+      m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    else
+      m->indices.insert(m->indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
   }
+  m->closed = true;
   ++m->version;
   return m;
 }

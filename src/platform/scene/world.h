@@ -93,6 +93,9 @@ struct Mesh {
   };
   std::vector<SubMesh> subMeshes;  // empty: one sub-mesh of all indices
   uint64_t version = 1;            // bump after editing
+  // A closed surface whose triangles turn counter-clockwise seen from outside (right-hand
+  // normals pointing out): its inner faces never show, so opaque draws skip them.
+  bool closed = false;
   // Bounds for ray casts against the mesh's own box.
   Vec3 BoundsMin() const;
   Vec3 BoundsMax() const;
@@ -101,7 +104,8 @@ struct Mesh {
 };
 
 // A box of `size` (unit cube scaled), centred; a surface of revolution of a profile (x = radius,
-// y = height) around Y, with smooth normals; a flat quad in X-Y facing -Z.
+// y = height) around Y, with smooth normals; a flat quad in X-Y facing -Z. Boxes and lathes turn
+// counter-clockwise seen from outside (a lathe's outside is to the right of its profile's way).
 std::shared_ptr<Mesh> MakeBox(Vec3 size = {1, 1, 1});
 std::shared_ptr<Mesh> MakeLathe(const std::vector<Vec2>& profile, int segments = 24);
 std::shared_ptr<Mesh> MakeQuad(Vec2 size = {1, 1});

@@ -158,6 +158,12 @@ bool GlRenderer::Init(std::string* error) {
   meshProgram_ = Link(kMeshVs, kMeshFs, error);
   uiProgram_ = Link(kUiVs, kUiFs, error);
   if (!meshProgram_ || !uiProgram_) return false;
+  // Looked up once: a name lookup per draw adds up over a hundred draws a frame.
+  meshU_ = {U(meshProgram_, "uMvp"),      U(meshProgram_, "uModel"),    U(meshProgram_, "uNormalMat"),
+            U(meshProgram_, "uColor"),    U(meshProgram_, "uTex"),      U(meshProgram_, "uUnlit"),
+            U(meshProgram_, "uLightDir"), U(meshProgram_, "uLightColor"), U(meshProgram_, "uAmbient"),
+            U(meshProgram_, "uEye"),      U(meshProgram_, "uSmooth")};
+  uiU_ = {U(uiProgram_, "uProj"), U(uiProgram_, "uTex")};
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
   glBindVertexArray(uiVao_);
@@ -288,10 +294,10 @@ void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
   auto sprites = scene.FindAll<SpriteRenderer>();
 
   glUseProgram(meshProgram_);
-  glUniform1i(U(meshProgram_, "uTex"), 0);
-  glUniform3f(U(meshProgram_, "uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(U(meshProgram_, "uLightColor"), lc.r * li, lc.g * li, lc.b * li);
-  glUniform3f(U(meshProgram_, "uAmbient"), amb.r, amb.g, amb.b);
+  glUniform1i(meshU_.uTex, 0);
+  glUniform3f(meshU_.uLightDir, lightDir.x, lightDir.y, lightDir.z);
+  glUniform3f(meshU_.uLightColor, lc.r * li, lc.g * li, lc.b * li);
+  glUniform3f(meshU_.uAmbient, amb.r, amb.g, amb.b);
   glActiveTexture(GL_TEXTURE0);
 
   for (Camera* cam : cams) {
@@ -314,7 +320,7 @@ void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
     glDisable(GL_SCISSOR_TEST);
     const Mat4 vp = cam->ProjectionMatrix() * cam->ViewMatrix();
     const Vec3 eye = cam->GetNode().Position();
-    glUniform3f(U(meshProgram_, "uEye"), eye.x, eye.y, eye.z);
+    glUniform3f(meshU_.uEye, eye.x, eye.y, eye.z);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -326,17 +332,17 @@ void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
     std::vector<Transparent> later;
     auto setMaterial = [&](const Material* mat, Color tint) {
       Color c = (mat ? mat->color : Color::White()) * tint;
-      glUniform4f(U(meshProgram_, "uColor"), c.r, c.g, c.b, c.a);
-      glUniform1i(U(meshProgram_, "uUnlit"), mat && mat->unlit ? 1 : 0);
-      glUniform1f(U(meshProgram_, "uSmooth"), mat ? mat->smoothness : 0.3f);
+      glUniform4f(meshU_.uColor, c.r, c.g, c.b, c.a);
+      glUniform1i(meshU_.uUnlit, mat && mat->unlit ? 1 : 0);
+      glUniform1f(meshU_.uSmooth, mat ? mat->smoothness : 0.3f);
       glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
     };
     auto setModel = [&](const Mat4& model) {
       const Mat4 mvp = vp * model;
       const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-      glUniformMatrix4fv(U(meshProgram_, "uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-      glUniformMatrix4fv(U(meshProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(model));
-      glUniformMatrix3fv(U(meshProgram_, "uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+      glUniformMatrix4fv(meshU_.uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+      glUniformMatrix4fv(meshU_.uModel, 1, GL_FALSE, glm::value_ptr(model));
+      glUniformMatrix3fv(meshU_.uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
     };
 
     for (MeshRenderer* r : renderers) {
@@ -365,10 +371,21 @@ void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
           ++stats_.drawCalls;
         };
         if (transparent) {
+          // Seen through, the inner faces show: drawn from both sides.
           const Vec4 v = cam->ViewMatrix() * model[3];
           later.push_back({v.z, draw});
         } else {
+          // The inner faces of a closed model are hidden by its outer ones; skipping them halves
+          // the triangles the rasteriser sets up. The handedness flip of the projection mirrors
+          // the picture, so outer faces come out clockwise, and a mirroring model turns them back.
+          const bool cull = mesh.closed;
+          if (cull) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
+          }
           draw();
+          if (cull) glDisable(GL_CULL_FACE);
         }
       }
       ++stats_.meshes;
@@ -387,8 +404,8 @@ void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
       const int order = s->sortingOrder;
       later.push_back({v.z - static_cast<float>(order) * 1e-4f, [this, g, model, spr, c, setModel] {
                          setModel(model);
-                         glUniform4f(U(meshProgram_, "uColor"), c.r, c.g, c.b, c.a);
-                         glUniform1i(U(meshProgram_, "uUnlit"), 1);
+                         glUniform4f(meshU_.uColor, c.r, c.g, c.b, c.a);
+                         glUniform1i(meshU_.uUnlit, 1);
                          glBindTexture(GL_TEXTURE_2D, TextureFor(spr->texture));
                          glBindVertexArray(g->vao);
                          glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
@@ -415,8 +432,8 @@ void GlRenderer::DrawUi(Scene& scene, const Letterbox& lb, int ph) {
   glViewport(lb.x, ph - (lb.y + lb.height), lb.width, lb.height);
   glUseProgram(uiProgram_);
   const Mat4 proj = glm::ortho(0.0f, CanvasWidth, 0.0f, CanvasHeight, -1.0f, 1.0f);
-  glUniformMatrix4fv(U(uiProgram_, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
-  glUniform1i(U(uiProgram_, "uTex"), 0);
+  glUniformMatrix4fv(uiU_.uProj, 1, GL_FALSE, glm::value_ptr(proj));
+  glUniform1i(uiU_.uTex, 0);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

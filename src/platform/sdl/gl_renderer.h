@@ -41,6 +41,13 @@ class GlRenderer : public Renderer {
   void Sweep();
 
   unsigned meshProgram_ = 0, uiProgram_ = 0;
+  struct MeshUniforms {
+    int uMvp = -1, uModel = -1, uNormalMat = -1, uColor = -1, uTex = -1, uUnlit = -1, uLightDir = -1,
+        uLightColor = -1, uAmbient = -1, uEye = -1, uSmooth = -1;
+  } meshU_;
+  struct UiUniforms {
+    int uProj = -1, uTex = -1;
+  } uiU_;
   unsigned uiVao_ = 0, uiVbo_ = 0;
   unsigned quadVao_ = 0, quadVbo_ = 0, quadIbo_ = 0;
   std::shared_ptr<Texture> white_;
