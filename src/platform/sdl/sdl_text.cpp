@@ -107,8 +107,10 @@ bool SdlTextEngine::AddFace(const std::string& family, bool required) {
     face.boldIndex = b.index;
   }
   faces_.push_back(std::move(face));
-  if (!Font(faces_.size() - 1, RefSize, false)) {
-    Log("font could not be opened: {}: {}", m.file, TTF_GetError());
+  // Only the first face is needed at once (line heights); the others are large (a CJK face is
+  // tens of megabytes) and open when a character first asks for them, which an English game
+  // may never do.
+  if (faces_.size() == 1 && !Font(0, RefSize, false)) {
     faces_.pop_back();
     return false;
   }
@@ -139,11 +141,18 @@ TTF_Font* SdlTextEngine::Font(size_t face, int px, bool bold) {
   auto key = std::make_pair(px, bold);
   auto it = f.sizes.find(key);
   if (it != f.sizes.end()) return it->second;
+  if (f.broken) return nullptr;
   const bool realBold = bold && !f.boldFile.empty();
   TTF_Font* font = realBold ? TTF_OpenFontIndex(f.boldFile.c_str(), px, f.boldIndex)
                             : TTF_OpenFontIndex(f.file.c_str(), px, f.index);
   if (font && bold && !realBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  if (!font && f.sizes.empty()) {
+    // The face itself cannot be read: leave it out of the fallback from now on.
+    Log("font could not be opened: {}: {}", f.file, TTF_GetError());
+    f.broken = true;
+    return nullptr;
+  }
   f.sizes[key] = font;
   return font;
 }

@@ -24,7 +24,7 @@ class SdlTextEngine : public TextEngine {
 
   // False when no font at all could be opened (texts are then measured, not drawn).
   bool Ready() const { return !faces_.empty(); }
-  // The font files in use, in fallback order.
+  // The font files in use, in fallback order (a face opens when a character first needs it).
   std::vector<std::string> FontFiles() const;
 
   float Advance(char32_t cp, float size) override;
@@ -38,7 +38,8 @@ class SdlTextEngine : public TextEngine {
     int index = 0;
     std::string boldFile;  // the family's bold face; empty: the regular one made bold
     int boldIndex = 0;
-    std::map<std::pair<int, bool>, TTF_Font*> sizes;  // pixel size, bold
+    std::map<std::pair<int, bool>, TTF_Font*> sizes;  // pixel size, bold; opened when first used
+    bool broken = false;                               // the file could not be opened
   };
   static constexpr int RefSize = 64;
   bool AddFace(const std::string& family, bool required);
