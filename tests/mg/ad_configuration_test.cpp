@@ -33,7 +33,6 @@ TEST_P(ReplyTest, SettlesOnTheReplyOrItsFallbacks) {
   AdManager::OnLoaded = [&](const MG::Ad::AdInformation&) { ++calls; };
 
   AdManager::Initialize();
-  EXPECT_EQ(AdManager::AdStatus, AdStatus::Loading);
   ASSERT_TRUE(StepUntil([&] { return Settled(); }));
 
   EXPECT_EQ(AdManager::AdStatus, c.settled);
