@@ -65,12 +65,12 @@ void NoRaycast(Node* n) {
 void LessonView::Build(Scene& s, Node* canvas) {
   // Stalemate puzzles: previous, the stage, next; between the opponent's tag and the board.
   stalemateStageObject = s.CreateUiNode("Stalemate Stage", canvas);
-  stalemateStageObject->Place({0, 372}, {720, 72});
+  stalemateStageObject->Place({0, 392}, {720, 64});
   prevStageButton = LessonButton(s, stalemateStageObject, "Prev Stage Button", "lesson.stagePrev", {-230, 0},
-                                 {230, 64}, Paper, Ink, 26);
+                                 {230, 58}, Paper, Ink, 26);
   nextStageButton = LessonButton(s, stalemateStageObject, "Next Stage Button", "lesson.stageNext", {230, 0},
-                                 {230, 64}, Paper, Ink, 26);
-  Node* pill = MakePanel(s, stalemateStageObject, "Stage", {0, 0}, {170, 68}, Teal, 20);
+                                 {230, 58}, Paper, Ink, 26);
+  Node* pill = MakePanel(s, stalemateStageObject, "Stage", {0, 0}, {170, 64}, Teal, 20);
   NoRaycast(pill);
   Keyed(MakeText(s, pill, "Caption", "", {0, 17}, {160, 26}, 19, Paper), "lesson.stage");
   stalemateStageButtonText = MakeText(s, pill, "Stage Text", "", {0, -9}, {160, 42}, 34, Color::White());
@@ -86,16 +86,16 @@ void LessonView::Build(Scene& s, Node* canvas) {
   // The goal and the rule button, under the human's tag where the thumb is.
   ruleStrip = MakePanel(s, canvas, "Rule Strip", {0, -486}, {704, 68}, Color(0, 0, 0, 0.24f), 18);
   NoRaycast(ruleStrip);
-  goalText = MakeText(s, ruleStrip, "Goal", "", {-112, 0}, {456, 62}, 25, Paper);
+  goalText = MakeText(s, ruleStrip, "Goal", "", {-134, 0}, {420, 62}, 25, Paper);
   goalText->alignment = TextAnchor::MiddleLeft;
   goalText->bestFit = true;
   goalText->minFontSize = 15;
-  ruleButton = LessonButton(s, ruleStrip, "Rule Button", "", {228, 0}, {236, 60}, Accent, Color::White(), 26);
+  ruleButton = LessonButton(s, ruleStrip, "Rule Button", "", {212, 0}, {272, 60}, Accent, Color::White(), 26);
   ruleButtonText = ruleButton->Find("Text")->GetComponent<Text>();
   // Room for the "?" badge on the left.
-  ruleButtonText->GetNode().Rect().sizeDelta.x -= 40;
-  ruleButtonText->GetNode().Rect().anchoredPosition.x += 20;
-  Node* badge = MakePanel(s, ruleButton, "Badge", {-90, 0}, {40, 40}, Color::White(), 20);
+  ruleButtonText->GetNode().Rect().sizeDelta.x -= 44;
+  ruleButtonText->GetNode().Rect().anchoredPosition.x += 22;
+  Node* badge = MakePanel(s, ruleButton, "Badge", {-108, 0}, {40, 40}, Color::White(), 20);
   NoRaycast(badge);
   MakeText(s, badge, "Mark", "?", {0, 0}, {40, 40}, 28, Accent)->bold = true;
   OnClick(ruleButton, [this] {
