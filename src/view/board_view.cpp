@@ -6,6 +6,7 @@
 #include "game/piece_manager.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/scene/mesh_raycast.h"
 #include "records/save_data.h"
 #include "shell/sound_manager.h"
 #include "view/game_hud.h"
@@ -480,12 +481,36 @@ void BoardView::UpdateRay() {
     }
   }
   Piece* piece = nullptr;
-  if (auto hit = Physics::Raycast(ray, RayLength, hitMask & (1u << PieceLayer))) {
-    if (auto* tag = hit->node->GetComponentInParent<PieceTag>())
+  if (auto hit = PickPiece(ray)) {
+    if (auto* tag = hit->GetComponentInParent<PieceTag>())
       for (Piece* p : pm->pieceList)
         if (p->id == tag->id && !p->isDead) piece = p;
   }
   pm->PressBoard(piece, nullptr);
+}
+
+Node* BoardView::PickPiece(const Ray& ray) const {
+  const auto hits = Physics::RaycastAll(ray, RayLength, hitMask & (1u << PieceLayer));
+  if (hits.empty()) return nullptr;
+  if (mode2D_) return hits.front().node;
+  // In 3D a piece's box is wider than its model near the top, so the nearest box can belong to a
+  // tall piece standing in front of the one the player sees: the drawn model decides.
+  Node* best = nullptr;
+  float bestDistance = 0;
+  for (const RaycastHit& hit : hits) {
+    const auto* tag = hit.node->GetComponentInParent<PieceTag>();
+    const PieceNodes* n = tag ? Find(tag->id) : nullptr;
+    if (!n || !n->model || !n->model->ActiveInHierarchy()) continue;
+    const auto* filter = n->model->GetComponent<MeshFilter>();
+    if (!filter || !filter->mesh) continue;
+    if (auto d = RaycastMesh(*filter->mesh, n->model->WorldMatrix(), ray, RayLength)) {
+      if (!best || *d < bestDistance) {
+        best = hit.node;
+        bestDistance = *d;
+      }
+    }
+  }
+  return best ? best : hits.front().node;
 }
 
 Vec2 BoardView::SquareToCanvas(int x, int y, float h) const {

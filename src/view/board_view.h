@@ -160,6 +160,8 @@ class BoardView : public BoardPresenter, public ScreenHooks {
     bool modelShown = true;
   };
   PieceNodes& Ensure(const Piece& piece);
+  // The piece node a touch ray picks: in 3D by the drawn model, in 2D by the touch box.
+  platform::Node* PickPiece(const platform::Ray& ray) const;
   const PieceNodes* Find(int id) const;
   void ApplyDimension(PieceNodes& n);
   void SetMaterial(PieceNodes& n);

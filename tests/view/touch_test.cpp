@@ -89,3 +89,21 @@ TEST_F(GameScreenTest, PressOnTheHudDoesNotTouchTheBoard) {
   world.Step(1);
   EXPECT_EQ(pm().hitPieceCurrent, nullptr);
 }
+
+TEST_F(GameScreenTest, In3DATouchOnAPawnPicksThePawnNotThePieceInFrontOfIt) {
+  Open({.mode2D = false});
+  // From White's side the back rank stands between the camera and the pawns. Where a pawn shows
+  // above the piece in front of it, the touch must pick the pawn, although that piece's touch box
+  // (wider than the model near its top) reaches over the spot.
+  const auto height = [&](PieceType t) { return board().chessModel[static_cast<size_t>(t)]->BoundsMax().y; };
+  const PieceType backRank[8] = {PieceType::Rook, PieceType::Knight, PieceType::Bishop, PieceType::Queen,
+                                 PieceType::King, PieceType::Bishop, PieceType::Knight, PieceType::Rook};
+  for (int file = 0; file < 8; ++file) {
+    const Vec2 frontTop = board().SquareToCanvas(file, 0, height(backRank[file]));
+    const Vec2 pawnTop = board().SquareToCanvas(file, 1, height(PieceType::Pawn));
+    if (pawnTop.y <= frontTop.y + 4) continue;  // the pawn is hidden there: nothing to pick
+    world.Tap({pawnTop.x, (frontTop.y + pawnTop.y) / 2});
+    ASSERT_NE(pm().hitPieceCurrent, nullptr) << "file " << file;
+    EXPECT_EQ(pm().hitPieceCurrent, At(file, 1)) << "file " << file;
+  }
+}
