@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/piece_manager.h"
+#include "lessons/beginner_lesson.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
 #include "records/save_data.h"
@@ -469,8 +471,26 @@ void GameHud::OnPrevTwo() {
   if (pm) pm->OpenPrevTwoDialog();
 }
 
+void GameHud::BackKey() {
+  // One layer a press: what lies over the board closes first; on the bare board the key does what
+  // the "Back to title" button does.
+  auto* settings = settingPanel ? settingPanel->GetComponent<SettingManager>() : nullptr;
+  if (settings && settings->IsOpen()) {
+    pm->SettingClose();
+  } else if (pm->prevTwoDialogActive) {
+    pm->ClosePrevTwoDialog();
+  } else if (resignDialog->ActiveSelf()) {
+    resignDialog->SetActive(false);
+  } else if (lesson.ruleObject && lesson.ruleObject->ActiveSelf() && lesson.lesson) {
+    lesson.lesson->RuleClose(*pm);
+  } else {
+    ChangeScreen("Title");
+  }
+}
+
 void GameHud::Update(float dt) {
   if (!pm) return;
+  if (Input::BackKeyDown()) BackKey();
   lesson.Update(dt);
   const bool thinking = pm->thinkingObjectActive;
   if (thinkingObject->ActiveSelf() != thinking) thinkingObject->SetActive(thinking);

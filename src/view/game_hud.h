@@ -134,6 +134,8 @@ class GameHud {
   // Every frame, after the controller's duties: thinking gauge, replay label, take-back button,
   // dialogs, debug texts.
   void Update(float deltaTime);
+  // The back key on the game screen.
+  void BackKey();
 
   // Button handlers (also used by scripts and tests through the buttons).
   void OnResign();

@@ -1,0 +1,31 @@
+// The back key on the game screen closes one layer a press, then leaves for the title.
+#include "view_fixture.h"
+
+using namespace platform;
+using view_test::GameScreenTest;
+
+TEST_F(GameScreenTest, BackKeyClosesWhatIsOpenBeforeItLeavesForTheTitle) {
+  std::vector<std::string> changes;
+  GameHud::changeScreen = [&](const std::string& name) { changes.push_back(name); };
+  Open();
+  hud().canvas->FindInChildren("Resign Button")->GetComponent<Button>()->Click();
+  world.Step(1);
+  ASSERT_TRUE(hud().resignDialog->ActiveSelf());
+  world.Key(Key::Escape);
+  EXPECT_FALSE(hud().resignDialog->ActiveSelf());
+  EXPECT_TRUE(changes.empty());
+  EXPECT_FALSE(pm().isResign);  // closing the question is not an answer
+
+  Play("e2e4");
+  Play("e7e5");
+  pm().OpenPrevTwoDialog();
+  ASSERT_TRUE(pm().prevTwoDialogActive);
+  world.Key(Key::Escape);
+  EXPECT_FALSE(pm().prevTwoDialogActive);
+  EXPECT_EQ(pm().nante, 2);  // nothing was taken back
+  EXPECT_TRUE(changes.empty());
+
+  world.Key(Key::Escape);
+  EXPECT_EQ(changes, std::vector<std::string>{"Title"});
+  GameHud::changeScreen = nullptr;
+}
