@@ -48,6 +48,8 @@ class BoardPresenter {
   virtual void ShowMoveEffects(const BoardGrid<MoveEffect>& markers) {}
   virtual void ShowDominance(const BoardGrid<DominanceEffect>& control) {}
   virtual void ShowLastMove(int fromX, int fromY, int toX, int toY) {}
+  // No move led to the position shown (a step back to the start).
+  virtual void HideLastMove() {}
   virtual void SetDimension(bool mode2D) {}
 
   // Panels and texts. `top`: upright at the top (the promoting side is the human's), else upside

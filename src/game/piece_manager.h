@@ -109,6 +109,9 @@ class PieceManager {
   bool isAIThinking = false;
   bool generate = false;
   cgSimpleMove simpleMoveWork = cgSimpleMove::Null();
+  // The last-move highlight a step back leaves: the move before the one taken back (from x, y,
+  // to x, y), none at the start of the record.
+  std::optional<std::array<int, 4>> backStepHighlight;
   Piece* hitPieceCurrent = nullptr;
   bool moveOK = false;
   int animationCount = 0;
@@ -337,6 +340,8 @@ class PieceManager {
   void EnemyFromKifu(Piece* enemyPiece, bool prev);
   void RestoreEnpassant(bool prev);
   void KifuTurnChange(bool prev, PieceType pieceType);
+  // The squares of the half-move before the last one of `kifu`; `moverWhite` made that move.
+  std::optional<std::array<int, 4>> PreviousMoveSquares(bool moverWhite) const;
   // The developer capture tool over "Kifu.txt" in the data folder; false when it stopped on an error.
   bool ConvertBarelyBoardInfoFromKifu();
   void BarelyFromKifu(int logNante, const std::string& record);

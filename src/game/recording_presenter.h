@@ -47,6 +47,7 @@ class RecordingBoardPresenter : public BoardPresenter {
   void ShowLastMove(int fx, int fy, int tx, int ty) override {
     calls.push_back(fmt::format("last {} {} {} {}", fx, fy, tx, ty));
   }
+  void HideLastMove() override { calls.push_back("last none"); }
   void ShowPromotionPanel(bool show, bool top) override { promotionShown = show, promotionTop = top; }
   void ShowResult(int result, int nante, std::string_view key) override {
     resultShown = result, resultNante = nante, resultKey = std::string(key);

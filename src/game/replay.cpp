@@ -119,6 +119,26 @@ void PieceManager::EndFromKifu() {
   SetChessAnime(anime);
 }
 
+std::optional<std::array<int, 4>> PieceManager::PreviousMoveSquares(bool moverWhite) const {
+  std::vector<std::string_view> parts;
+  std::string_view rest = kifu;
+  while (!rest.empty()) {
+    const size_t space = rest.find(SplitTurnChar);
+    if (space != 0) parts.push_back(rest.substr(0, space));
+    if (space == std::string_view::npos) break;
+    rest.remove_prefix(space + 1);
+  }
+  if (parts.size() < 2) return std::nullopt;
+  const KifuData data = ConvertKifuData(parts[parts.size() - 2]);
+  if (data.failure) return std::nullopt;
+  if (data.castling) {
+    const int row = moverWhite ? 0 : 7;
+    return std::array<int, 4>{4, row, data.kingSide ? 6 : 2, row};
+  }
+  if (!data.posData.success || !data.moveData.success) return std::nullopt;
+  return std::array<int, 4>{data.posData.x, data.posData.y, data.moveData.x, data.moveData.y};
+}
+
 bool PieceManager::RestoreTurn(const std::string& turn, bool prev) {
   const KifuData data = ConvertKifuData(turn);
   if (data.failure) return false;
@@ -126,6 +146,7 @@ bool PieceManager::RestoreTurn(const std::string& turn, bool prev) {
   // turn, so there the mover is White whatever side is to move.
   bool moverWhite = prev ? !whiteTurn : whiteTurn;
   if (prev && handiTurn > 0 && nante + 1 <= handiTurn) moverWhite = true;
+  if (prev) backStepHighlight = PreviousMoveSquares(!moverWhite || (handiTurn > 0 && nante <= handiTurn));
   const bool anime = ChessAnime() && !hypothetical;
 
   if (data.castling) {

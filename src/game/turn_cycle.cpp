@@ -144,7 +144,15 @@ void PieceManager::MovePieceEnd(Piece& piece, int x, int y, bool back) {
   piece.moveCount += back ? -1 : 1;
   if (!hypothetical) {
     presenter->PlacePiece(piece);
-    presenter->ShowLastMove(fromX, fromY, x, y);
+    // A step back shows the move that led to the position it returns to, not the one undone.
+    if (!back) {
+      presenter->ShowLastMove(fromX, fromY, x, y);
+    } else if (backStepHighlight) {
+      const auto& h = *backStepHighlight;
+      presenter->ShowLastMove(h[0], h[1], h[2], h[3]);
+    } else {
+      presenter->HideLastMove();
+    }
   }
 }
 

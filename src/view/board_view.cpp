@@ -460,6 +460,11 @@ void BoardView::ShowLastMove(int fromX, int fromY, int toX, int toY) {
   prevMoveEffectPiece2->SetActive(true);
 }
 
+void BoardView::HideLastMove() {
+  prevMoveEffectPiece1->SetActive(false);
+  prevMoveEffectPiece2->SetActive(false);
+}
+
 // --------------------------------------------------------------------------------- touch
 
 void BoardView::UpdateRay() {

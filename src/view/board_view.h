@@ -119,6 +119,7 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   void ShowMoveEffects(const BoardGrid<MoveEffect>& markers) override;
   void ShowDominance(const BoardGrid<DominanceEffect>& control) override;
   void ShowLastMove(int fromX, int fromY, int toX, int toY) override;
+  void HideLastMove() override;
   void ShowPromotionPanel(bool show, bool top) override;
   void ShowResult(int result, int nante, std::string_view reasonKey) override;
   void ShowSettingPanel(bool show) override;

@@ -99,6 +99,28 @@ TEST_F(ReplayTest, StepsForwardAndBackThroughEveryPositionOfTheRecord) {
   }
 }
 
+TEST_F(ReplayTest, AStepBackHighlightsTheMoveBeforeTheOneTakenBack) {
+  for (bool anime : {false, true}) {
+    SCOPED_TRACE(anime ? "animated" : "at once");
+    PlayLive("e2e4 e7e5 e1e2 b8c6");
+    OpenReplay(anime);
+    pm->EndFromKifu();
+    Settle();
+    const auto lastHighlight = [&] {
+      for (auto it = view.calls.rbegin(); it != view.calls.rend(); ++it)
+        if (it->rfind("last", 0) == 0) return *it;
+      return std::string();
+    };
+    EXPECT_EQ(lastHighlight(), "last 1 7 2 5");  // Nb8-c6
+    const char* const expected[] = {"last 4 0 4 1", "last 4 6 4 4", "last 4 1 4 3", "last none"};
+    for (const char* want : expected) {
+      pm->PrevFromKifu();
+      Settle();
+      EXPECT_EQ(lastHighlight(), want) << "at " << pm->nante;
+    }
+  }
+}
+
 TEST_F(ReplayTest, ToTheEndAndToTheStartJumpWithoutAnimation) {
   PlayLive(kGames[0]);
   OpenReplay(true);
