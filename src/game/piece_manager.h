@@ -64,16 +64,9 @@ class PieceManager {
 
   // --- state that lives across screens -------------------------------------------------------
   static inline float ChessTime = 1800.0f;
-  static inline const std::vector<int> BoardInfo = {
-      -2, -3, -4, -5, -6, -4, -3, -2,  //
-      -1, -1, -1, -1, -1, -1, -1, -1,  //
-      0,  0,  0,  0,  0,  0,  0,  0,   //
-      0,  0,  0,  0,  0,  0,  0,  0,   //
-      0,  0,  0,  0,  0,  0,  0,  0,   //
-      0,  0,  0,  0,  0,  0,  0,  0,   //
-      1,  1,  1,  1,  1,  1,  1,  1,   //
-      2,  3,  4,  5,  6,  4,  3,  2,
-  };
+  // The start position, in the engine board's square order.
+  static inline const std::vector<int> BoardInfo{cgBoard::defaultStartPosition.begin(),
+                                                 cgBoard::defaultStartPosition.end()};
   static inline int LoadKifuNo = 0;
   static inline bool Beginner = false;
   static inline ::BeginnerType BeginnerType = ::BeginnerType::None;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/stockfish.h"
+#include "run_program.h"
 #include "game/piece_manager.h"
 #include "game/rule_moves.h"
 #include "mg/server_calls.h"
@@ -25,40 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs tavelon-cli on `input` (a temporary file as standard input) and returns its output lines.
+// tavelon-cli's output lines for `input`.
 std::vector<std::string> Cli(const std::string& input) {
-  const std::string cli = (fs::read_symlink("/proc/self/exe").parent_path() / "tavelon-cli").string();
-  if (!fs::exists(cli)) {
-    ADD_FAILURE() << "tavelon-cli is not built at " << cli;
-    return {};
-  }
-  char inPath[] = "/tmp/tavelon-engine-in-XXXXXX";
-  const int inFd = mkstemp(inPath);
-  const std::string text = input + "\nquit\n";
-  EXPECT_EQ(write(inFd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  lseek(inFd, 0, SEEK_SET);
-  int out[2];
-  EXPECT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(inFd, 0);
-    dup2(out[1], 1);
-    close(out[0]);
-    execl(cli.c_str(), cli.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string result;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(inFd);
-  unlink(inPath);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   std::vector<std::string> lines;
-  std::istringstream in(result);
+  std::istringstream in(clitest::Cli(input));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

@@ -13,52 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `program` with `input` on standard input and returns its standard output.
-std::string RunProgram(const std::string& program, const std::string& input) {
-  char inPath[] = "/tmp/tavelon-uci-in-XXXXXX";
-  const int inFd = mkstemp(inPath);
-  EXPECT_GE(inFd, 0);
-  EXPECT_EQ(write(inFd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  lseek(inFd, 0, SEEK_SET);
-  int out[2];
-  EXPECT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(inFd, 0);
-    dup2(out[1], 1);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
-    close(out[0]);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string result;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(inFd);
-  unlink(inPath);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program << " failed";
-  return result;
-}
-
-std::string CliPath() {
-  // The test program is built next to tavelon-cli.
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "tavelon-cli").string();
-}
-
-std::string Cli(const std::string& input) {
-  const std::string cli = CliPath();
-  if (!fs::exists(cli)) ADD_FAILURE() << "tavelon-cli is not built at " << cli;
-  return RunProgram(cli, input + "\nquit\n");
-}
+using clitest::Cli;
+using clitest::RunProgram;
 
 constexpr const char* kStockfish = "/usr/games/stockfish";
 

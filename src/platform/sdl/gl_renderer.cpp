@@ -55,8 +55,8 @@ void main() {
   vec3 l = -uLightDir;
   float diff = max(dot(n, l), 0.0);
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), 8.0 + uSmooth * 56.0) * uSmooth;
-  fragColor = vec4(base.rgb * (uAmbient + uLightColor * diff) + uLightColor * spec, base.a);
+  float specular = pow(max(dot(n, h), 0.0), 8.0 + uSmooth * 56.0) * uSmooth;
+  fragColor = vec4(base.rgb * (uAmbient + uLightColor * diff) + uLightColor * specular, base.a);
 }
 )";
 
