@@ -473,7 +473,6 @@ std::shared_ptr<Sprite> MakeMoveSprite(float worldSize) {
   for (int y = 0; y < d; ++y)
     for (int x = 0; x < d; ++x) {
       const float r = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
-      float a = 0;
       // A bright core with a dark rim keeps the dot visible on light squares too.
       Color c(1, 1, 1, 0);
       if (r < 0.36f) c = Color(1, 1, 1, 0.9f);

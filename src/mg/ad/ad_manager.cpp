@@ -143,7 +143,7 @@ platform::Routine AdManager::FetchConfiguration(std::string base) {
     platform::Log("MG.Ad : 広告設定の url が設定されていません");
   } else {
     const std::string url = base + "/Ad/GetAdList";
-    Transfer transfer{platform::CurrentHttp().Start({.url = url})};
+    Transfer transfer{platform::CurrentHttp().Start(platform::HttpRequest{.url = url, .form = {}})};
     while (!transfer.Done()) co_await platform::NextFrame{};
     const platform::HttpTransfer& t = *transfer.t;
     if (!t.Error().empty()) {
