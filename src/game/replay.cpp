@@ -115,7 +115,12 @@ void PieceManager::EndFromKifu() {
   if (AnimationNow() || !taikyokuLog) return;
   const bool anime = ChessAnime();
   SetChessAnime(false);
-  for (int i = 0, n = taikyokuLog->nante - nante; i < n; ++i) NextFromKifu();
+  // The log's move count is only what was stored: stop where the record itself ends or breaks.
+  for (int i = 0, n = taikyokuLog->nante - nante; i < n; ++i) {
+    const int before = nante;
+    NextFromKifu();
+    if (nante == before) break;
+  }
   SetChessAnime(anime);
 }
 

@@ -1,6 +1,8 @@
 // Replay of saved games, the take-back of a live game and the board capture tool, headless.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/bridge_fixture.h"
 #include "game/replay.h"
 #include "platform/env_guard.h"
@@ -264,6 +266,26 @@ TEST_F(ReplayTest, ADamagedRecordRefusesTheStepAndKeepsTheBoard) {
   EXPECT_EQ(pm->nante, 1);
   EXPECT_EQ(pm->kifu, "Pe2_Pe4");
   EXPECT_FALSE(pm->whiteTurn);
+}
+
+// A log entry whose move count is far past the record (a damaged store) must not keep End going.
+TEST_F(ReplayTest, EndStopsWhereTheRecordEndsWhateverTheLogClaims) {
+  PlayLive("e2e4 e7e5 g1f3");
+  const std::string full = record;
+  for (const std::string& kifu : {full, std::string("Pe2_Pe4 Pe6_Pe5 Ng1_Nf3")}) {
+    SCOPED_TRACE(kifu);
+    const TaikyokuLogData entry({2024, 5, 1, 13, 45, 7}, PlayerType::Player, 0, std::numeric_limits<int>::max(),
+                                TaikyokuLogData::WIN, 0, 0, "damaged");
+    SaveData::UserKifuRecord(1, kifu, entry.GetToString());
+    PieceManager::LoadKifuNo = 1;
+    pm.reset();
+    pm = std::make_unique<PieceManager>(&view);
+    pm->replayHooks = replayHooks.get();
+    pm->Start();
+    pm->EndFromKifu();
+    EXPECT_EQ(pm->nante, kifu == full ? 3 : 1);
+    EXPECT_EQ(Board(*pm), kifu == full ? positions.back() : positions[1]);
+  }
 }
 
 TEST_F(ReplayTest, CaptureToolReadsKifuTxtAndStopsAtABadLine) {
