@@ -11,74 +11,27 @@
 #include <string>
 #include <vector>
 
-#include <stb/stb_image.h>
-
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
+#include "script_shots.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  bool ok() const { return w > 0 && h > 0; }
-  // Mean absolute difference of the RGB channels inside a box of fractions of the picture.
-  double Diff(const Shot& o, double x0 = 0, double y0 = 0, double x1 = 1, double y1 = 1) const {
-    if (o.w != w || o.h != h) return 255;
-    double sum = 0;
-    long n = 0;
-    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
-      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-        for (int c = 0; c < 3; ++c) sum += std::abs(px[i + static_cast<size_t>(c)] - o.px[i + static_cast<size_t>(c)]);
-        ++n;
-      }
-    return n ? sum / (3.0 * static_cast<double>(n)) : 0;
-  }
-  // Standard deviation of the brightness: near 0 for a blank picture.
-  double Spread() const {
-    double s = 0, s2 = 0;
-    const double n = static_cast<double>(w) * h;
-    for (size_t i = 0; i + 3 < px.size(); i += 4) {
-      const double v = (px[i] + px[i + 1] + px[i + 2]) / 3.0;
-      s += v, s2 += v * v;
-    }
-    const double m = s / n;
-    return std::sqrt(std::max(0.0, s2 / n - m * m));
-  }
-};
+using rendertest::Shot;
 
-Shot Load(const fs::path& p) {
-  Shot s;
-  int n = 0;
-  unsigned char* data = stbi_load(p.string().c_str(), &s.w, &s.h, &n, 4);
-  if (!data) return {};
-  s.px.assign(data, data + static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4);
-  stbi_image_free(data);
-  return s;
-}
-
-class ViewScriptTest : public ::testing::Test {
+class ViewScriptTest : public rendertest::ScriptRunTest {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display (set DISPLAY, or run under xvfb-run as scripts/test does)";
-    game = fs::read_symlink("/proc/self/exe").parent_path() / "tavelon";
-    if (!fs::exists(game)) GTEST_SKIP() << "the game was not built next to the tests: " << game;
-    const char* src = std::getenv("TAVELON_SOURCE_DIR");
-    scripts = fs::path(src ? src : TAVELON_SOURCE_DIR) / "tests" / "scripts";
-    dir = fs::temp_directory_path() / ("tavelon_view_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    fs::create_directories(dir / "shots");
+    Prepare("view");
+    if (IsSkipped() || HasFatalFailure()) return;
     // A two-player game in 2D with slides, as the scripts expect.
     Settings(false);
   }
   void Settings(bool cpu) {
-    auto opened = platform::OpenSqliteStore((dir / "data" / "prefs.sqlite3").string());
+    auto opened = platform::OpenSqliteStore(StorePath().string());
     ASSERT_TRUE(opened.store) << opened.message;
     platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
     SaveData::SetCPU(cpu);
@@ -92,44 +45,7 @@ class ViewScriptTest : public ::testing::Test {
     SaveData::SetDominance(false);
     SaveData::SetJapanese(false);
   }
-  void TearDown() override {
-    if (dir.empty()) return;
-    // TAVELON_VIEW_SHOTS=folder keeps the pictures for a look.
-    if (const char* keep = std::getenv("TAVELON_VIEW_SHOTS")) {
-      fs::create_directories(keep);
-      for (auto& e : fs::directory_iterator(dir / "shots"))
-        fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
-    }
-    fs::remove_all(dir);
-  }
-
-  // Runs a script in the game screen; true when the game ran it to the end.
-  int Run(const std::string& script) {
-    const std::string scriptPath = (scripts / script).string(), data = (dir / "data").string();
-    std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", "Game",
-                                     "--data-dir", data, "--size", "450x800"};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  Shot Picture(const std::string& name) {
-    Shot s = Load(dir / "shots" / name);
-    EXPECT_TRUE(s.ok()) << name << " was not written";
-    if (s.ok()) EXPECT_GT(s.Spread(), 12.0) << name << " looks blank";
-    return s;
-  }
-
-  fs::path game, scripts, dir;
+  int Run(const std::string& script) { return RunOn("Game", script); }
 };
 
 // The board occupies the middle of the picture; the HUD is above and below it.

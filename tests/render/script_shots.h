@@ -1,0 +1,129 @@
+#pragma once
+// Window tests that run the built `tavelon` on a script of tests/scripts in a data folder of their
+// own and look at the pictures it takes. Skipped without a display or without the game binary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+namespace rendertest {
+
+namespace fs = std::filesystem;
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  bool ok() const { return w > 0 && h > 0; }
+  // Mean absolute difference of the RGB channels inside a box of fractions of the picture
+  // (x0, y0 the top left).
+  double Diff(const Shot& o, double x0 = 0, double y0 = 0, double x1 = 1, double y1 = 1) const {
+    if (o.w != w || o.h != h) return 255;
+    double sum = 0;
+    long n = 0;
+    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        for (int c = 0; c < 3; ++c) sum += std::abs(px[i + static_cast<size_t>(c)] - o.px[i + static_cast<size_t>(c)]);
+        ++n;
+      }
+    return n ? sum / (3.0 * static_cast<double>(n)) : 0;
+  }
+  // Standard deviation of the brightness: near 0 for a blank picture.
+  double Spread() const {
+    double s = 0, s2 = 0;
+    const double n = static_cast<double>(w) * h;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+      const double v = (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+      s += v, s2 += v * v;
+    }
+    const double m = s / n;
+    return std::sqrt(std::max(0.0, s2 / n - m * m));
+  }
+  // Mean brightness of a box.
+  double Brightness(double x0, double y0, double x1, double y1) const {
+    double sum = 0;
+    long n = 0;
+    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+        ++n;
+      }
+    return n ? sum / static_cast<double>(n) : 0;
+  }
+};
+
+inline Shot Load(const fs::path& p) {
+  Shot s;
+  int n = 0;
+  unsigned char* data = stbi_load(p.string().c_str(), &s.w, &s.h, &n, 4);
+  if (!data) return {};
+  s.px.assign(data, data + static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4);
+  stbi_image_free(data);
+  return s;
+}
+
+class ScriptRunTest : public ::testing::Test {
+ protected:
+  // From SetUp: skips without a display or a built game, else makes the test's folders.
+  void Prepare(const std::string& name) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      GTEST_SKIP() << "no display (set DISPLAY, or run under xvfb-run as scripts/test does)";
+    game = fs::read_symlink("/proc/self/exe").parent_path() / "tavelon";
+    if (!fs::exists(game)) GTEST_SKIP() << "the game was not built next to the tests: " << game;
+    const char* src = std::getenv("TAVELON_SOURCE_DIR");
+    scripts = fs::path(src ? src : TAVELON_SOURCE_DIR) / "tests" / "scripts";
+    dir = fs::temp_directory_path() / ("tavelon_" + name + "_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "shots");
+  }
+  void TearDown() override {
+    if (dir.empty()) return;
+    // TAVELON_VIEW_SHOTS=folder keeps the pictures for a look.
+    if (const char* keep = std::getenv("TAVELON_VIEW_SHOTS")) {
+      fs::create_directories(keep);
+      for (auto& e : fs::directory_iterator(dir / "shots"))
+        fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    fs::remove_all(dir);
+  }
+  fs::path StorePath() const { return dir / "data" / "prefs.sqlite3"; }
+
+  // Runs a script with the game opened on `screen`; the game's exit code.
+  int RunOn(const std::string& screen, const std::string& script) {
+    const std::string scriptPath = (scripts / script).string(), data = (dir / "data").string();
+    std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", screen,
+                                     "--data-dir", data, "--size", "450x800"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  Shot Picture(const std::string& name) {
+    Shot s = Load(dir / "shots" / name);
+    EXPECT_TRUE(s.ok()) << name << " was not written";
+    if (s.ok()) EXPECT_GT(s.Spread(), 12.0) << name << " looks blank";
+    return s;
+  }
+
+  fs::path game, scripts, dir;
+};
+
+}  // namespace rendertest
