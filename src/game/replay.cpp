@@ -287,7 +287,8 @@ void PieceManager::PrevTwoFromKifu() {
 }
 
 void PieceManager::UpdatePrevTwo() {
-  prevTwoButtonInteractable = nante > 1;
+  // A finished game takes nothing back, so the button says so too.
+  prevTwoButtonInteractable = nante > 1 && !gameSet;
   if (prevTwo && animationCount == 0) {
     prevTwo = false;
     PrevFromKifu();

@@ -78,6 +78,12 @@ void ReplayPanels(PieceManager& pm, GameHud& h) {
   const bool ok = pm.prevTwoButtonInteractable;
   h.prevTwoButton->GetComponent<Button>()->interactable = ok;
   h.prevTwoButton->GetComponent<Image>()->color = ok ? Paper : Color::Rgb(150, 150, 150);
+  // Nothing is left to resign once the game has ended.
+  if (Node* resign = h.liveControls->Find("Resign Button")) {
+    const bool live = !pm.gameSet;
+    resign->GetComponent<Button>()->interactable = live;
+    resign->GetComponent<Image>()->color = live ? Paper : Color::Rgb(150, 150, 150);
+  }
   if (h.prevTwoDialog->ActiveSelf() != pm.prevTwoDialogActive) h.prevTwoDialog->SetActive(pm.prevTwoDialogActive);
 }
 
