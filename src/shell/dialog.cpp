@@ -3,6 +3,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
+#include "platform/scene/scene.h"
 #include "shell/scene_change.h"
 
 using namespace platform;
@@ -96,6 +97,13 @@ void DialogOpenClose::Remap(const CopyContext& ctx) {
 
 void EscapeManager::Update() {
   if (!Input::BackKeyDown()) return;
+  // One layer a press: a dialog open on the screen closes before the screen is left.
+  for (DialogOpenClose* d : Scene::Main().FindAll<DialogOpenClose>()) {
+    if (!d->closeFlg) {
+      d->Close();
+      return;
+    }
+  }
   if (sceneName.empty()) {
     Log("EscapeManager: no screen to go back to on {}", GetNode().Name());
     return;

@@ -96,6 +96,21 @@ TEST_F(KifuScreenTest, RetitleThroughTheEditDialogStripsSeparators) {
   EXPECT_EQ(KifuSlots::KifuLoad(1)->log.title, "First");
 }
 
+TEST_F(KifuScreenTest, BackKeyClosesAnOpenDialogBeforeItLeavesTheScreen) {
+  SeedThree();
+  Open("Kifu");
+  Manager()->kifuItemList[0]->Edit();
+  world.Step(1);
+  ASSERT_TRUE(Shown("Kifu Edit Dialog"));
+  world.Key(platform::Key::Escape);
+  Settle();
+  EXPECT_FALSE(Shown("Kifu Edit Dialog"));
+  EXPECT_EQ(scene().ScreenName(), "Kifu");
+  world.Key(platform::Key::Escape);
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(scene().ScreenName(), "Title");
+}
+
 TEST_F(KifuScreenTest, DeleteFromTheDialogMovesLaterRowsUp) {
   SeedThree();
   Open("Kifu");
