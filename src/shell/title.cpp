@@ -360,6 +360,8 @@ void BuildTitleScreen(Scene& s) {
 
   // The update prompt, the server's offer and the contact form.
   BuildTitlePrompts(s, canvas);
+  // The contact button belongs to the menu: the panels and dialogs cover it like the rest.
+  if (Node* contact = canvas->Find("Contact Button")) contact->SetSiblingIndex(version->GetNode().SiblingIndex() + 1);
 
   // The exit dialog, last so that it covers everything.
   {

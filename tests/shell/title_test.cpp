@@ -8,6 +8,7 @@
 
 namespace {
 
+using platform::Node;
 using platform::Vec2;
 using shell_test::ShellTest;
 
@@ -130,6 +131,18 @@ TEST_F(TitleTest, BackKeyClosesAnOpenPanelBeforeItAsksToQuit) {
   }
   BackKey();
   EXPECT_TRUE(exit->GetNode().ActiveSelf());
+}
+
+TEST_F(TitleTest, AnOpenPanelCoversTheContactButton) {
+  Open("Title");
+  Node* contact = Find("Contact Button");
+  ASSERT_NE(contact, nullptr);
+  const Vec2 at = contact->Rect().anchoredPosition + Vec2(platform::CanvasWidth / 2, platform::CanvasHeight / 2);
+  Click("Game Button");
+  world.Step(30);
+  world.Tap(at);
+  world.Step(30);
+  EXPECT_FALSE(Shown("Contact Form"));  // the tap fell on the panel's backdrop, not the button
 }
 
 TEST_F(TitleTest, EachScreenReportsItselfToAnalyticsByName) {
