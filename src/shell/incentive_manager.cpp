@@ -49,16 +49,6 @@ bool IncentiveManager2::JudgeAndShow() {
 
 namespace {
 
-// A button whose label the server texts: no keyed text would overwrite it.
-Node* PlainButton(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, ButtonKind kind, float fontSize,
-                  bool cancelSound = false) {
-  Node* b = MakeKeyedButton(s, parent, std::move(name), "", pos, size, kind, fontSize, cancelSound);
-  if (Text* t = ButtonLabel(b)) {
-    if (auto* label = t->GetNode().GetComponent<LocalizationLabel>()) t->GetNode().RemoveComponent(label);
-  }
-  return b;
-}
-
 void HideDialog(Node* n) {
   if (!n) return;
   if (auto* d = n->GetComponent<DialogOpenClose>()) {
@@ -101,8 +91,8 @@ IncentiveManager2* BuildIncentiveDialog(Scene& s, Node* canvas, int spot) {
   m->messageText = MakeText(s, frame, "Message", "", {0, 40}, {540, 260}, 30, Ink);
   m->messageText->bestFit = true;
   m->messageText->minFontSize = 18;
-  Node* yes = PlainButton(s, frame, "Yes Button", {0, -160}, {420, 88}, ButtonKind::Primary, 32);
-  Node* no = PlainButton(s, frame, "No Button", {0, -250}, {420, 72}, ButtonKind::Quiet, 28, true);
+  Node* yes = MakePlainButton(s, frame, "Yes Button", {0, -160}, {420, 88}, ButtonKind::Primary, 32);
+  Node* no = MakePlainButton(s, frame, "No Button", {0, -250}, {420, 72}, ButtonKind::Quiet, 28, true);
   m->yesButtonText = ButtonLabel(yes);
   m->noButtonText = ButtonLabel(no);
   yes->GetComponent<Button>()->onClick.AddListener([m] { m->Yes(); });

@@ -187,16 +187,6 @@ bool SecondRateDialog::RateCheck(int result, bool rateFlg) {
 
 namespace {
 
-// A button whose label the server texts: no keyed text would overwrite it.
-Node* PlainButton(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, ButtonKind kind, float fontSize,
-                  bool cancelSound = false) {
-  Node* b = MakeKeyedButton(s, parent, std::move(name), "", pos, size, kind, fontSize, cancelSound);
-  if (Text* t = ButtonLabel(b)) {
-    if (auto* label = t->GetNode().GetComponent<LocalizationLabel>()) t->GetNode().RemoveComponent(label);
-  }
-  return b;
-}
-
 Node* Step(Scene& s, Node* canvas, std::string name, Vec2 size) { return MakeDialog(s, canvas, std::move(name), size); }
 
 }  // namespace
@@ -263,9 +253,9 @@ SecondRateDialog* BuildRatePrompt(Scene& s) {
     rate->messageText = MakeText(s, frame, "Message", "", {0, 40}, {540, 130}, 28, Ink);
     rate->messageText->bestFit = true;
     rate->messageText->minFontSize = 18;
-    Node* yes = PlainButton(s, frame, "Rate Button", {0, -80}, {440, 84}, ButtonKind::Primary, 32);
-    Node* later = PlainButton(s, frame, "Later Button", {0, -170}, {440, 72}, ButtonKind::Secondary, 28);
-    Node* refuse = PlainButton(s, frame, "Refuse Button", {0, -245}, {440, 60}, ButtonKind::Quiet, 24, true);
+    Node* yes = MakePlainButton(s, frame, "Rate Button", {0, -80}, {440, 84}, ButtonKind::Primary, 32);
+    Node* later = MakePlainButton(s, frame, "Later Button", {0, -170}, {440, 72}, ButtonKind::Secondary, 28);
+    Node* refuse = MakePlainButton(s, frame, "Refuse Button", {0, -245}, {440, 60}, ButtonKind::Quiet, 24, true);
     rate->rateButtonText = ButtonLabel(yes);
     rate->laterButtonText = ButtonLabel(later);
     rate->refuseButtonText = ButtonLabel(refuse);

@@ -60,6 +60,15 @@ Node* MakeKeyedButton(Scene& s, Node* parent, std::string name, std::string key,
 
 Text* ButtonLabel(Node* button) { return button ? button->GetComponentInChildren<Text>(true) : nullptr; }
 
+Node* MakePlainButton(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, ButtonKind kind, float fontSize,
+                      bool cancelSound) {
+  Node* b = MakeKeyedButton(s, parent, std::move(name), "", pos, size, kind, fontSize, cancelSound);
+  if (Text* t = ButtonLabel(b)) {
+    if (auto* label = t->GetNode().GetComponent<LocalizationLabel>()) t->GetNode().RemoveComponent(label);
+  }
+  return b;
+}
+
 Node* MakeDialog(Scene& s, Node* canvas, std::string name, Vec2 size) {
   Node* root = s.CreateUiNode(std::move(name), canvas);
   root->Stretch();

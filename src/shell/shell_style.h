@@ -36,5 +36,8 @@ platform::Text* MakeKeyedText(platform::Scene& s, platform::Node* parent, std::s
 platform::Node* MakeDialog(platform::Scene& s, platform::Node* canvas, std::string name, platform::Vec2 size);
 // The label Text of a button made by MakeKeyedButton.
 platform::Text* ButtonLabel(platform::Node* button);
+// A button in the same look whose label the code (or the server) texts: no keyed text overwrites it.
+platform::Node* MakePlainButton(platform::Scene& s, platform::Node* parent, std::string name, platform::Vec2 pos,
+                                platform::Vec2 size, ButtonKind kind, float fontSize, bool cancelSound = false);
 
 }  // namespace shell_style
