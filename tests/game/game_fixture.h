@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/piece_manager.h"
+#include "support/touch_move.h"
 #include "game/recording_presenter.h"
 #include "mg/server_calls.h"
 #include "platform/clock.h"
@@ -58,23 +59,8 @@ class GameTest : public testing::Test {
   // Plays long-algebraic moves the way touches do; stops at the first one the board refuses.
   bool Play(const std::string& moves) {
     std::istringstream in(moves);
-    for (std::string m; in >> m;) {
-      const int fx = m[0] - 'a', fy = m[1] - '1', tx = m[2] - 'a', ty = m[3] - '1';
-      Piece* piece = pm->GetPieceFromXY(fx, fy);
-      if (!piece) return false;
-      pm->PressBoard(piece, nullptr);
-      const MoveEffect& marker = pm->moveEffectList[ty][tx];
-      if (!pm->moveOK || !marker.active) return false;
-      pm->PressBoard(nullptr, &marker);
-      if (pm->stopTurn && m.size() == 5) {
-        switch (m[4]) {
-          case 'q': pm->PromotionQueen(); break;
-          case 'r': pm->PromotionRook(); break;
-          case 'b': pm->PromotionBishop(); break;
-          case 'n': pm->PromotionKnight(); break;
-        }
-      }
-    }
+    for (std::string m; in >> m;)
+      if (!testsupport::TouchMove(*pm, m)) return false;
     return true;
   }
 

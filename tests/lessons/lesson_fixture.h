@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/piece_manager.h"
+#include "support/touch_move.h"
 #include "game/recording_presenter.h"
 #include "lessons/beginner_lesson.h"
 #include "mg/server_calls.h"
@@ -104,24 +105,7 @@ class LessonTest : public testing::Test {
   }
 
   // One move in long algebraic form, touched the way a player does; false when refused.
-  bool Touch(const std::string& m) {
-    const int fx = m[0] - 'a', fy = m[1] - '1', tx = m[2] - 'a', ty = m[3] - '1';
-    Piece* piece = pm->GetPieceFromXY(fx, fy);
-    if (!piece) return false;
-    pm->PressBoard(piece, nullptr);
-    const MoveEffect& marker = pm->moveEffectList[ty][tx];
-    if (!pm->moveOK || !marker.active) return false;
-    pm->PressBoard(nullptr, &marker);
-    if (pm->stopTurn && m.size() == 5) {
-      switch (m[4]) {
-        case 'q': pm->PromotionQueen(); break;
-        case 'r': pm->PromotionRook(); break;
-        case 'b': pm->PromotionBishop(); break;
-        case 'n': pm->PromotionKnight(); break;
-      }
-    }
-    return true;
-  }
+  bool Touch(const std::string& m) { return testsupport::TouchMove(*pm, m); }
   // Plays the moves in turn; stops at the first refused one and says which.
   std::string Play(const std::string& moves) {
     std::istringstream in(moves);
