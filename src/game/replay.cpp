@@ -125,14 +125,8 @@ void PieceManager::EndFromKifu() {
 }
 
 std::optional<std::array<int, 4>> PieceManager::PreviousMoveSquares(bool moverWhite) const {
-  std::vector<std::string_view> parts;
-  std::string_view rest = kifu;
-  while (!rest.empty()) {
-    const size_t space = rest.find(SplitTurnChar);
-    if (space != 0) parts.push_back(rest.substr(0, space));
-    if (space == std::string_view::npos) break;
-    rest.remove_prefix(space + 1);
-  }
+  std::vector<std::string> parts = SplitOn(kifu, SplitTurnChar);
+  std::erase(parts, std::string());
   if (parts.size() < 2) return std::nullopt;
   const KifuData data = ConvertKifuData(parts[parts.size() - 2]);
   if (data.failure) return std::nullopt;
