@@ -1,5 +1,6 @@
 #pragma once
-// The key-value settings store. Every write is durable when it returns.
+// The key-value settings store. Every write is durable when it returns; inside a transaction,
+// when the outermost commit returns.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,42 @@ class KeyValueStore {
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
   virtual void Flush() = 0;
+
+  // Groups writes so that they land together or not at all. Transactions nest by count: only the
+  // outermost begin and commit reach the backend. A rollback at any depth undoes the whole
+  // outermost transaction; writes made after it, until the outermost level ends, are dropped.
+  // A commit that cannot be made is rolled back and logged. Use StoreTransaction below.
+  virtual void BeginTransaction() = 0;
+  virtual void CommitTransaction() = 0;
+  virtual void RollbackTransaction() = 0;
+};
+
+// Scoped transaction: rolls back when it goes out of scope without Commit (a failure or an
+// exception half-way through a logical write leaves the store as it was).
+class StoreTransaction {
+ public:
+  explicit StoreTransaction(KeyValueStore& store) : store_(&store) { store_->BeginTransaction(); }
+  ~StoreTransaction() {
+    if (store_) store_->RollbackTransaction();
+  }
+  StoreTransaction(const StoreTransaction&) = delete;
+  StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+  void Commit() {
+    if (!store_) return;
+    KeyValueStore* s = store_;
+    store_ = nullptr;
+    s->CommitTransaction();
+  }
+  void Rollback() {
+    if (!store_) return;
+    KeyValueStore* s = store_;
+    store_ = nullptr;
+    s->RollbackTransaction();
+  }
+
+ private:
+  KeyValueStore* store_;
 };
 
 // Keeps everything in memory: the command line and most tests.

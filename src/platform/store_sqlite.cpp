@@ -1,5 +1,6 @@
 // The settings store on SQLite: one file, WAL journal, synchronous=FULL, so a write is on disk when
-// the call returns. Keys and values are always bound as parameters.
+// the call returns (inside a transaction: when the outermost commit returns). Keys and values are
+// always bound as parameters.
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -86,6 +87,7 @@ class SqliteStore final : public KeyValueStore {
     return static_cast<int32_t>(sqlite3_column_int64(use.get(), 1));
   }
   void SetInt(std::string_view key, int32_t value) override {
+    if (Dropped("write", key)) return;
     StatementUse use(set_);
     BindText(use.get(), 1, key);
     sqlite3_bind_int(use.get(), 2, kKindInt);
@@ -101,6 +103,7 @@ class SqliteStore final : public KeyValueStore {
     return static_cast<float>(sqlite3_column_double(use.get(), 1));
   }
   void SetFloat(std::string_view key, float value) override {
+    if (Dropped("write", key)) return;
     StatementUse use(set_);
     BindText(use.get(), 1, key);
     sqlite3_bind_int(use.get(), 2, kKindFloat);
@@ -118,6 +121,7 @@ class SqliteStore final : public KeyValueStore {
     return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
   }
   void SetString(std::string_view key, std::string_view value) override {
+    if (Dropped("write", key)) return;
     StatementUse use(set_);
     BindText(use.get(), 1, key);
     sqlite3_bind_int(use.get(), 2, kKindString);
@@ -132,22 +136,73 @@ class SqliteStore final : public KeyValueStore {
     return rc == SQLITE_ROW;
   }
   void DeleteKey(std::string_view key) override {
+    if (Dropped("delete", key)) return;
     StatementUse use(delete_);
     BindText(use.get(), 1, key);
     Run(use.get(), "delete", key);
   }
   void DeleteAll() override {
+    if (Dropped("delete all", {})) return;
     StatementUse use(deleteAll_);
     Run(use.get(), "delete all", {});
   }
   void Flush() override {
-    // Every write is already synced; this only folds the journal back into the main file.
+    // Every write is already synced; this only folds the journal back into the main file, which
+    // waits for the outermost commit.
+    if (depth_ > 0) return;
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
         SQLITE_OK)
       Report("checkpoint", {});
   }
 
+  void BeginTransaction() override {
+    if (depth_++ > 0) return;
+    // IMMEDIATE takes the write lock now, so the commit cannot fail for a reader's sake.
+    if (!Exec("BEGIN IMMEDIATE")) {
+      Report("begin", {});
+      // Without a transaction the writes would land one by one, half an operation at a time.
+      doomed_ = true;
+    }
+  }
+  void CommitTransaction() override {
+    if (depth_ == 0) {
+      Log("settings store {}: commit without a transaction", path_);
+      return;
+    }
+    if (--depth_ > 0) return;
+    if (doomed_) {
+      doomed_ = false;
+      Log("settings store {}: commit of a transaction that was rolled back", path_);
+      return;
+    }
+    if (!Exec("COMMIT")) {
+      Report("commit", {});
+      // Leaves the file as before the transaction rather than a transaction left open.
+      if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    }
+  }
+  void RollbackTransaction() override {
+    if (depth_ == 0) {
+      Log("settings store {}: rollback without a transaction", path_);
+      return;
+    }
+    if (!doomed_) {
+      if (!sqlite3_get_autocommit(db_) && !Exec("ROLLBACK")) Report("rollback", {});
+      doomed_ = true;
+    }
+    if (--depth_ == 0) doomed_ = false;
+  }
+
  private:
+  bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  // A write after a rollback, before the outermost level ends, is not made.
+  bool Dropped(const char* what, std::string_view key) {
+    if (!doomed_) return false;
+    Log("settings store {}: {} of \"{}\" dropped: its transaction was rolled back", path_, what,
+        key);
+    return true;
+  }
+
   // Steps the lookup; true when the key is there with the wanted kind (row left on the statement).
   bool Find(sqlite3_stmt* s, std::string_view key, int kind) {
     BindText(s, 1, key);
@@ -157,7 +212,13 @@ class SqliteStore final : public KeyValueStore {
     return false;
   }
   void Run(sqlite3_stmt* s, const char* what, std::string_view key) {
-    if (sqlite3_step(s) != SQLITE_DONE) Report(what, key);
+    if (sqlite3_step(s) == SQLITE_DONE) return;
+    Report(what, key);
+    // A write that failed inside a transaction fails the whole of it: all or nothing.
+    if (depth_ > 0 && !doomed_) {
+      if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+      doomed_ = true;
+    }
   }
   void Report(const char* what, std::string_view key) {
     Log("settings store {}: {} failed for key \"{}\": {}", path_, what, key, sqlite3_errmsg(db_));
@@ -170,6 +231,8 @@ class SqliteStore final : public KeyValueStore {
   sqlite3_stmt* has_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
+  int depth_ = 0;
+  bool doomed_ = false;  // the outermost transaction was rolled back (or never began)
 };
 
 enum class Outcome { Ok, Damaged, Busy, ReadOnly, Failed };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,95 @@ TEST_P(StoreBehaviour, KeysAndValuesAreDataNotSql) {
   EXPECT_FALSE(store->HasKey("%_*?"));
 }
 
+TEST_P(StoreBehaviour, TransactionCommitsAllAndRollbackRestoresEverything) {
+  store->SetInt("kept", 1);
+  store->SetString("changed", "before");
+  store->SetInt("deleted", 3);
+  store->SetString("retyped", "text");
+  {
+    platform::StoreTransaction tx(*store);
+    store->SetString("changed", "after");
+    store->SetInt("added", 9);
+    store->DeleteKey("deleted");
+    store->SetInt("retyped", 4);
+    store->SetString("changed", "twice");  // the first value before the transaction counts
+    EXPECT_EQ(store->GetString("changed"), "twice");  // a transaction reads its own writes
+    EXPECT_FALSE(store->HasKey("deleted"));
+  }  // no Commit: rolled back
+  EXPECT_EQ(store->GetInt("kept"), 1);
+  EXPECT_EQ(store->GetString("changed"), "before");
+  EXPECT_EQ(store->GetInt("deleted"), 3);
+  EXPECT_FALSE(store->HasKey("added"));
+  EXPECT_EQ(store->GetString("retyped"), "text");
+  EXPECT_EQ(store->GetInt("retyped", -1), -1);
+
+  {
+    platform::StoreTransaction tx(*store);
+    store->DeleteAll();
+    store->SetInt("only", 1);
+    tx.Rollback();
+  }
+  EXPECT_EQ(store->GetInt("kept"), 1);
+  EXPECT_FALSE(store->HasKey("only"));
+
+  {
+    platform::StoreTransaction tx(*store);
+    store->SetString("changed", "after");
+    store->DeleteKey("deleted");
+    tx.Commit();
+  }
+  EXPECT_EQ(store->GetString("changed"), "after");
+  EXPECT_FALSE(store->HasKey("deleted"));
+  store->SetInt("outside", 5);  // back to one write at a time
+  store->RollbackTransaction();  // unbalanced: ignored
+  EXPECT_EQ(store->GetInt("outside"), 5);
+}
+
+TEST_P(StoreBehaviour, NestedTransactionsCountAndAnInnerRollbackUndoesTheOuter) {
+  store->SetInt("n", 0);
+  {
+    platform::StoreTransaction outer(*store);
+    store->SetInt("n", 1);
+    {
+      platform::StoreTransaction inner(*store);
+      store->SetInt("m", 2);
+      inner.Commit();  // only counts down
+    }
+    store->Flush();  // nothing to fold while a transaction is open; must not end it
+    outer.Commit();
+  }
+  EXPECT_EQ(store->GetInt("n"), 1);
+  EXPECT_EQ(store->GetInt("m"), 2);
+
+  {
+    platform::StoreTransaction outer(*store);
+    store->SetInt("n", 10);
+    {
+      platform::StoreTransaction inner(*store);
+      store->SetInt("m", 20);
+    }  // inner gives up: the whole operation is undone
+    EXPECT_EQ(store->GetInt("n"), 1);
+    store->SetInt("late", 30);  // the rest of the failed operation is not written either
+    outer.Commit();
+  }
+  EXPECT_EQ(store->GetInt("n"), 1);
+  EXPECT_EQ(store->GetInt("m"), 2);
+  EXPECT_FALSE(store->HasKey("late"));
+  store->SetInt("late", 31);  // a new operation works again
+  EXPECT_EQ(store->GetInt("late"), 31);
+}
+
+TEST_P(StoreBehaviour, ExceptionHalfWayLeavesTheStoreAsItWas) {
+  store->SetInt("a", 1);
+  try {
+    platform::StoreTransaction tx(*store);
+    store->SetInt("a", 2);
+    throw std::runtime_error("half way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(store->GetInt("a"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, StoreBehaviour,
     ::testing::Values(
@@ -192,6 +282,33 @@ TEST_F(SqliteStoreTest, WriteIsOnDiskWhenItReturns) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
   sqlite3_finalize(st);
   sqlite3_close(db);
+}
+
+TEST_F(SqliteStoreTest, TransactionLandsWhenTheOutermostCommitReturnsAndNotBefore) {
+  // A child writes in a transaction and dies before and after committing: the parent finds
+  // nothing of the first and all of the second.
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto r = platform::OpenSqliteStore(path);
+      r.store->BeginTransaction();
+      r.store->SetInt("a", commit ? 2 : 1);
+      r.store->BeginTransaction();
+      r.store->SetString("b", "inner");
+      r.store->CommitTransaction();  // inner: nothing lands yet
+      if (commit) r.store->CommitTransaction();
+      _exit(r.message.empty() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    auto s = OpenOrFail(path);
+    EXPECT_EQ(s->GetInt("a", -1), commit ? 2 : -1);
+    EXPECT_EQ(s->HasKey("b"), commit);
+  }
 }
 
 // Builds a file at `path` in one of the ways a store file can be found broken.
