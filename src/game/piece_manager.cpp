@@ -203,6 +203,10 @@ void PieceManager::InitDrop() {
   } else {
     value = SaveData::Drop();
   }
+  ApplyDrop(value);
+}
+
+void PieceManager::ApplyDrop(int value) {
   const auto drop = static_cast<Drop>(value);
   if (value <= static_cast<int>(Drop::None) || value >= static_cast<int>(Drop::Max)) return;
   defaultStartPosition = cgBoard::defaultStartPosition;
@@ -253,6 +257,10 @@ void PieceManager::InitHandicap() {
   } else {
     value = SaveData::Handicap();
   }
+  ApplyHandicap(value);
+}
+
+void PieceManager::ApplyHandicap(int value) {
   if (value == static_cast<int>(Handicap::Two)) handiTurn = 2;
   else if (value == static_cast<int>(Handicap::Three)) handiTurn = 3;
   else return;

@@ -258,6 +258,9 @@ class PieceManager {
   void SetDrop(PieceType pt, bool player = true);
   void SetDefaultStartPosition(PieceType pt);
   void InitHandicap();
+  // The odds and the handicap of a given choice, whatever is stored (notation boards use them).
+  void ApplyDrop(int value);
+  void ApplyHandicap(int value);
 
   // --- game record -------------------------------------------------------------------------------
   void AddKifu(const Piece* movePiece, const Piece* deadPiece, int originalX, int originalY, int moveX, int moveY,

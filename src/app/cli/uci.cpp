@@ -18,6 +18,7 @@
 #include "mg/server_calls.h"
 #include "platform/service.h"
 #include "platform/store.h"
+#include "records/san.h"
 #include "records/save_data.h"
 
 namespace {
@@ -53,48 +54,6 @@ const char* StateName(const PieceManager& pm) {
     case ResultType::Count50: return "count50";
   }
   return "ongoing";
-}
-
-std::string Fen(const PieceManager& pm) {
-  std::string fen;
-  for (int y = 7; y >= 0; --y) {
-    int empty = 0;
-    for (int x = 0; x < MassSize; ++x) {
-      const Piece* p = pm.GetPieceFromXY(x, y);
-      if (!p) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty), empty = 0;
-      fen += PieceChar(*p);
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (y) fen += '/';
-  }
-  fen += pm.whiteTurn ? " w " : " b ";
-  auto unmoved = [&](int x, int y, PieceType t, bool white) {
-    const Piece* p = pm.GetPieceFromXY(x, y);
-    return p && p->pieceType == t && p->isPlayer == white && p->moveCount <= 0;
-  };
-  std::string rights;
-  if (unmoved(4, 0, PieceType::King, true)) {
-    if (unmoved(7, 0, PieceType::Rook, true)) rights += 'K';
-    if (unmoved(0, 0, PieceType::Rook, true)) rights += 'Q';
-  }
-  if (unmoved(4, 7, PieceType::King, false)) {
-    if (unmoved(7, 7, PieceType::Rook, false)) rights += 'k';
-    if (unmoved(0, 7, PieceType::Rook, false)) rights += 'q';
-  }
-  fen += rights.empty() ? "-" : rights;
-  fen += ' ';
-  if (const Piece* t = pm.enpassantTargetPiece) {
-    fen += static_cast<char>('a' + t->x);
-    fen += static_cast<char>('1' + t->y + (t->isPlayer ? -1 : 1));
-  } else {
-    fen += '-';
-  }
-  fen += ' ' + std::to_string(pm.count50) + ' ' + std::to_string(pm.nante / 2 + 1);
-  return fen;
 }
 
 class UciSession {
@@ -319,7 +278,7 @@ class UciSession {
       out_ << ' ' << (y + 1) << "\n" << sep;
     }
     out_ << "   a   b   c   d   e   f   g   h\n\n";
-    out_ << "Fen: " << Fen(pm) << "\n";
+    out_ << "Fen: " << FenOf(pm) << "\n";
     out_ << "Kifu: " << pm.kifu << "\n";
     out_ << "Check: " << (pm.isCheck ? "yes" : "no") << "\n";
     out_ << "State: " << StateName(pm) << "\n";
