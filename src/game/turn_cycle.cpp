@@ -6,6 +6,8 @@
 #include "game/piece_manager.h"
 #include "mg/server_calls.h"
 #include "platform/log.h"
+#include "platform/service.h"
+#include "platform/store.h"
 #include "records/save_data.h"
 
 namespace {
@@ -334,8 +336,12 @@ void PieceManager::SetResult(int result) {
   if (gameSet) return;
   gameSet = true;
   if (hypothetical) return;
+  // Everything a game end stores (log entry, counters, lesson progress, prompt counters) is one
+  // transaction: a kill half-way leaves the store as before the game ended, never half of it.
+  platform::StoreTransaction tx(platform::Service<platform::KeyValueStore>::Get());
   if (Beginner) {
     if (lessonHooks) lessonHooks->OpenBeginnerResult(*this, result);
+    tx.Commit();
     return;
   }
   const TaikyokuLogData entry = TaikyokuLogManager::MakeGameEndEntry(nante, result);
@@ -367,6 +373,7 @@ void PieceManager::SetResult(int result) {
     for (size_t i = 0; i < counts.size(); ++i) counts[i] = lost[i];
     TaikyokuLogManager::SaveLog(result == TaikyokuLogData::WIN, counts);
   }
+  tx.Commit();
   platform::Log("対局終了 結果 {} 理由 {} 手数 {}", result, reason, nante);
 }
 
@@ -395,8 +402,10 @@ void PieceManager::AddPieceCount(const Piece* piece, int add) {
 }
 
 void PieceManager::InitLog() {
+  platform::StoreTransaction tx(platform::Service<platform::KeyValueStore>::Get());
   for (SpecialMove sm : {SpecialMove::Enpassant, SpecialMove::Castling, SpecialMove::Promotion, SpecialMove::Stalemate})
     SaveData::SetSpecialMove(sm, true, 0);
+  tx.Commit();
 }
 
 std::string PieceManager::GetTimeString(float time) {

@@ -1,9 +1,12 @@
 #include "records/kifu_slots.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/piece_manager.h"
 #include "platform/log.h"
+#include "platform/service.h"
+#include "platform/store.h"
 #include "records/save_data.h"
 
 std::optional<KifuData> KifuSlots::KifuLoad(int slot) {
@@ -59,15 +62,22 @@ bool KifuSlots::Retitle(int slot, std::string_view title) {
 void KifuSlots::Delete(int slot) {
   const int max = SaveData::UserKifuMax();
   if (slot < 1 || slot > max) return;
-  SaveData::UserKifuRecord(slot, "", "");
-  // Close the gap: each later game moves into the empty slot before it.
-  for (int a = slot; a < max; ++a) {
-    if (Occupied(a)) continue;
-    const std::string kifu = SaveData::UserKifuLoad(a + 1);
-    const std::string log = SaveData::UserLogLoad(a + 1);
-    SaveData::UserKifuRecord(a, kifu, log);
-    SaveData::UserKifuRecord(a + 1, "", "");
+  // Every later game moves down by one and the last slot empties. Worked out in memory first, so
+  // that only the values that change are written, all in one transaction: a kill half-way must
+  // not leave a game in two slots or a hole in the numbering.
+  std::vector<std::pair<std::string, std::string>> now;  // slots slot..max: record, log
+  now.reserve(static_cast<size_t>(max - slot + 1));
+  for (int a = slot; a <= max; ++a) now.emplace_back(SaveData::UserKifuLoad(a), SaveData::UserLogLoad(a));
+  platform::KeyValueStore& store = platform::Service<platform::KeyValueStore>::Get();
+  platform::StoreTransaction tx(store);
+  for (size_t i = 0; i < now.size(); ++i) {
+    const int a = slot + static_cast<int>(i);
+    static const std::pair<std::string, std::string> kEmpty;
+    const auto& next = i + 1 < now.size() ? now[i + 1] : kEmpty;
+    if (next.first != now[i].first) store.SetString(SaveData::UserKifuKey(a), next.first);
+    if (next.second != now[i].second) store.SetString(SaveData::UserLogKey(a), next.second);
   }
+  tx.Commit();
 }
 
 std::vector<KifuSlotRow> KifuSlots::List() {

@@ -176,15 +176,20 @@ std::string SaveData::UserKifuKey(int no) { return std::string(UserKifuSave) + s
 std::string SaveData::UserLogKey(int no) { return std::string(UserLogSave) + std::to_string(no); }
 
 void SaveData::UserKifuRecord(int no, std::string_view kifu, std::string_view log) {
+  // A record without its log entry would list the slot as damaged for good.
+  platform::StoreTransaction tx(Store());
   SetString(UserKifuKey(no), kifu);
   SetString(UserLogKey(no), log);
+  tx.Commit();
 }
 std::string SaveData::UserKifuLoad(int no) { return GetString(UserKifuKey(no)); }
 std::string SaveData::UserLogLoad(int no) { return GetString(UserLogKey(no)); }
 
 void SaveData::UserKifuDeleteAll() {
+  platform::StoreTransaction tx(Store());
   const int32_t max = UserKifuMax();
   for (int no = 1; no <= max; ++no) UserKifuRecord(no, "", "");
+  tx.Commit();
 }
 
 std::string SaveData::PieceDeadKey(PieceType type) { return std::string(PieceDeadKeyPrefix) + PieceTypeName(type); }
@@ -217,6 +222,8 @@ void SaveData::SaveBeginner(BeginnerType type) {
   const int32_t old = Beginner();
   const int32_t bits = static_cast<int32_t>(type);
   if (old != 0 && (old & bits) == bits) return;
+  // The lessons and the date they were all done land together.
+  platform::StoreTransaction tx(Store());
   SetBeginner(old | bits);
   if (GetNextBeginner() == BeginnerType::None) {
     const platform::LocalDateTime now = platform::CurrentClock().Now();
@@ -224,6 +231,7 @@ void SaveData::SaveBeginner(BeginnerType type) {
     SetBeginnerMonth(now.month);
     SetBeginnerDay(now.day);
   }
+  tx.Commit();
 }
 
 BeginnerType SaveData::GetNextBeginner() {

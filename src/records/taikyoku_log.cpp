@@ -148,15 +148,16 @@ std::vector<TaikyokuLogData> TaikyokuLogManager::GetKyokumenLogData() {
 
 std::string TaikyokuLogManager::SetKyokumenLogData(const TaikyokuLogData& data, bool save) {
   const std::string text = data.GetToString();
-  if (!Store().HasKey(logDataKey)) Store().SetString(logDataKey, "");
-  if (save) {
-    std::string log = LogData();
-    // A log cut short after its last entry would swallow the new entry into the damaged one.
-    if (!log.empty() && log.back() != arraySplit) log.push_back(arraySplit);
-    log += text;
-    log.push_back(arraySplit);
-    Store().SetString(logDataKey, log);
+  if (!save) {
+    if (!Store().HasKey(logDataKey)) Store().SetString(logDataKey, "");
+    return text;
   }
+  std::string log = LogData();
+  // A log cut short after its last entry would swallow the new entry into the damaged one.
+  if (!log.empty() && log.back() != arraySplit) log.push_back(arraySplit);
+  log += text;
+  log.push_back(arraySplit);
+  Store().SetString(logDataKey, log);
   return text;
 }
 
@@ -169,6 +170,7 @@ TaikyokuLogData TaikyokuLogManager::MakeGameEndEntry(int nante, int result) {
 }
 
 void TaikyokuLogManager::SaveLog(bool win, const LostPieceCounts& lostPieces) {
+  platform::StoreTransaction tx(Store());
   SaveData::SetPlayCount(PlusOne(SaveData::PlayCount()));
   if (win) SaveData::SetWinCount(PlusOne(SaveData::WinCount()));
 
@@ -180,4 +182,5 @@ void TaikyokuLogManager::SaveLog(bool win, const LostPieceCounts& lostPieces) {
     const int32_t thisGame = SaveData::GetSpecialMove(sm, true);
     if (thisGame > 0) SaveData::AddSpecialMove(sm, false, thisGame);
   }
+  tx.Commit();
 }
