@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,7 @@ FileWriteResult WriteFailure(FileError e, const std::string& what, const std::st
 
 }  // namespace
 
-TextFileRead ReadTextFile(const std::string& path) {
+TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
@@ -43,12 +44,19 @@ TextFileRead ReadTextFile(const std::string& path) {
     ::close(fd);
     return ReadFailure(FileError::NotAFile, path, "not a regular file");
   }
+  const auto tooLarge = [&] {
+    ::close(fd);
+    return ReadFailure(FileError::TooLarge, path, fmt::format("larger than {} bytes", maxBytes));
+  };
+  if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
   TextFileRead r;
   if (st.st_size > 0) r.text.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
+      // The file may grow while it is read.
+      if (static_cast<size_t>(n) > maxBytes - r.text.size()) return tooLarge();
       r.text.append(buf, static_cast<size_t>(n));
     } else if (n == 0) {
       break;

@@ -1,6 +1,7 @@
 #pragma once
 // Whole text files: read one, or write one (missing folders created, an existing file replaced).
 // Failures are reported with their reason, never thrown.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@ enum class FileError {
   Create,        // the new file cannot be made in its folder
   Write,         // writing or syncing the new file failed (disk full, ...)
   Replace,       // the new file cannot take the place of the old one
+  TooLarge,      // the file holds more than the reader takes
 };
 
 struct TextFileRead {
@@ -30,7 +32,8 @@ struct FileWriteResult {
   bool ok() const { return error == FileError::None; }
 };
 
-TextFileRead ReadTextFile(const std::string& path);
+// Refuses (TooLarge) a file longer than `maxBytes`, without reading more than that.
+TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // Writes `text` to `path`. The new content goes to a temporary file beside it that then replaces
 // the old file in one step, so a failure part way never leaves a half-written or missing file.

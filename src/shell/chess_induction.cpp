@@ -1,5 +1,6 @@
 #include "shell/chess_induction.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/links.h"
@@ -16,7 +17,9 @@ bool ChessInduction::CountResult(bool beginner) {
   if (SaveData::ChessInduction()) return false;
   const int32_t interval = beginner ? SaveData::ChessInductionDispNum2() : SaveData::ChessInductionDispNum();
   if (interval == -1 || SaveData::ChessURL().empty()) return false;
-  const int32_t count = (beginner ? SaveData::ChessInductionDispCurrentNum2() : SaveData::ChessInductionDispCurrentNum()) + 1;
+  const int32_t current = beginner ? SaveData::ChessInductionDispCurrentNum2() : SaveData::ChessInductionDispCurrentNum();
+  // A stored count at INT_MAX stays there (and is due) instead of wrapping.
+  const int32_t count = current < std::numeric_limits<int32_t>::max() ? current + 1 : current;
   const bool due = count >= interval;
   const int32_t stored = due ? 0 : count;
   if (beginner) {

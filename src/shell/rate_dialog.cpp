@@ -1,5 +1,7 @@
 #include "shell/rate_dialog.h"
 
+#include <limits>
+
 #include "mg/feedback.h"
 #include "mg/general.h"
 #include "mg/user.h"
@@ -173,9 +175,11 @@ void SecondRateDialog::Remap(const CopyContext& ctx) {
 
 bool SecondRateDialog::RateCheck(int result, bool rateFlg) {
   if (rateFlg || GeneralController::RateDialogShowCount == -1) return false;
-  const int32_t count = SaveData::AppRateCount() + 1;
+  // A stored counter may be anything, INT_MAX too: it stops there instead of wrapping.
+  const auto plusOne = [](int32_t n) { return n < std::numeric_limits<int32_t>::max() ? n + 1 : n; };
+  const int32_t count = plusOne(SaveData::AppRateCount());
   SaveData::SetAppRateCount(count);
-  SetSecondAppRateCount(SecondAppRateCount() + 1);
+  SetSecondAppRateCount(plusOne(SecondAppRateCount()));
   Store().Flush();
   if (count < GeneralController::RateDialogShowCount) return false;
   SecondRateDialog* dialog = Current();

@@ -234,6 +234,71 @@ TEST_F(JsonControllerTest, SecretsNeverReachTheLog) {
                                                       Pair("Token", "t0k")));
 }
 
+// Replies as large as the client takes, with a secret in them, are logged without it and without
+// taking the stack along (a backtracking matcher recursed once per character of a quoted value).
+TEST_F(JsonControllerTest, LargeRepliesAreRedactedInOnePass) {
+  const size_t limit = platform::HttpRequest::DefaultMaxReplyBytes;
+  const std::string head = R"({"eof":true,"token":")";
+  const std::string tail = R"(","name":"n"})";
+  server_.Reply("/big", head + std::string(limit - head.size() - tail.size(), 'k') + tail);
+  // A captive portal answers with its sign-in page: a form token and a large inline picture.
+  const std::string picture(60 * 1024, 'A');
+  server_.Reply("/portal",
+                "<html><body><form method=\"post\"><input type=\"hidden\" name=\"csrf_token\" "
+                "value=\"c5rfs3cret\"><img src=\"data:image/png;base64," +
+                    picture + "\"></form></body></html>");
+  auto big = Send("/big");
+  auto portal = Send("/portal");
+  ASSERT_TRUE(StepUntil([&] { return big.IsComplete() && portal.IsComplete(); }));
+  EXPECT_EQ(big.CurrentStatus(), JsonConnectionStatus::Success);
+  EXPECT_THAT(big.Log(), HasSubstr(R"(text : {"eof":true,"token":"***","name":"n"})"));
+  EXPECT_EQ(portal.CurrentStatus(), JsonConnectionStatus::JsonLack);
+  EXPECT_THAT(portal.Log(), HasSubstr("name=\"csrf_token\" value=\"***\"><img src=\"data:image/png;base64," + picture));
+  for (const auto& line : log_.Lines()) {
+    EXPECT_THAT(line, Not(HasSubstr("kkkk")));
+    EXPECT_THAT(line, Not(HasSubstr("c5rfs3cret")));
+  }
+}
+
+struct RedactCase {
+  const char* body;
+  const char* logged;
+};
+
+TEST(RedactedBodyTest, HidesTheValuesOfSecretFieldsAndNothingElse) {
+  const RedactCase cases[] = {
+      {R"({"a":"x","b":2})", R"({"a":"x","b":2})"},
+      {R"({"Password" : "p\"w", "id":1})", R"({"Password" : "***", "id":1})"},
+      {R"({"accessToken":12345,"n":[1,2]})", R"({"accessToken":"***","n":[1,2]})"},
+      {R"({"secrets":{"a":"s1","b":["s2"]},"ok":true})", R"({"secrets":"***","ok":true})"},
+      {R"({"tokens":["t1","t2"],"x":"token"})", R"({"tokens":"***","x":"token"})"},
+      {R"({"note":"the token is \"t\"","passwd":"p"})", R"({"note":"the token is \"t\"","passwd":"***"})"},
+      {R"({"secret":"never closed)", R"({"secret":"***")"},
+      {R"({"token":)", R"({"token":)"},
+      {R"(<input value="v1" type="hidden" name="csrf_token">)", R"(<input value="***" type="hidden" name="csrf_token">)"},
+      {R"(<meta name='csrf-token' content='m1'/>)", R"(<meta name='csrf-token' content='***'/>)"},
+      {R"(<INPUT TYPE=password VALUE=pw1><input name="user" value="u">)",
+       R"(<INPUT TYPE=password VALUE=***><input name="user" value="u">)"},
+      {R"(<div data-token="d1" title="token">token</div>)", R"(<div data-token="***" title="token">token</div>)"},
+      {R"(<p>a < b, "token</p><input name="token" value="x">)", R"(<p>a < b, "token</p><input name="token" value="***">)"},
+      {R"(<input name="token" value="unclosed)", R"(<input name="token" value="***)"},
+      {R"({"html":"<input name=\"token\" value=\"h1\">"})", R"({"html":"<input name=\"token\" value=***>"})"},
+  };
+  for (const RedactCase& c : cases) EXPECT_EQ(MG::Json::detail::RedactedBody(c.body), c.logged) << c.body;
+}
+
+TEST(RedactedBodyTest, AddressesLoseTheirUserPart) {
+  const RedactCase cases[] = {
+      {"https://user:pw@host/a", "https://***@host/a"},
+      {"http://u:p@ss@host:8080?q=1", "http://***@host:8080?q=1"},
+      {"http://host/path@x", "http://host/path@x"},
+      {"http://host?mail=a@b", "http://host?mail=a@b"},
+      {"host@x://y", "host@x://y"},
+      {"", ""},
+  };
+  for (const RedactCase& c : cases) EXPECT_EQ(MG::Json::detail::RedactedUrl(c.body), c.logged) << c.body;
+}
+
 TEST_F(JsonControllerTest, TearingDownTheLoopCancelsAndCompletes) {
   server_.Set("/slow", {.hold = true});
   auto request = Send("/slow");

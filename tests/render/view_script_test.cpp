@@ -51,6 +51,12 @@ class ViewScriptTest : public rendertest::ScriptRunTest {
 // The board occupies the middle of the picture; the HUD is above and below it.
 constexpr double BoardTop = 0.22, BoardBottom = 0.78;
 
+// A device without end or a folder given as the script stops the game before its window opens.
+TEST_F(ViewScriptTest, ScriptsThatCannotBeUsedStopTheGameAtOnce) {
+  EXPECT_EQ(Run("/dev/zero"), 2);
+  EXPECT_EQ(Run(scripts.string()), 2);
+}
+
 TEST_F(ViewScriptTest, FoolsMateByTapsShowsTheResult) {
   ASSERT_EQ(Run("game_foolsmate.txt"), 0);
   Shot start = Picture("fools_0_start.png"), select = Picture("fools_1_select.png"), mate = Picture("fools_2_mate.png");

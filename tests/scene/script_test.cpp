@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/input.h"
 #include "platform/scene/script.h"
 #include "platform/scene/testing.h"
+#include "platform/temp_dir.h"
 #include "platform/ui/ui.h"
 
 using namespace platform;
@@ -16,6 +20,8 @@ TEST(Script, BadLinesAreNamedByNumber) {
       {"wait 3\ntapp 1 2\n", "line 2: unknown command 'tapp'"},
       {"# comment\n\ntap 1\n", "line 3: tap takes 2 arguments"},
       {"tap x 2", "line 1: tap needs two numbers"},
+      {"tap nan 2", "line 1: tap needs two numbers"},
+      {"drag 1 2 inf 4 5", "line 1: drag needs X1 Y1 X2 Y2 and a frame count of 1 or more"},
       {"wait -1", "line 1: wait needs a frame count of 0 or more"},
       {"drag 1 2 3 4 0", "line 1: drag needs X1 Y1 X2 Y2 and a frame count of 1 or more"},
       {"key meta", "line 1: unknown key 'meta'"},
@@ -35,6 +41,37 @@ TEST(Script, BadLinesAreNamedByNumber) {
   EXPECT_EQ(good.commands[1].a, Vec2(10.5f, 20));
   EXPECT_EQ(good.commands[2].text, "対局 \"1\"\n");
   EXPECT_EQ(good.commands[4].line, 5);
+}
+
+TEST(Script, FilesThatAreNoScriptAreRefusedWithTheReason) {
+  platform_test::TempDir dir;
+  std::filesystem::create_directories(dir.File("folder"));
+  std::string longest(MaxScriptBytes, '\n');
+  longest.replace(0, 6, "wait 1");
+  std::ofstream(dir.File("longest.txt"), std::ios::binary) << longest;
+  std::ofstream(dir.File("too_long.txt"), std::ios::binary) << longest << '\n';
+  std::ofstream(dir.File("bad.txt"), std::ios::binary) << "wait 1\nhop\n";
+
+  const ScriptParseResult ok = LoadScript(dir.File("longest.txt"));
+  ASSERT_TRUE(ok.ok()) << ok.error;
+  EXPECT_EQ(ok.commands.size(), 1u);
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {dir.File("folder"), "cannot read script " + dir.File("folder") + ": not a regular file"},
+      {"/dev/zero", "cannot read script /dev/zero: not a regular file"},
+      {dir.File("too_long.txt"),
+       "cannot read script " + dir.File("too_long.txt") + ": larger than 1048576 bytes (a script holds at most 1 MiB)"},
+      {dir.File("missing.txt"), "cannot read script " + dir.File("missing.txt") + ": No such file or directory"},
+      {dir.File("bad.txt"), dir.File("bad.txt") + ": line 2: unknown command 'hop'"},
+  };
+  for (const Case& c : cases) {
+    const ScriptParseResult r = LoadScript(c.path);
+    EXPECT_EQ(r.error, c.error) << c.path;
+    EXPECT_TRUE(r.commands.empty()) << c.path;
+  }
 }
 
 TEST(Script, DrivesTheSceneFrameByFrameAndTakesShotsAfterDrawing) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "shell/chess_induction.h"
 #include "shell/dialog.h"
 #include "shell_fixture.h"
@@ -33,6 +35,17 @@ TEST_F(ChessInductionTest, CountsEachKindOfResultTowardsItsOwnInterval) {
   EXPECT_EQ(lessons, (std::vector<bool>{false, true, false}));
   EXPECT_EQ(SaveData::ChessInductionDispCurrentNum2(), 1);
   EXPECT_EQ(SaveData::ChessInductionDispCurrentNum(), 0);
+}
+
+TEST_F(ChessInductionTest, ACountStoredAtItsLimitIsDueAndStartsAgain) {
+  Server("https://example.com/chess", 3, 3);
+  for (bool lesson : {false, true}) {
+    SCOPED_TRACE(lesson ? "lessons" : "games");
+    SaveData::SetChessInductionDispCurrentNum(std::numeric_limits<int32_t>::max());
+    SaveData::SetChessInductionDispCurrentNum2(std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(ChessInduction::CountResult(lesson));
+    EXPECT_EQ(lesson ? SaveData::ChessInductionDispCurrentNum2() : SaveData::ChessInductionDispCurrentNum(), 0);
+  }
 }
 
 TEST_F(ChessInductionTest, NothingIsCountedWithoutALinkAnIntervalOrOnceOpened) {

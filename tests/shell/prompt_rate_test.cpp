@@ -2,6 +2,8 @@
 // three answers, the comment sent to the server, and the result panel reaching it.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/piece_manager.h"
 #include "prompt_fixture.h"
 #include "records/save_data.h"
@@ -102,6 +104,15 @@ TEST_F(RatePromptTest, ServerSwitchAndEarlierShowingKeepTheQuestionClosed) {
   SecondRateDialog::ServerSecondRateUseFlg = 1;
   SecondRateDialog::SetSecondAppRateFlg(1);
   EXPECT_EQ(ResultThatOpens({WIN}), -1);
+}
+
+TEST_F(RatePromptTest, CountersStoredAtTheirLimitStayThereAndStillOpenTheQuestion) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  SaveData::SetAppRateCount(kMax);
+  SecondRateDialog::SetSecondAppRateCount(kMax);
+  EXPECT_EQ(ResultThatOpens({LOSE}), 0);
+  EXPECT_EQ(SaveData::AppRateCount(), kMax);
+  EXPECT_EQ(SecondRateDialog::SecondAppRateCount(), kMax);
 }
 
 TEST_F(RatePromptTest, CommentIsSentWithTheIdentityAndShowsThanks) {

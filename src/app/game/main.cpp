@@ -104,16 +104,9 @@ int main(int argc, char** argv) {
 
   std::vector<platform::ScriptCommand> commands;
   if (!scriptPath.empty()) {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
-      std::cerr << "tavelon: cannot read script " << scriptPath << "\n";
-      return 2;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = platform::ParseScript(ss.str());
+    auto parsed = platform::LoadScript(scriptPath);
     if (!parsed.ok()) {
-      std::cerr << "tavelon: " << scriptPath << ": " << parsed.error << "\n";
+      std::cerr << "tavelon: " << parsed.error << "\n";
       return 2;
     }
     commands = std::move(parsed.commands);

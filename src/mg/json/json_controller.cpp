@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <regex>
+#include <string_view>
+#include <vector>
 
 #include "platform/scene/scene.h"
 
@@ -62,16 +63,180 @@ bool IsSecretKey(std::string_view key) {
   return false;
 }
 
+namespace {
+
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Index just past the quoted text that starts at `open` (in JSON a backslash keeps the next
+// character inside); the end of the text when the quote is never closed.
+size_t QuotedEnd(std::string_view s, size_t open, char quote, bool escapes = true) {
+  for (size_t i = open + 1; i < s.size(); ++i) {
+    if (escapes && s[i] == '\\') {
+      ++i;
+    } else if (s[i] == quote) {
+      return i + 1;
+    }
+  }
+  return s.size();
+}
+
+// Index just past the JSON value that starts at `at`: a string, an object or array with all it
+// holds, or a bare word (number, true, ...).
+size_t JsonValueEnd(std::string_view s, size_t at) {
+  if (at >= s.size()) return at;
+  if (s[at] == '"') return QuotedEnd(s, at, '"');
+  if (s[at] == '{' || s[at] == '[') {
+    size_t depth = 0;
+    for (size_t i = at; i < s.size(); ++i) {
+      const char c = s[i];
+      if (c == '"') {
+        i = QuotedEnd(s, i, '"') - 1;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if ((c == '}' || c == ']') && --depth == 0) {
+        return i + 1;
+      }
+    }
+    return s.size();
+  }
+  size_t i = at;
+  while (i < s.size() && !Space(s[i]) && s[i] != ',' && s[i] != '}' && s[i] != ']') ++i;
+  return i;
+}
+
+// JSON members whose name says secret: "…token…": value becomes "…token…":"***". Works on the
+// raw text, so a reply that is not valid JSON is covered too. One pass, no backtracking.
+std::string RedactJsonMembers(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '"') {
+      out += s[i++];
+      continue;
+    }
+    const size_t end = QuotedEnd(s, i, '"');
+    const std::string_view name = s.substr(i + 1, end - i - 1);
+    out.append(s.substr(i, end - i));
+    i = end;
+    if (!IsSecretKey(name)) continue;
+    size_t j = i;
+    while (j < s.size() && Space(s[j])) ++j;
+    if (j >= s.size() || s[j] != ':') continue;
+    ++j;
+    while (j < s.size() && Space(s[j])) ++j;
+    const size_t valueEnd = JsonValueEnd(s, j);
+    out.append(s.substr(i, j - i));
+    if (valueEnd > j) out += "\"***\"";
+    i = valueEnd;
+  }
+  return out;
+}
+
+struct Attribute {
+  std::string_view name;
+  size_t valueBegin = 0, valueEnd = 0;  // the value without its quotes, as indices of the text
+  bool hasValue = false;
+};
+
+bool NameIs(std::string_view name, std::string_view word) {
+  return name.size() == word.size() && Lower(name) == word;
+}
+
+// HTML tags that carry a secret: <input name="csrf_token" value="…">, <meta name="csrf-token"
+// content="…">, <input type="password" value="…">, and any attribute named like a secret. Their
+// values become ***. Each tag is read once, so the scan stays linear.
+std::string RedactHtmlTags(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  std::vector<Attribute> attributes;
+  while (i < s.size()) {
+    if (s[i] != '<' || i + 1 >= s.size() || !std::isalpha(static_cast<unsigned char>(s[i + 1]))) {
+      out += s[i++];
+      continue;
+    }
+    // The tag name, then attributes up to the closing '>'.
+    size_t j = i + 1;
+    while (j < s.size() && !Space(s[j]) && s[j] != '>' && s[j] != '/') ++j;
+    attributes.clear();
+    bool secretTag = false;
+    while (j < s.size() && s[j] != '>') {
+      if (Space(s[j]) || s[j] == '/') {
+        ++j;
+        continue;
+      }
+      Attribute a;
+      const size_t nameBegin = j;
+      while (j < s.size() && !Space(s[j]) && s[j] != '=' && s[j] != '>' && s[j] != '/') ++j;
+      if (j == nameBegin) ++j;  // a stray '=': step over it
+      a.name = s.substr(nameBegin, j - nameBegin);
+      size_t k = j;
+      while (k < s.size() && Space(s[k])) ++k;
+      if (k < s.size() && s[k] == '=') {
+        ++k;
+        while (k < s.size() && Space(s[k])) ++k;
+        if (k < s.size() && (s[k] == '"' || s[k] == '\'')) {
+          const size_t close = QuotedEnd(s, k, s[k], false);
+          a.valueBegin = k + 1;
+          a.valueEnd = close > a.valueBegin && s[close - 1] == s[k] ? close - 1 : close;
+          j = close;
+        } else {
+          a.valueBegin = k;
+          while (k < s.size() && !Space(s[k]) && s[k] != '>') ++k;
+          a.valueEnd = k;
+          j = k;
+        }
+        a.hasValue = true;
+        const std::string_view value = s.substr(a.valueBegin, a.valueEnd - a.valueBegin);
+        if ((NameIs(a.name, "name") || NameIs(a.name, "id") || NameIs(a.name, "type") ||
+             NameIs(a.name, "property")) &&
+            IsSecretKey(value))
+          secretTag = true;
+      }
+      attributes.push_back(a);
+    }
+    const size_t tagEnd = j < s.size() ? j + 1 : s.size();
+    size_t copied = i;
+    for (const Attribute& a : attributes) {
+      if (!a.hasValue || a.valueEnd <= a.valueBegin) continue;
+      const bool hide = IsSecretKey(a.name) || (secretTag && (NameIs(a.name, "value") || NameIs(a.name, "content")));
+      if (!hide) continue;
+      out.append(s.substr(copied, a.valueBegin - copied));
+      out += "***";
+      copied = a.valueEnd;
+    }
+    out.append(s.substr(copied, tagEnd - copied));
+    i = tagEnd;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string RedactedBody(const std::string& body) {
   const std::string lower = Lower(body);
   bool mentions = false;
   for (std::string_view w : kSecretWords) mentions = mentions || lower.find(w) != std::string::npos;
   if (!mentions) return body;
-  // Works on the raw text so that a reply that is not even valid JSON is covered too.
-  static const std::regex secretMember(
-      R"re(("[^"\\]*(?:password|passwd|secret|token)[^"\\]*"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re",
-      std::regex::icase);
-  return std::regex_replace(body, secretMember, "$1\"***\"");
+  // Outside text meets no backtracking regex: a long quoted value would take the stack with it.
+  return RedactHtmlTags(RedactJsonMembers(body));
+}
+
+std::string RedactedUrl(const std::string& url) {
+  // scheme://user:password@host/... : what stands before the last '@' of the host part goes.
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos || scheme == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+    return url;
+  for (size_t i = 1; i < scheme; ++i) {
+    const char c = url[i];
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '.' && c != '-') return url;
+  }
+  const size_t hostBegin = scheme + 3;
+  const size_t hostEnd = std::min(url.find_first_of("/?#", hostBegin), url.size());
+  const size_t at = url.rfind('@', hostEnd == 0 ? 0 : hostEnd - 1);
+  if (at == std::string::npos || at < hostBegin) return url;
+  return url.substr(0, hostBegin) + "***" + url.substr(at);
 }
 
 JsonThread* CreateHost(platform::NodeRef& node) {
@@ -85,8 +250,7 @@ std::string RequestLogText(const std::string& url, const std::vector<platform::H
                            const platform::HttpTransfer& t) {
   // Every field gets its own line, so a key sent with several values shows each of them.
   // Credentials written into an address (user:password@host) stay out of the log.
-  static const std::regex userInfo(R"re(^([A-Za-z][A-Za-z0-9+.-]*://)[^/@]*@)re");
-  std::string text = "Url : " + std::regex_replace(url, userInfo, "$1***@");
+  std::string text = "Url : " + RedactedUrl(url);
   for (const platform::HttpField& f : fields) {
     text += "\nPost ";
     text += f.key;

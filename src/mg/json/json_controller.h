@@ -80,8 +80,12 @@ bool IsJsonShaped(const platform::HttpTransfer& t);
 std::string RequestLogText(const std::string& url, const std::vector<platform::HttpField>& fields,
                            const platform::HttpTransfer& t);
 bool IsSecretKey(std::string_view key);
-// The reply body as it may be logged: a JSON body with secret fields gets them as "***".
+// The reply body as it may be logged: JSON members named like a secret get "***" as value, and
+// so do the values of HTML tags that carry one (name="csrf_token" value="..."). Linear in the
+// body's length, whatever the body holds.
 std::string RedactedBody(const std::string& body);
+// The address with any user:password@ before the host shown as ***@.
+std::string RedactedUrl(const std::string& url);
 }  // namespace detail
 
 // The component of the persistent "Json Thread" object that owns the request routines of one

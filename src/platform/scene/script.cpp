@@ -1,8 +1,10 @@
 #include "platform/scene/script.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/input.h"
 
 namespace platform {
@@ -13,7 +15,8 @@ bool ParseNumber(const std::string& s, float& out) {
   const char* b = s.data();
   const char* e = b + s.size();
   auto r = std::from_chars(b, e, out);
-  return r.ec == std::errc() && r.ptr == e;
+  // "nan" and "inf" read as numbers too, but no point of the canvas is either.
+  return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
 bool ParseInt(const std::string& s, int& out) {
@@ -121,6 +124,19 @@ ScriptParseResult ParseScript(const std::string& source) {
     }
     r.commands.push_back(std::move(c));
   }
+  return r;
+}
+
+ScriptParseResult LoadScript(const std::string& path) {
+  const TextFileRead file = ReadTextFile(path, MaxScriptBytes);
+  if (!file.ok()) {
+    ScriptParseResult r;
+    r.error = "cannot read script " + file.message;
+    if (file.error == FileError::TooLarge) r.error += " (a script holds at most 1 MiB)";
+    return r;
+  }
+  ScriptParseResult r = ParseScript(file.text);
+  if (!r.ok()) r.error = path + ": " + r.error;
   return r;
 }
 

@@ -12,6 +12,7 @@
 //
 // Blank lines and lines starting with # are skipped. ParseScript reports the first bad line;
 // ScriptRunner::Step is called once per frame before the frame runs.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,12 @@ struct ScriptParseResult {
 };
 
 ScriptParseResult ParseScript(const std::string& source);
+
+// Scripts are short; a longer file is refused rather than read without end.
+inline constexpr std::size_t MaxScriptBytes = 1 << 20;
+// Reads and parses a script file. A folder, a device, a missing file or one longer than
+// MaxScriptBytes is refused; the error then names the file and the reason.
+ScriptParseResult LoadScript(const std::string& path);
 
 class ScriptRunner {
  public:
