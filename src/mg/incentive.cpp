@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <tuple>
 
@@ -183,7 +185,12 @@ bool Incentive::Judge(const IncentiveDto& dto) {
     return true;
   }
   const int32_t m = store.GetInt(GetKey(dto, LastIntervalKey), 0);
-  if (c == 0 || c - m == dto.interval) {
+  // The counters come from the store and may hold anything: the difference is taken in 64 bits,
+  // one past the interval is due as well, and a count at its limit starts again instead of wrapping.
+  const int64_t since = static_cast<int64_t>(c) - m;
+  const bool due = c == 0 || c == std::numeric_limits<int32_t>::max() || since == dto.interval ||
+                   (dto.interval > 0 && since > dto.interval);
+  if (due) {
     store.SetInt(GetKey(dto, LastIntervalKey), 1);
     store.SetInt(intervalKey, 1);
     store.Flush();

@@ -2,6 +2,8 @@
 // the first showing, interval, stop after acceptance, and a spot choosing among its offers.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "mg/incentive.h"
 #include "mg_fixture.h"
 #include "platform/scene/testing.h"
@@ -66,6 +68,25 @@ TEST_F(IncentiveRulesTest, CountersLiveInTheStoreUnderTheOffersKeys) {
   EXPECT_EQ(Store().GetInt(base + "intervalKey"), 2);
   // Another run of the app reads the same counters: the next showing is still two judgements on.
   EXPECT_EQ(Pattern(d, 2), ".x");
+}
+
+// Counters a damaged store holds: at their limit, or further apart than the interval. The offer
+// is then due and its counting starts again, instead of wrapping round.
+TEST_F(IncentiveRulesTest, StoredCountersAtTheirLimitStartAgain) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    int32_t count, last;
+    const char* expected;
+  };
+  const Case cases[] = {{kMax, -1, "x..x"}, {kMax, kMax - 1, "x..x"}, {kMax - 1, kMax - 1, ".x..x"}, {40, 3, "x..x"}};
+  int id = 20;
+  for (const Case& c : cases) {
+    IncentiveDto d = Offer(id++);
+    d.interval = 2;
+    Store().SetInt(Incentive::GetKey(d, "intervalKey"), c.count);
+    Store().SetInt(Incentive::GetKey(d, "lastIntervalKey"), c.last);
+    EXPECT_EQ(Pattern(d, static_cast<int>(std::string(c.expected).size())), c.expected) << c.count << " " << c.last;
+  }
 }
 
 TEST_F(IncentiveRulesTest, AcceptingStopsOnlyAnOfferMarkedLast) {
