@@ -70,8 +70,11 @@ struct StoreOpenResult {
   std::string movedAsideTo;              // where a damaged file was moved, if one was
 };
 
-// Opens (or creates) the SQLite store at `path`. A damaged or unreadable file is moved aside
-// (never emptied in place) and a new one is started; the result says so.
+// Opens (or creates) the SQLite store at `path`. A damaged file (corrupt, not a database, failing
+// its integrity check) is moved aside, never emptied in place, and a new one is started; when no
+// new one can be made it is put back. A file that cannot be used now (full disk, I/O error, no
+// permission, in use) is left exactly as it is and the run keeps its settings in memory. The
+// result says which.
 StoreOpenResult OpenSqliteStore(const std::string& path);
 
 }  // namespace platform

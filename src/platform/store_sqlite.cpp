@@ -58,8 +58,8 @@ class SqliteStore final : public KeyValueStore {
     sqlite3_close(db_);
   }
 
-  // Prepares the cached statements; fails when the file does not hold our table.
-  bool Prepare(std::string* error) {
+  // Prepares the cached statements; SQLITE_OK, or the code of what went wrong.
+  int Prepare(std::string* error) {
     struct Item {
       sqlite3_stmt** slot;
       const char* sql;
@@ -72,13 +72,13 @@ class SqliteStore final : public KeyValueStore {
         {&deleteAll_, "DELETE FROM kv"},
     };
     for (const Item& it : items) {
-      if (sqlite3_prepare_v3(db_, it.sql, -1, SQLITE_PREPARE_PERSISTENT, it.slot, nullptr) !=
-          SQLITE_OK) {
+      if (int rc = sqlite3_prepare_v3(db_, it.sql, -1, SQLITE_PREPARE_PERSISTENT, it.slot, nullptr);
+          rc != SQLITE_OK) {
         *error = sqlite3_errmsg(db_);
-        return false;
+        return rc;
       }
     }
-    return true;
+    return SQLITE_OK;
   }
 
   int32_t GetInt(std::string_view key, int32_t defaultValue) override {
@@ -152,14 +152,14 @@ class SqliteStore final : public KeyValueStore {
     if (depth_ > 0) return;
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
         SQLITE_OK)
-      Report("checkpoint", {});
+      Report("checkpoint");
   }
 
   void BeginTransaction() override {
     if (depth_++ > 0) return;
     // IMMEDIATE takes the write lock now, so the commit cannot fail for a reader's sake.
     if (!Exec("BEGIN IMMEDIATE")) {
-      Report("begin", {});
+      Report("begin");
       // Without a transaction the writes would land one by one, half an operation at a time.
       doomed_ = true;
     }
@@ -176,7 +176,7 @@ class SqliteStore final : public KeyValueStore {
       return;
     }
     if (!Exec("COMMIT")) {
-      Report("commit", {});
+      Report("commit");
       // Leaves the file as before the transaction rather than a transaction left open.
       if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     }
@@ -187,7 +187,7 @@ class SqliteStore final : public KeyValueStore {
       return;
     }
     if (!doomed_) {
-      if (!sqlite3_get_autocommit(db_) && !Exec("ROLLBACK")) Report("rollback", {});
+      if (!sqlite3_get_autocommit(db_) && !Exec("ROLLBACK")) Report("rollback");
       doomed_ = true;
     }
     if (--depth_ == 0) doomed_ = false;
@@ -223,6 +223,7 @@ class SqliteStore final : public KeyValueStore {
   void Report(const char* what, std::string_view key) {
     Log("settings store {}: {} failed for key \"{}\": {}", path_, what, key, sqlite3_errmsg(db_));
   }
+  void Report(const char* what) { Log("settings store {}: {} failed: {}", path_, what, sqlite3_errmsg(db_)); }
 
   sqlite3* db_;
   std::string path_;
@@ -246,6 +247,13 @@ struct Attempt {
 bool IsBusy(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Only these say that the bytes of the file are bad. A full disk, an I/O error or a permission
+// problem says nothing about them: such a file is left exactly as it is.
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 // Runs one statement and hands back its first text column (or "" when it gives no row).
@@ -280,7 +288,7 @@ Attempt TryOpen(const std::string& path, bool existing) {
     if (IsBusy(code))
       a.outcome = Outcome::Busy;
     else
-      a.outcome = existing && (code & 0xff) != SQLITE_NOMEM ? Outcome::Damaged : Outcome::Failed;
+      a.outcome = existing && IsDamage(code) ? Outcome::Damaged : Outcome::Failed;
     sqlite3_close(db);
     return std::move(a);
   };
@@ -351,9 +359,9 @@ Attempt TryOpen(const std::string& path, bool existing) {
   auto store = std::make_unique<SqliteStore>(db, path);
   db = nullptr;  // owned by the store now
   std::string why;
-  if (!store->Prepare(&why)) {
+  if (int code = store->Prepare(&why); code != SQLITE_OK) {
     a.reason = "the file is not a settings store of this game: " + why;
-    a.outcome = existing ? Outcome::Damaged : Outcome::Failed;
+    a.outcome = existing && IsDamage(code) ? Outcome::Damaged : Outcome::Failed;
     return a;
   }
   a.store = std::move(store);
@@ -387,6 +395,15 @@ std::string MoveAside(const std::string& path, const std::string& target) {
   return {};
 }
 
+// Removes what a failed create left behind at `path`: an empty file, and with `journals` (when
+// the old ones were moved away with their file) the journal files it made.
+void RemoveCreated(const std::string& path, bool journals) {
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec) fs::remove(path, ec);
+  if (!journals) return;
+  for (const char* suffix : {"-wal", "-shm"}) fs::remove(path + suffix, ec);
+}
+
 StoreOpenResult InMemory(std::string message, std::string movedAsideTo = {}) {
   StoreOpenResult r;
   r.store = MakeMemoryStore();
@@ -418,8 +435,14 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     return InMemory(fmt::format("settings store {}: in use by another program ({})", path, a.reason));
   if (a.outcome == Outcome::ReadOnly)
     return InMemory(fmt::format("settings store {}: {}; it was left as it is", path, a.reason));
-  if (a.outcome == Outcome::Failed)
+  if (a.outcome == Outcome::Failed && existing)
+    return InMemory(fmt::format(
+        "settings store {}: cannot be opened ({}); it was left as it is, nothing was moved or "
+        "emptied", path, a.reason));
+  if (a.outcome == Outcome::Failed) {
+    RemoveCreated(path, false);
     return InMemory(fmt::format("settings store {}: cannot be created: {}", path, a.reason));
+  }
 
   std::string target = DamagedName(path);
   std::string moveError = MoveAside(path, target);
@@ -431,10 +454,20 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
       "started",
       path, a.reason, target);
   Attempt fresh = TryOpen(path, false);
-  if (fresh.outcome != Outcome::Ok)
-    return InMemory(fmt::format("{}, but the new store cannot be created: {}", message,
-                                fresh.reason),
-                    target);
+  if (fresh.outcome != Outcome::Ok) {
+    // No empty file may take the old one's place: put the old one back, so that the next start
+    // finds it (and tries again) instead of an empty store.
+    RemoveCreated(path, true);
+    std::string back = MoveAside(target, path);
+    if (!back.empty())
+      return InMemory(fmt::format("{}, but the new store cannot be created ({}); the damaged file "
+                                  "stays at {} ({})",
+                                  message, fresh.reason, target, back),
+                      target);
+    return InMemory(fmt::format("settings store {} is damaged ({}) and no new store can be made "
+                                "({}); it was left as it is",
+                                path, a.reason, fresh.reason));
+  }
   return {std::move(fresh.store), message, target};
 }
 

@@ -115,7 +115,11 @@ int main(int argc, char** argv) {
   // The data folder decides where the settings store lives; the flag wins over the environment.
   if (!dataDir.empty()) setenv("TAVELON_DATA_DIR", dataDir.c_str(), 1);
   auto opened = platform::OpenSqliteStore(platform::SettingsStorePath());
-  if (!opened.message.empty()) platform::Log("{}", opened.message);
+  if (!opened.message.empty()) {
+    platform::Log("{}", opened.message);
+    // Not only in debug builds: a run whose settings will not be kept must not pass unnoticed.
+    std::cerr << "tavelon: " << opened.message << "\n";
+  }
   std::unique_ptr<platform::KeyValueStore> store = std::move(opened.store);
   if (!store) {
     std::cerr << "tavelon: the settings store could not be opened; settings last until exit\n";
