@@ -30,7 +30,21 @@ void BM_ReadLogAndBuildTable(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ReadLogAndBuildTable)->Arg(100)->Arg(10000);
+BENCHMARK(BM_ReadLogAndBuildTable)->Arg(100)->Arg(10000)->Arg(100000);
+
+// What the statistics screen reads when it opens: the table and the last six games in one pass
+// (it used to be the whole list above, twice).
+void BM_StatisticsScreenRead(benchmark::State& state) {
+  auto store = platform::MakeMemoryStore();
+  platform::ScopedService<platform::KeyValueStore> service(store.get());
+  store->SetString(TaikyokuLogManager::logDataKey, MakeLog(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    LogOverview o = ReadLogOverview(3, 6);
+    benchmark::DoNotOptimize(o.last.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StatisticsScreenRead)->Arg(100)->Arg(10000)->Arg(100000);
 
 void BM_AppendGame(benchmark::State& state) {
   auto store = platform::MakeMemoryStore();

@@ -1,30 +1,58 @@
 #include "records/statistics.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <fmt/format.h>
 
 #include "platform/log.h"
 
-std::vector<RecordData> MakeRecordData(const std::vector<TaikyokuLogData>& log, int levels) {
+namespace {
+
+std::vector<RecordData> EmptyRecordData(int levels) {
   std::vector<RecordData> rows(static_cast<size_t>(std::max(levels, 0)));
   for (size_t i = 0; i < rows.size(); ++i) rows[i].level = static_cast<int>(i) + 1;
-  for (const TaikyokuLogData& entry : log) {
-    const int level = static_cast<int>(entry.playerType);
-    if (entry.playerType == PlayerType::Player) continue;
-    if (level < 1 || level > levels) {
-      platform::Log("対局ログのレベル {} は成績表にないので数えません", level);
-      continue;
-    }
-    RecordData& row = rows[static_cast<size_t>(level - 1)];
-    if (entry.result == TaikyokuLogData::WIN) {
-      ++row.win;
-    } else if (entry.result == TaikyokuLogData::LOSE) {
-      ++row.lose;
-    } else {
-      ++row.draw;
-    }
-  }
   return rows;
+}
+
+void Count(std::vector<RecordData>& rows, const TaikyokuLogData& entry) {
+  const int level = static_cast<int>(entry.playerType);
+  if (entry.playerType == PlayerType::Player || rows.empty()) return;
+  if (level < 1 || level > static_cast<int>(rows.size())) {
+    platform::Log("対局ログのレベル {} は成績表にないので数えません", level);
+    return;
+  }
+  RecordData& row = rows[static_cast<size_t>(level - 1)];
+  if (entry.result == TaikyokuLogData::WIN) {
+    ++row.win;
+  } else if (entry.result == TaikyokuLogData::LOSE) {
+    ++row.lose;
+  } else {
+    ++row.draw;
+  }
+}
+
+}  // namespace
+
+std::vector<RecordData> MakeRecordData(const std::vector<TaikyokuLogData>& log, int levels) {
+  std::vector<RecordData> rows = EmptyRecordData(levels);
+  for (const TaikyokuLogData& entry : log) Count(rows, entry);
+  return rows;
+}
+
+LogOverview ReadLogOverview(int levels, int dataMax) {
+  LogOverview o;
+  o.records = EmptyRecordData(levels);
+  const size_t keep = static_cast<size_t>(std::max(dataMax, 0));
+  std::deque<TaikyokuLogData> last;
+  TaikyokuLogManager::VisitKyokumenLogData([&](TaikyokuLogData&& e) {
+    Count(o.records, e);
+    if (keep == 0) return;
+    if (last.size() == keep) last.pop_front();
+    last.push_back(std::move(e));
+  });
+  o.last.assign(std::make_move_iterator(last.begin()), std::make_move_iterator(last.end()));
+  return o;
 }
 
 std::string RateText(int num, int total) {

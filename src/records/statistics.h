@@ -39,6 +39,14 @@ struct RecordLossRow {
 // The ten counter rows in screen order: special moves, a heading, pieces lost Pawn..Queen.
 std::vector<RecordLossRow> MakeRecordLossRows();
 
+// What the statistics screen shows of the log, from one read of it: the per-level rows and the
+// last `dataMax` entries, oldest first. Only those entries are kept while it reads.
+struct LogOverview {
+  std::vector<RecordData> records;
+  std::vector<TaikyokuLogData> last;
+};
+LogOverview ReadLogOverview(int levels, int dataMax);
+
 // The last `dataMax` entries (all when there are fewer), oldest first.
 std::vector<TaikyokuLogData> LastLogEntries(const std::vector<TaikyokuLogData>& log, int dataMax);
 

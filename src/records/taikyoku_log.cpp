@@ -132,18 +132,24 @@ std::string TaikyokuLogManager::LogData() { return Store().GetString(logDataKey,
 
 std::vector<TaikyokuLogData> TaikyokuLogManager::GetKyokumenLogData() {
   std::vector<TaikyokuLogData> entries;
+  VisitKyokumenLogData([&](TaikyokuLogData&& e) { entries.push_back(std::move(e)); });
+  return entries;
+}
+
+void TaikyokuLogManager::VisitKyokumenLogData(const std::function<void(TaikyokuLogData&&)>& visit) {
   const std::string text = LogData();
-  if (text.empty()) return entries;
-  const std::vector<std::string_view> parts = Split(text, arraySplit);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i].empty()) continue;  // the part after the last '_'
-    if (auto entry = TaikyokuLogData::FromString(parts[i])) {
-      entries.push_back(std::move(*entry));
+  std::string_view rest = text;
+  for (size_t i = 1; !rest.empty(); ++i) {
+    const size_t end = rest.find(arraySplit);
+    const std::string_view part = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (part.empty()) continue;  // the part after the last '_'
+    if (auto entry = TaikyokuLogData::FromString(part)) {
+      visit(std::move(*entry));
     } else {
-      platform::Log("対局ログ {} 件目が読めないので飛ばします: {}", i + 1, parts[i]);
+      platform::Log("対局ログ {} 件目が読めないので飛ばします: {}", i, part);
     }
   }
-  return entries;
 }
 
 std::string TaikyokuLogManager::SetKyokumenLogData(const TaikyokuLogData& data, bool save) {

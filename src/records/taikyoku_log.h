@@ -12,6 +12,7 @@
 // the human plays White, whitePieceCountList otherwise), indexed Pawn..Queen.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,9 @@ class TaikyokuLogManager {
   // Every entry that reads, oldest first. A damaged entry is skipped (and logged) and costs
   // none of the others; reading never writes.
   static std::vector<TaikyokuLogData> GetKyokumenLogData();
+  // The same entries handed over one at a time, from one read of the stored text, without a
+  // list of them all: a long-time player's log has a hundred thousand.
+  static void VisitKyokumenLogData(const std::function<void(TaikyokuLogData&&)>& visit);
   // Returns the entry text; appends it to the stored log only when `save`.
   static std::string SetKyokumenLogData(const TaikyokuLogData& data, bool save);
   // Deletes the stored log (the lifetime counters stay).

@@ -105,11 +105,13 @@ void TaikyokuLogNode::SetInfo(const TaikyokuLogData& data) {
   result->color = data.result == TaikyokuLogData::WIN ? Accent : data.result == TaikyokuLogData::LOSE ? InkSoft : Walnut;
 }
 
-void TaikyokuLogList::BoardWrite() {
+void TaikyokuLogList::BoardWrite() { BoardWrite(ReadLogOverview(0, dataMax).last); }
+
+void TaikyokuLogList::BoardWrite(const std::vector<TaikyokuLogData>& entries) {
   for (TaikyokuLogNode* r : rows) Node::Destroy(&r->GetNode());
   rows.clear();
   if (!content) return;
-  const std::vector<TaikyokuLogData> shown = LastLogEntries(TaikyokuLogManager::GetKyokumenLogData(), dataMax);
+  const std::vector<TaikyokuLogData> shown = LastLogEntries(entries, dataMax);
   Scene& s = GetNode().GetScene();
   const float width = content->RectSize().x;
   for (size_t i = 0; i < shown.size(); ++i) {
@@ -139,8 +141,9 @@ void RecordManager::Start() {
 void RecordManager::BoardWrite() {
   for (Node* n : made_) Node::Destroy(n);
   made_.clear();
-  const std::vector<TaikyokuLogData> log = TaikyokuLogManager::GetKyokumenLogData();
-  recordData = MakeRecordData(log, SaveData::CPULevelMax);
+  // One read of the log for the table and the list: it may hold a hundred thousand games.
+  LogOverview overview = ReadLogOverview(SaveData::CPULevelMax, logList ? logList->dataMax : 0);
+  recordData = std::move(overview.records);
   if (content) {
     Scene& s = GetNode().GetScene();
     const float width = content->RectSize().x;
@@ -159,7 +162,7 @@ void RecordManager::BoardWrite() {
       node->level->text = Localization::GetText("t10") + node->level->text;
     }
   }
-  if (logList) logList->BoardWrite();
+  if (logList) logList->BoardWrite(overview.last);
 }
 
 RecordLossNode* RecordManager::CreateRecordLossNode(const std::string& title, int num, int total, bool titleOnly) {

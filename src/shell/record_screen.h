@@ -53,6 +53,8 @@ class TaikyokuLogList : public platform::ComponentOf<TaikyokuLogList> {
   int dataMax = 6;
   std::vector<TaikyokuLogNode*> rows;
   void BoardWrite();
+  // Fills the rows with entries already read (the statistics screen reads the log once).
+  void BoardWrite(const std::vector<TaikyokuLogData>& shown);
 };
 
 class RecordManager : public platform::ComponentOf<RecordManager> {

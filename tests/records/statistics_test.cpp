@@ -152,4 +152,32 @@ TEST_P(StatisticsStoreTest, LoggedGamesReachTheTable) {
   EXPECT_EQ(TotalRateText(), "0.500");
 }
 
+// The screen's one pass over the stored log agrees with reading the whole list and counting it,
+// damaged entries and levels without a row included.
+TEST_P(StatisticsStoreTest, OnePassOverviewMatchesTheWholeList) {
+  std::string log;
+  for (int i = 0; i < 25; ++i) {
+    log += Game(1 + i % 5 - (i % 7 == 0 ? 2 : 0), i % 3, 10 + i).GetToString();  // levels -1..5
+    log += i % 6 == 0 ? "_broken,entry_" : "_";
+  }
+  store().SetString(TaikyokuLogManager::logDataKey, log);
+  const std::vector<TaikyokuLogData> all = TaikyokuLogManager::GetKyokumenLogData();
+  ASSERT_EQ(all.size(), 25u);
+  for (int dataMax : {0, 1, 6, 25, 40}) {
+    SCOPED_TRACE(dataMax);
+    const LogOverview o = ReadLogOverview(3, dataMax);
+    const std::vector<RecordData> rows = MakeRecordData(all, 3);
+    ASSERT_EQ(o.records.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(o.records[i].level, rows[i].level);
+      EXPECT_EQ(o.records[i].win, rows[i].win);
+      EXPECT_EQ(o.records[i].lose, rows[i].lose);
+      EXPECT_EQ(o.records[i].draw, rows[i].draw);
+    }
+    const std::vector<TaikyokuLogData> last = LastLogEntries(all, dataMax);
+    ASSERT_EQ(o.last.size(), last.size());
+    for (size_t i = 0; i < last.size(); ++i) EXPECT_EQ(o.last[i].GetToString(), last[i].GetToString());
+  }
+}
+
 }  // namespace
