@@ -91,12 +91,15 @@ void PieceManager::Start() {
   else if (CPU()) vsMode = White() ? VSMode::PlayerVsEngine : VSMode::EngineVsPlayer;
   else vsMode = VSMode::PlayerVsPlayer;
   if (vsMode != VSMode::PlayerVsPlayer && engineBridge) engineBridge->CreateEngines(*this);
-  if (vsMode == VSMode::EngineVsPlayer || vsMode == VSMode::EngineVsEngine) RequestEngineMove(true);
+  const bool resume = ResumeKept && Keepable();
+  ResumeKept = false;
+  if (!resume && (vsMode == VSMode::EngineVsPlayer || vsMode == VSMode::EngineVsEngine)) RequestEngineMove(true);
   if (screenHooks) screenHooks->InitPieceCount(*this);
   if (adHooks) adHooks->LoadResultInterstitial(*this);
   InitLog();
   CheckDominance(true);
   presenter->ShowTurn(whiteTurn == White());
+  if (resume) RestoreKeptGame();
   if (!updateId_) {
     updateId_ = platform::FrameLoop::Main().AddUpdate(
         [this] { Update(static_cast<float>(platform::FrameLoop::Main().DeltaTime())); });

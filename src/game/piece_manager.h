@@ -74,6 +74,8 @@ class PieceManager {
   static inline int StalemateStageNo = 0;
   static inline bool StalemateRandom = true;
   static inline bool OnceStalemateRandomOff = false;
+  // The title's "Continue": the screen opens the kept unfinished game (records/kept_game.h).
+  static inline bool ResumeKept = false;
 
   // Chooses the lesson (None: an ordinary game) before the game screen opens.
   static void SetBeginner(::BeginnerType beginnerType = ::BeginnerType::None, bool white = true);
@@ -351,6 +353,21 @@ class PieceManager {
   // While set, a game that ends is only marked (gameSet and the flags): nothing is logged,
   // counted, uploaded or shown.
   bool hypothetical = false;
+
+  // --- the unfinished game ---------------------------------------------------------------------
+  // Hints asked for in this game (kept with the unfinished game; no statistic counts them).
+  int hints = 0;
+  // True while the kept game's moves are played back at the screen's opening: no slides, sounds
+  // or computer requests, and nothing is kept until the position is whole again.
+  bool restoring = false;
+  // An ordinary game, against the computer or a friend: the kind that is kept after every move.
+  bool Keepable() const;
+  // Writes the running game to the store (or clears it when no move is left after a take-back).
+  void KeepGame();
+  // Plays the kept game's record back through the rules and takes its clocks and counters; the
+  // computer resumes thinking when it is its turn. False when a move of the record could not be
+  // played (the game then stands at the last good move).
+  bool RestoreKeptGame();
 
  private:
   void SyncMarkers();

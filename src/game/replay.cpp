@@ -78,6 +78,7 @@ void PieceManager::PrevFromKifu() {
     TrimEnd(c50);
   }
   CheckThreefoldRepetition();
+  KeepGame();
 }
 
 void PieceManager::NextFromKifu() {

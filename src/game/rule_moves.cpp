@@ -77,6 +77,26 @@ std::vector<RuleMove> LegalRuleMoves(PieceManager& pm) {
   return out;
 }
 
+std::optional<RuleMove> LegalMoveOfToken(PieceManager& pm, std::string_view token) {
+  if (pm.gameSet) return std::nullopt;
+  const PieceManager::KifuData d = pm.ConvertKifuData(token);
+  if (d.failure) return std::nullopt;
+  RuleMove want;
+  if (d.castling) {
+    const int row = pm.whiteTurn ? 0 : 7;
+    want = {4, row, d.kingSide ? 6 : 2, row, false, true, PieceType::Max};
+  } else {
+    if (!d.posData.success || !d.moveData.success) return std::nullopt;
+    want = {d.posData.x, d.posData.y, d.moveData.x, d.moveData.y, false, false,
+            d.promotion ? d.promotionType : PieceType::Max};
+  }
+  for (const RuleMove& m : LegalRuleMoves(pm))
+    if (m.fromX == want.fromX && m.fromY == want.fromY && m.toX == want.toX && m.toY == want.toY &&
+        m.promotion == want.promotion && m.castling == want.castling)
+      return m;
+  return std::nullopt;
+}
+
 void PlayRuleMove(PieceManager& pm, const RuleMove& move) {
   pm.StartPieceMove(move.fromX, move.fromY, move.toX, move.toY, move.enpassant, move.castling);
   if (pm.stopTurn) pm.PromotionSuccess(move.promotion == PieceType::Max ? PieceType::Queen : move.promotion);

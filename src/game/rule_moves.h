@@ -31,6 +31,10 @@ std::optional<UciMoveText> ParseUciMove(std::string_view text);
 // a promotion square gives four moves (queen, rook, bishop, knight).
 std::vector<RuleMove> LegalRuleMoves(PieceManager& pm);
 
+// The legal move that a token of the game's own record ("Pe2_Pe4", "O-O", "Pe7_Pe8=Q") stands
+// for in pm's position; none when the token is damaged or the move is not legal here.
+std::optional<RuleMove> LegalMoveOfToken(PieceManager& pm, std::string_view token);
+
 // Plays a move found by LegalRuleMoves straight through the move cycle (slides off), including
 // the promotion choice. Meant for hypothetical play between TakeSnapshot and Restore.
 void PlayRuleMove(PieceManager& pm, const RuleMove& move);

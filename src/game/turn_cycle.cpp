@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/service.h"
 #include "platform/store.h"
+#include "records/kept_game.h"
 #include "records/save_data.h"
 
 namespace {
@@ -99,14 +100,14 @@ bool PieceManager::StartPieceMove(int fromX, int fromY, int toX, int toY, bool e
 
 void PieceManager::MovePiece(Piece& piece, int x, int y, std::function<void()> onCompleteAction, Piece* enemyPiece,
                              bool back) {
-  if (ChessAnime() && !hypothetical) {
+  if (ChessAnime() && !hypothetical && !restoring) {
     ++animationCount;
     routines_.Start(SlideRoutine(&piece, x, y, std::move(onCompleteAction), enemyPiece, back));
     return;
   }
   MovePieceEnd(piece, x, y, back);
   if (onCompleteAction) onCompleteAction();
-  if (!hypothetical) presenter->PlaySe("chess_piece_plastic_3", false);
+  if (!hypothetical && !restoring) presenter->PlaySe("chess_piece_plastic_3", false);
 }
 
 platform::Routine PieceManager::SlideRoutine(Piece* piece, int x, int y, std::function<void()> onCompleteAction,
@@ -207,7 +208,7 @@ void PieceManager::PromotionSuccess(PieceType pieceType) {
   piece.moveCount += 1;
   AddKifuPromotion(pieceType);
   TurnChange(pieceType, false, false);
-  if (!hypothetical) presenter->PlaySe("promotion3", false);
+  if (!hypothetical && !restoring) presenter->PlaySe("promotion3", false);
   if (lessonHooks) lessonHooks->CheckBeginnerResult(*this, true);
 }
 
@@ -238,12 +239,14 @@ void PieceManager::TurnChange(PieceType pieceType, bool back, bool kifuStep) {
       }
     }
     if (!hypothetical) presenter->ShowTurn(whiteTurn == White());
-    if (!back && !ended && !kifuStep && !gameSet) {
+    if (!back && !ended && !kifuStep && !gameSet && !restoring) {
       if (vsMode == VSMode::EngineVsEngine) RequestEngineMove(whiteTurn);
       else if (vsMode == VSMode::EngineVsPlayer && whiteTurn) RequestEngineMove(true);
       else if (vsMode == VSMode::PlayerVsEngine && !whiteTurn) RequestEngineMove(false);
     }
     if (lessonHooks) lessonHooks->CheckBeginnerResult(*this, false);
+    // A step back is kept by PrevFromKifu, once the record is cut.
+    if (!back) KeepGame();
   }
   CheckDominance(IsLoadKifu());
 }
@@ -344,6 +347,8 @@ void PieceManager::SetResult(int result) {
     tx.Commit();
     return;
   }
+  // A finished game is no longer one to continue.
+  if (Keepable()) KeptGame::Clear();
   const TaikyokuLogData entry = TaikyokuLogManager::MakeGameEndEntry(nante, result);
   log = TaikyokuLogManager::SetKyokumenLogData(entry, logSave);
 

@@ -1,0 +1,66 @@
+// The unfinished game: kept after every move, played back when the title's "Continue" opens it.
+#include <string_view>
+
+#include "game/piece_manager.h"
+#include "game/rule_moves.h"
+#include "platform/log.h"
+#include "records/kept_game.h"
+#include "records/save_data.h"
+
+bool PieceManager::Keepable() const {
+  return !hypothetical && !Beginner && !IsLoadKifu() && vsMode != VSMode::EngineVsEngine;
+}
+
+void PieceManager::KeepGame() {
+  if (!Keepable() || restoring || gameSet) return;
+  if (nante == 0) {
+    KeptGame::Clear();
+    return;
+  }
+  KeptGame g;
+  g.cpu = vsMode == VSMode::PlayerVsEngine || vsMode == VSMode::EngineVsPlayer;
+  g.cpuLevel = SaveData::CPULevel();
+  g.white = White();
+  g.drop = SaveData::Drop();
+  g.handicap = SaveData::Handicap();
+  g.kifu = kifu;
+  g.c50 = c50;
+  g.playerTime = playerTime;
+  g.enemyTime = enemyTime;
+  g.playTime = playTime;
+  g.hints = hints;
+  g.takenBack = !logSave;
+  g.Save();
+}
+
+bool PieceManager::RestoreKeptGame() {
+  const std::optional<KeptGame> g = KeptGame::Load();
+  if (!g) return false;
+  bool whole = true;
+  restoring = true;
+  std::string_view rest = g->kifu;
+  while (!rest.empty() && !gameSet) {
+    const size_t sp = rest.find(SplitTurnChar);
+    const std::string_view token = rest.substr(0, sp);
+    rest = sp == std::string_view::npos ? std::string_view{} : rest.substr(sp + 1);
+    if (token.empty()) continue;
+    const std::optional<RuleMove> move = LegalMoveOfToken(*this, token);
+    if (!move) {
+      platform::Log("中断した対局の手が指せません: {}", token);
+      whole = false;
+      break;
+    }
+    PlayRuleMove(*this, *move);
+  }
+  restoring = false;
+  playerTime = g->playerTime;
+  enemyTime = g->enemyTime;
+  playTime = g->playTime;
+  hints = g->hints;
+  if (g->takenBack) logSave = false;
+  presenter->ShowTurn(whiteTurn == White());
+  CheckDominance(true);
+  if (!gameSet && CheckCPUTurn()) RequestEngineMove(whiteTurn);
+  platform::Log("中断した対局を再開しました 手数 {}", nante);
+  return whole;
+}
