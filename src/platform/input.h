@@ -10,6 +10,7 @@
 // first step (Input::BeginFrame) applies them, so "down" and "up" flags hold for exactly one frame.
 // Pointer 0 is the mouse or the first finger (the primary button); touches lists fingers only.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,7 +106,11 @@ class Input {
 
   // Set by the backend: whether a quit was asked for (window closed).
   static bool QuitRequested();
+  // The backend's request (the window was closed). A guard installed by the app may hold it back
+  // (returning false), for instance to ask first; Quit() then ends the run.
   static void RequestQuit();
+  static void SetQuitGuard(std::function<bool()> guard);
+  static void Quit();
 };
 
 }  // namespace platform

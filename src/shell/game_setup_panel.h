@@ -18,6 +18,8 @@ class GameSettingManager : public platform::ComponentOf<GameSettingManager> {
   platform::Dropdown* dropdownCPULevel = nullptr;
   platform::Node* cpuLevelCover = nullptr;
   platform::Node* debugObject = nullptr;
+  // "Your unfinished game will end": asked by Start while a game is kept.
+  platform::Node* endKeptDialog = nullptr;
   platform::Dropdown* dropdownCPU2Level = nullptr;
   platform::Dropdown* dropdownDrop = nullptr;
   platform::Dropdown* dropdownHandicap = nullptr;
@@ -35,6 +37,8 @@ class GameSettingManager : public platform::ComponentOf<GameSettingManager> {
   void ChangeHandicap(int index);
   // An ordinary game: no replay, no lesson, then the game screen behind a fade.
   void GameStart();
+  // Ends the kept game and starts the new one (the answer to endKeptDialog).
+  void StartOverKept();
   // Debug builds: the computer plays both sides.
   void AIGameStart();
 

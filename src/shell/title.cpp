@@ -9,6 +9,8 @@
 #include "platform/random.h"
 #include "platform/service.h"
 #include "platform/store.h"
+#include "game/piece_manager.h"
+#include "records/kept_game.h"
 #include "records/save_data.h"
 #include "shell/dialog.h"
 #include "shell/help_manager.h"
@@ -159,7 +161,39 @@ void TitleManager::OpenPanel(Node* panel) {
   }
 }
 
-void TitleManager::GoGame() { OpenPanel(gameSetupPanel); }
+void TitleManager::GoGame() {
+  if (KeptGame::Exists()) ContinueGame();
+  else OpenPanel(gameSetupPanel);
+}
+
+void TitleManager::GoNewGame() { OpenPanel(gameSetupPanel); }
+
+void TitleManager::ContinueGame() {
+  const std::optional<KeptGame> kept = KeptGame::Load();
+  if (!kept) return;
+  kept->ApplySetup();
+  PieceManager::LoadKifuNo = 0;
+  PieceManager::SetBeginner(BeginnerType::None, true);
+  PieceManager::ResumeKept = true;
+  SceneChange::FadeInOut("Game");
+}
+
+void TitleManager::InitContinue() {
+  const bool kept = KeptGame::Exists();
+  Show(newGameButton, kept);
+  if (Text* label = ButtonLabel(gameButton))
+    if (auto* keyed = label->GetNode().GetComponent<LocalizationLabel>()) keyed->SetKey(kept ? "title.continue" : "title.game");
+  if (!kept || !gameButton) return;
+  // Room for the smaller button: the lesson buttons step down under it.
+  const float below = 58;
+  for (Node* n : {pieveMoveButton, normalRuleButton, specialRuleButton}) {
+    if (n) n->Rect().anchoredPosition.y -= below;
+  }
+  if (newGameButton) {
+    const Vec2 at = gameButton->Rect().anchoredPosition;
+    newGameButton->Rect().anchoredPosition = {at.x, at.y - 71};
+  }
+}
 void TitleManager::GoSetting() { OpenPanel(settingPanel); }
 
 void TitleManager::OpenCertification() {
@@ -221,7 +255,7 @@ void TitleManager::InitBeginner() {
 
 void TitleManager::Remap(const CopyContext& ctx) {
   exitDialog = ctx.Map(exitDialog);
-  for (Node** n : {&gameButton, &pieveMoveButton, &normalRuleButton, &specialRuleButton, &certificationButton,
+  for (Node** n : {&gameButton, &newGameButton, &pieveMoveButton, &normalRuleButton, &specialRuleButton, &certificationButton,
                    &kifuButton, &settingButton, &certificationWindow, &arrow, &prButton, &gameSetupPanel, &settingPanel}) {
     *n = ctx.Map(*n);
   }
@@ -302,6 +336,8 @@ void BuildTitleScreen(Scene& s) {
   title->pieveMoveButton = MakeKeyedButton(s, menu, "Piece Move Button", "title.pieceMove", {0, 50}, big, ButtonKind::Secondary);
   title->normalRuleButton = MakeKeyedButton(s, menu, "Normal Rule Button", "title.normalRule", {0, -50}, big, ButtonKind::Secondary);
   title->specialRuleButton = MakeKeyedButton(s, menu, "Special Rule Button", "title.specialRule", {0, -150}, big, ButtonKind::Secondary);
+  title->newGameButton = MakeKeyedButton(s, menu, "New Game Button", "title.newGame", {0, 79}, {300, 50}, ButtonKind::Quiet, 26);
+  title->newGameButton->SetActive(false);
 
   // The guide arrow points at the next lesson, from the button's left.
   Node* arrow = s.CreateUiNode("Arrow", menu);
@@ -397,6 +433,7 @@ void BuildTitleScreen(Scene& s) {
   }
 
   OnClick(title->gameButton, [title] { title->GoGame(); });
+  OnClick(title->newGameButton, [title] { title->GoNewGame(); });
   OnClick(title->pieveMoveButton, [title] { title->GoPieceMove(); });
   OnClick(title->normalRuleButton, [title] { title->GoNormalRule(); });
   OnClick(title->specialRuleButton, [title] { title->GoSpecialRule(); });
@@ -406,4 +443,5 @@ void BuildTitleScreen(Scene& s) {
 
   // Laid out as it is built, so the first frame already shows the player's own menu.
   title->InitBeginner();
+  title->InitContinue();
 }

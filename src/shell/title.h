@@ -20,6 +20,8 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
 
   DialogOpenClose* exitDialog = nullptr;
   platform::Node* gameButton = nullptr;
+  // Beneath the game button while an unfinished game is kept (the game button then continues it).
+  platform::Node* newGameButton = nullptr;
   platform::Node* pieveMoveButton = nullptr;
   platform::Node* normalRuleButton = nullptr;
   platform::Node* specialRuleButton = nullptr;
@@ -53,7 +55,12 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
   void GoPieceMove();
   void GoNormalRule();
   void GoSpecialRule();
+  // Continues the kept unfinished game when there is one, else opens the game setup.
   void GoGame();
+  void GoNewGame();
+  void ContinueGame();
+  // The game button reads "Continue" while a game is kept, with "New game" beneath it.
+  void InitContinue();
   void GoKifu();
   void GoSetting();
   void OpenCertification();

@@ -160,13 +160,11 @@ void GameHud::Build(Scene& s) {
   Node* top = s.CreateUiNode("Top Bar", canvas);
   top->Place({0, 598}, {720, 84});
   Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-250, 0}, {200, 66}, false, 26);
-  OnClick(back, [] { ChangeScreen("Title"); });
+  OnClick(back, [this] { LeaveTo([] { ChangeScreen("Title"); }); });
   footerButtons = s.CreateUiNode("Footer Buttons", top);
   footerButtons->Place({0, 0}, {720, 84});
   Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
-  OnClick(again, [this] {
-    if (pm) pm->ResetButton();
-  });
+  OnClick(again, [this] { LeaveTo([this] { if (pm) pm->ResetButton(); }); });
 
   // Name tags. The human's tag is at the bottom, the opponent's at the top.
   auto makeTag = [&](const std::string& name, Vec2 pos, Image*& tag, Node*& mark, Text*& nameText, Text** level) {
@@ -339,7 +337,7 @@ void GameHud::Build(Scene& s) {
     });
     Node* again2 = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -140}, {200, 76}, false, 28);
     OnClick(again2, [this] {
-      if (pm) pm->ResetButton();
+      LeaveTo([this] { if (pm) pm->ResetButton(); });
     });
     Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -140}, {200, 76}, false, 28);
     OnClick(title, [] { ChangeScreen("Title"); });
@@ -385,7 +383,24 @@ void GameHud::Build(Scene& s) {
   debugMarkText = dbg("Mark Text", 235, 50);
   debugAnimeText = dbg("Anime Text", 295, 60);
   debugObject->SetActive(IsDebugBuild());
+
+  // Over everything: the question before an unfinished game is left.
+  leaveDialog.Build(s, canvas);
+  // Closing the window asks too; a second close while it asks quits (the game is kept).
+  Input::SetQuitGuard([this] {
+    if (!LeaveGameDialog::WouldLeaveGame(pm)) return true;
+    if (leaveDialog.IsOpen()) {
+      pm->KeepGame();
+      return true;
+    }
+    leaveDialog.Ask(pm, [] { Input::Quit(); });
+    return false;
+  });
 }
+
+GameHud::~GameHud() { Input::SetQuitGuard(nullptr); }
+
+void GameHud::LeaveTo(std::function<void()> leave) { leaveDialog.Ask(pm, std::move(leave)); }
 
 // --------------------------------------------------------------------------------- state
 
@@ -481,7 +496,9 @@ void GameHud::BackKey() {
   // One layer a press: what lies over the board closes first; on the bare board the key does what
   // the "Back to title" button does.
   auto* settings = settingPanel ? settingPanel->GetComponent<SettingManager>() : nullptr;
-  if (settings && settings->IsOpen()) {
+  if (leaveDialog.IsOpen()) {
+    leaveDialog.Stay();
+  } else if (settings && settings->IsOpen()) {
     pm->SettingClose();
   } else if (pm->prevTwoDialogActive) {
     pm->ClosePrevTwoDialog();
@@ -490,7 +507,7 @@ void GameHud::BackKey() {
   } else if (lesson.ruleObject && lesson.ruleObject->ActiveSelf() && lesson.lesson) {
     lesson.lesson->RuleClose(*pm);
   } else {
-    ChangeScreen("Title");
+    LeaveTo([] { ChangeScreen("Title"); });
   }
 }
 

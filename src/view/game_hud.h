@@ -10,6 +10,7 @@
 
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
+#include "view/leave_dialog.h"
 #include "view/lesson_view.h"
 
 class PieceManager;
@@ -118,7 +119,17 @@ class GameHud {
   PieceManager* pm = nullptr;
   BoardView* board = nullptr;
 
+  // Asks before a game that is still going is left.
+  LeaveGameDialog leaveDialog;
+
+  GameHud() = default;
+  ~GameHud();
+  GameHud(const GameHud&) = delete;
+  GameHud& operator=(const GameHud&) = delete;
+
   void Build(platform::Scene& s);
+  // Leaves through `leave` at once, or after the question when a game is still going.
+  void LeaveTo(std::function<void()> leave);
 
   void InitTag();
   void InitPieceCount();

@@ -24,6 +24,7 @@ struct State {
   bool textInput = false;
   Vec4 textRect{0};
   bool quit = false;
+  std::function<bool()> quitGuard;
 };
 
 State& S() {
@@ -185,6 +186,11 @@ void Input::SetTextInputActive(bool on, Vec4 rect) {
 bool Input::TextInputActive() { return S().textInput; }
 Vec4 Input::TextInputRect() { return S().textRect; }
 bool Input::QuitRequested() { return S().quit; }
-void Input::RequestQuit() { S().quit = true; }
+void Input::RequestQuit() {
+  if (S().quitGuard && !S().quitGuard()) return;
+  S().quit = true;
+}
+void Input::SetQuitGuard(std::function<bool()> guard) { S().quitGuard = std::move(guard); }
+void Input::Quit() { S().quit = true; }
 
 }  // namespace platform

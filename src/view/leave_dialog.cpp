@@ -1,0 +1,59 @@
+#include "view/leave_dialog.h"
+
+#include "game/piece_manager.h"
+#include "shell/shell_style.h"
+
+using namespace platform;
+using namespace shell_style;
+
+void LeaveGameDialog::Build(Scene& s, Node* canvas) {
+  root = MakeDialog(s, canvas, "Leave Dialog", {600, 470});
+  Node* frame = root->Find("Frame");
+  MakeKeyedText(s, frame, "Message", "game.leaveAsk", {0, 150}, {540, 130}, 30, Ink);
+  auto onClick = [](Node* b, std::function<void()> fn) { b->GetComponent<Button>()->onClick.AddListener(std::move(fn)); };
+  onClick(MakeKeyedButton(s, frame, "Keep", "game.leaveKeep", {0, 30}, {420, 84}, ButtonKind::Primary, 32),
+          [this] { Keep(); });
+  onClick(MakeKeyedButton(s, frame, "Resign", "game.leaveResign", {0, -70}, {420, 76}, ButtonKind::Secondary, 30),
+          [this] { Resign(); });
+  onClick(MakeKeyedButton(s, frame, "Stay", "game.leaveStay", {0, -165}, {420, 76}, ButtonKind::Quiet, 30, true),
+          [this] { Stay(); });
+  root->SetActive(false);
+}
+
+bool LeaveGameDialog::WouldLeaveGame(const PieceManager* pm) {
+  return pm && pm->Keepable() && !pm->gameSet && pm->nante > 0;
+}
+
+void LeaveGameDialog::Ask(PieceManager* pm, std::function<void()> leave) {
+  if (!WouldLeaveGame(pm) || !root) {
+    if (leave) leave();
+    return;
+  }
+  pm_ = pm;
+  leave_ = std::move(leave);
+  root->SetActive(true);
+}
+
+bool LeaveGameDialog::IsOpen() const { return root && root->ActiveSelf(); }
+
+void LeaveGameDialog::Close() {
+  if (root) root->SetActive(false);
+}
+
+void LeaveGameDialog::Keep() {
+  Close();
+  // The record is kept after every move; this brings the clocks up to now.
+  if (pm_) pm_->KeepGame();
+  if (auto leave = std::move(leave_)) leave();
+}
+
+void LeaveGameDialog::Resign() {
+  Close();
+  if (pm_ && !pm_->gameSet) {
+    // Against the computer only the human's own turn may resign; the game then stays kept.
+    const bool humanToMove = pm_->whiteTurn == pm_->White();
+    if (pm_->vsMode != VSMode::PlayerVsPlayer && !humanToMove) pm_->KeepGame();
+    else pm_->Resign();
+  }
+  if (auto leave = std::move(leave_)) leave();
+}

@@ -1,0 +1,146 @@
+// An unfinished game survives a killed process: the game is killed (SIGKILL) in the middle of a
+// two-player game and of a game against the computer, started again, and each game is continued
+// from the title's "Continue" to its end. Skipped without a display.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/service.h"
+#include "platform/store.h"
+#include "records/kept_game.h"
+#include "records/save_data.h"
+#include "records/taikyoku_log.h"
+#include "script_shots.h"
+
+namespace {
+
+using rendertest::Shot;
+
+class KeptGameScriptTest : public rendertest::ScriptRunTest {
+ protected:
+  void SetUp() override {
+    Prepare("kept");
+    if (IsSkipped() || HasFatalFailure()) return;
+  }
+
+  template <typename F>
+  void WithStore(F f) {
+    auto opened = platform::OpenSqliteStore(StorePath().string());
+    ASSERT_TRUE(opened.store) << opened.message;
+    platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+    f(*opened.store);
+  }
+
+  void Settings(bool cpu) {
+    WithStore([&](platform::KeyValueStore&) {
+      SaveData::SetCPU(cpu);
+      SaveData::SetCPULevel(1);
+      SaveData::SetCPUFellow(false);
+      SaveData::SetWhite(true);
+      SaveData::SetMode2D(true);
+      SaveData::SetChessAnime(true);
+      SaveData::SetChessAnimeFast(true);
+      SaveData::SetMark(true);
+      SaveData::SetDominance(false);
+      SaveData::SetJapanese(false);
+    });
+  }
+
+  // Starts the game on a script and kills it (SIGKILL) once the picture `marker` is written.
+  void RunAndKill(const std::string& screen, const std::string& script, const std::string& marker) {
+    const std::string scriptPath = (scripts / script).string(), data = (dir / "data").string();
+    std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", screen,
+                                     "--data-dir", data, "--size", "450x800"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    bool seen = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (rendertest::fs::exists(dir / "shots" / marker)) {
+        seen = true;
+        break;
+      }
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ADD_FAILURE() << "the game ended before it was killed";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(seen) << marker << " never appeared";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  }
+};
+
+TEST_F(KeptGameScriptTest, ATwoPlayerGameKilledMidwayIsContinuedToMate) {
+  Settings(false);
+  RunAndKill("Game", "kept_pvp_1.txt", "kept_1_moved.png");
+  WithStore([](platform::KeyValueStore&) {
+    const std::optional<KeptGame> kept = KeptGame::Load();
+    ASSERT_TRUE(kept) << "the game was not kept";
+    EXPECT_EQ(kept->kifu, "Pf2_Pf3 Pe7_Pe5");
+    EXPECT_EQ(TaikyokuLogManager::GetKyokumenLogData().size(), 0u);
+  });
+
+  ASSERT_EQ(RunOn("Title", "kept_pvp_2.txt"), 0);
+  Shot moved = Picture("kept_1_moved.png"), continued = Picture("kept_3_continued.png"), ask = Picture("kept_4_ask.png"),
+       mate = Picture("kept_5_mate.png");
+  Picture("kept_2_title.png");
+  // The continued board is the killed one: the same two moves stand (the selection ring aside).
+  EXPECT_LT(continued.Diff(moved, 0, 0.22, 1, 0.78), 2.5);
+  // The question dims the screen; the mate shows the result panel.
+  EXPECT_GT(ask.Diff(continued), 5.0);
+  EXPECT_GT(mate.Diff(continued, 0, 0.3, 1, 0.7), 5.0);
+  WithStore([](platform::KeyValueStore&) {
+    EXPECT_FALSE(KeptGame::Exists()) << "a finished game is not kept";
+    const auto log = TaikyokuLogManager::GetKyokumenLogData();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].nante, 4);
+    EXPECT_EQ(log[0].result, TaikyokuLogData::LOSE);
+    EXPECT_EQ(SaveData::PlayCount(), 1);
+  });
+}
+
+TEST_F(KeptGameScriptTest, AGameAgainstTheComputerKilledWhileItThinksIsContinued) {
+  Settings(true);
+  RunAndKill("Game", "kept_cpu_1.txt", "kept_cpu_1_moved.png");
+  WithStore([](platform::KeyValueStore&) {
+    const std::optional<KeptGame> kept = KeptGame::Load();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->cpu);
+    EXPECT_EQ(kept->kifu.rfind("Pe2_Pe4", 0), 0u);
+    // The player changes the settings in between: the kept game keeps its own.
+    SaveData::SetCPU(false);
+  });
+
+  ASSERT_EQ(RunOn("Title", "kept_cpu_2.txt"), 0);
+  Shot answered = Picture("kept_cpu_2_answered.png"), resigned = Picture("kept_cpu_3_resigned.png");
+  EXPECT_GT(resigned.Diff(answered, 0, 0.3, 1, 0.7), 5.0);
+  WithStore([](platform::KeyValueStore&) {
+    EXPECT_FALSE(KeptGame::Exists());
+    const auto log = TaikyokuLogManager::GetKyokumenLogData();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].result, TaikyokuLogData::LOSE);
+    EXPECT_GE(log[0].nante, 2) << "the computer answered after the game was continued";
+    EXPECT_TRUE(SaveData::CPU()) << "Continue opened the kept game's own setup";
+  });
+}
+
+}  // namespace
