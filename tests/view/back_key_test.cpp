@@ -25,7 +25,17 @@ TEST_F(GameScreenTest, BackKeyClosesWhatIsOpenBeforeItLeavesForTheTitle) {
   EXPECT_EQ(pm().nante, 2);  // nothing was taken back
   EXPECT_TRUE(changes.empty());
 
+  // On the bare board of a game still going, the key asks before leaving; again, it stays.
   world.Key(Key::Escape);
+  ASSERT_TRUE(hud().leaveDialog.IsOpen());
+  EXPECT_TRUE(changes.empty());
+  world.Key(Key::Escape);
+  EXPECT_FALSE(hud().leaveDialog.IsOpen());
+  EXPECT_TRUE(changes.empty());
+  world.Key(Key::Escape);
+  ASSERT_TRUE(hud().leaveDialog.IsOpen());
+  hud().leaveDialog.root->FindInChildren("Keep")->GetComponent<Button>()->Click();
   EXPECT_EQ(changes, std::vector<std::string>{"Title"});
+  EXPECT_FALSE(pm().gameSet);
   GameHud::changeScreen = nullptr;
 }
