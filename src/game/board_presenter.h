@@ -50,6 +50,9 @@ class BoardPresenter {
   virtual void ShowLastMove(int fromX, int fromY, int toX, int toY) {}
   // No move led to the position shown (a step back to the start).
   virtual void HideLastMove() {}
+  // The hint's move, shown apart from the last move until the next move is played.
+  virtual void ShowHint(int fromX, int fromY, int toX, int toY) {}
+  virtual void HideHint() {}
   virtual void SetDimension(bool mode2D) {}
 
   // Panels and texts. `top`: upright at the top (the promoting side is the human's), else upside

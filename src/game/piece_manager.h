@@ -369,6 +369,19 @@ class PieceManager {
   // played (the game then stands at the last good move).
   bool RestoreKeptGame();
 
+  // --- the hint ----------------------------------------------------------------------------------
+  // The level whose move a hint shows: the strongest.
+  static constexpr int HintLevel = 3;
+  // The engine is looking for the hint; the board waits for it.
+  bool hintThinking = false;
+  // The hint shown (from x, y, to x, y) until the next move.
+  std::optional<std::array<int, 4>> hintMove;
+  // A hint may be asked for now: a game against the computer, on the human's own turn.
+  bool CanHint() const;
+  void RequestHint();
+  void OnHint(const cgSimpleMove& move, cgEngineBase& engine);
+  void ClearHint();
+
  private:
   void SyncMarkers();
   void AddDominanceAt(int x, int y, bool isPlayer, bool pawnAttack);
@@ -379,6 +392,7 @@ class PieceManager {
   void RequestEngineMove(bool white);
 
   std::vector<std::unique_ptr<Piece>> pieces_;
+  std::unique_ptr<cgEngineBase> hintEngine_;
   platform::RoutineScope routines_;
   platform::FrameLoop::UpdateId updateId_ = 0;
   // The fifty-move counter reached 50 with this move; decided after the mate test.

@@ -23,7 +23,8 @@ bool PieceManager::CheckCPUTurn() const {
 }
 
 bool PieceManager::AcceptsTouch() const {
-  return !gameSet && !IsLoadKifu() && !CheckCPUTurn() && !AnimationNow() && !settingOpen && !ruleOpen;
+  return !gameSet && !IsLoadKifu() && !CheckCPUTurn() && !AnimationNow() && !settingOpen && !ruleOpen &&
+         !hintThinking;
 }
 
 void PieceManager::SetSelectEffect(Piece* piece) {
@@ -223,6 +224,7 @@ void PieceManager::TurnChange(PieceType pieceType, bool back, bool kifuStep) {
     Turn(back);
   } else {
     ApplyToEngineBoard(pieceType, back);
+    if (!hypothetical) ClearHint();
     CheckThreefoldRepetition();
     simpleMoveWork = cgSimpleMove::Null();
     hitPieceCurrent = nullptr;

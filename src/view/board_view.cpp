@@ -108,6 +108,16 @@ void BoardView::Build(Scene& s) {
     sr->sortingOrder = 0;
     (*hl)->SetActive(false);
   }
+  // The hint in a cool blue, apart from the warm last-move squares.
+  for (Node** hl : {&hintFrom_, &hintTo_}) {
+    *hl = s.CreateNode(hl == &hintFrom_ ? "HintFrom" : "HintTo", boardRoot);
+    (*hl)->SetLocalEulerAngles({90, 0, 0});
+    auto* sr = (*hl)->AddComponent<SpriteRenderer>();
+    sr->sprite = highlightSprite;
+    sr->color = hl == &hintFrom_ ? Color::Rgb(90, 170, 240, 130) : Color::Rgb(70, 150, 235, 190);
+    sr->sortingOrder = 0;
+    (*hl)->SetActive(false);
+  }
 }
 
 void BoardView::BuildBoards(Scene& s) {
@@ -458,6 +468,19 @@ void BoardView::ShowLastMove(int fromX, int fromY, int toX, int toY) {
       GetPiecePos(static_cast<float>(toX), static_cast<float>(toY), pieceOriginalPos) + lift);
   prevMoveEffectPiece1->SetActive(true);
   prevMoveEffectPiece2->SetActive(true);
+}
+
+void BoardView::ShowHint(int fromX, int fromY, int toX, int toY) {
+  const Vec3 lift(0, HighlightY * 1.5f, 0);
+  hintFrom_->SetLocalPosition(GetPiecePos(static_cast<float>(fromX), static_cast<float>(fromY), pieceOriginalPos) + lift);
+  hintTo_->SetLocalPosition(GetPiecePos(static_cast<float>(toX), static_cast<float>(toY), pieceOriginalPos) + lift);
+  hintFrom_->SetActive(true);
+  hintTo_->SetActive(true);
+}
+
+void BoardView::HideHint() {
+  hintFrom_->SetActive(false);
+  hintTo_->SetActive(false);
 }
 
 void BoardView::HideLastMove() {

@@ -55,6 +55,8 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   platform::Node* board3D = nullptr;
   platform::Node* board2D = nullptr;
   platform::Node* prevMoveEffectPiece1 = nullptr;
+  platform::Node* hintFrom_ = nullptr;
+  platform::Node* hintTo_ = nullptr;
   platform::Node* prevMoveEffectPiece2 = nullptr;
   // Square (0, 0) in the board root's space; pieces and markers share it.
   platform::Vec3 pieceOriginalPos{0};
@@ -120,6 +122,8 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   void ShowDominance(const BoardGrid<DominanceEffect>& control) override;
   void ShowLastMove(int fromX, int fromY, int toX, int toY) override;
   void HideLastMove() override;
+  void ShowHint(int fromX, int fromY, int toX, int toY) override;
+  void HideHint() override;
   void ShowPromotionPanel(bool show, bool top) override;
   void ShowResult(int result, int nante, std::string_view reasonKey) override;
   void ShowSettingPanel(bool show) override;

@@ -78,6 +78,15 @@ void ReplayPanels(PieceManager& pm, GameHud& h) {
   const bool ok = pm.prevTwoButtonInteractable;
   h.prevTwoButton->GetComponent<Button>()->interactable = ok;
   h.prevTwoButton->GetComponent<Image>()->color = ok ? Paper : Color::Rgb(150, 150, 150);
+  // The hint: shown in games against the computer, pressed on the player's own turn.
+  const bool againstComputer = pm.vsMode == VSMode::PlayerVsEngine || pm.vsMode == VSMode::EngineVsPlayer;
+  const bool hintShown = againstComputer && !pm.IsLoadKifu() && !PieceManager::Beginner && !pm.gameSet;
+  if (h.hintButton->ActiveSelf() != hintShown) h.hintButton->SetActive(hintShown);
+  if (hintShown) {
+    const bool can = pm.CanHint();
+    h.hintButton->GetComponent<Button>()->interactable = can;
+    h.hintButton->GetComponent<Image>()->color = can ? Paper : Color::Rgb(150, 150, 150);
+  }
   // Nothing is left to resign once the game has ended.
   if (Node* resign = h.liveControls->Find("Resign Button")) {
     const bool live = !pm.gameSet;
@@ -165,6 +174,11 @@ void GameHud::Build(Scene& s) {
   footerButtons->Place({0, 0}, {720, 84});
   Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
   OnClick(again, [this] { LeaveTo([this] { if (pm) pm->ResetButton(); }); });
+  hintButton = HudButton(s, top, "Hint Button", "game.hint", {0, 0}, {170, 66}, false, 26);
+  OnClick(hintButton, [this] {
+    if (pm) pm->RequestHint();
+  });
+  hintButton->SetActive(false);
 
   // Name tags. The human's tag is at the bottom, the opponent's at the top.
   auto makeTag = [&](const std::string& name, Vec2 pos, Image*& tag, Node*& mark, Text*& nameText, Text** level) {
@@ -467,7 +481,13 @@ void GameHud::ShowPromotionPanel(bool show, bool top) {
 
 void GameHud::ShowResult(int result, int nante, std::string_view reasonKey) {
   const bool twoPlayers = pm && pm->vsMode == VSMode::PlayerVsPlayer;
-  changeResultUI.SetResult(result, nante, Localization::GetText(reasonKey), twoPlayers, pm ? pm->White() : true);
+  std::string reason = Localization::GetText(reasonKey);
+  if (pm && pm->hints > 0) {
+    std::string used = Localization::GetText(pm->hints == 1 ? "result.hintOne" : "result.hintMany");
+    if (const size_t at = used.find("{n}"); at != std::string::npos) used.replace(at, 3, std::to_string(pm->hints));
+    reason += " \xC2\xB7 " + used;  // a middle dot between the reason and the hints
+  }
+  changeResultUI.SetResult(result, nante, reason, twoPlayers, pm ? pm->White() : true);
   promotionObject->SetActive(false);
   resignDialog->SetActive(false);
 }

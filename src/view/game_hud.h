@@ -100,6 +100,8 @@ class GameHud {
   platform::Node* liveControls = nullptr;
   platform::Node* footerButtons = nullptr;
   platform::Node* prevTwoButton = nullptr;
+  // Against the computer: the strongest level's move for the player.
+  platform::Node* hintButton = nullptr;
   platform::Node* prevTwoDialog = nullptr;
   platform::Node* resignDialog = nullptr;
   platform::Node* settingPanel = nullptr;

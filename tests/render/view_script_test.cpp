@@ -105,3 +105,16 @@ TEST_F(ViewScriptTest, TheComputerAnswersAtLevelOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewScriptTest, AHintMarksThePlayersMoveOnTheBoard) {
+  Settings(true);
+  ASSERT_EQ(Run("game_hint.txt"), 0);
+  Shot before = Picture("hint_0_before.png"), shown = Picture("hint_1_shown.png");
+  // Two squares of the board turn blue; the rest of the screen stays as it was.
+  EXPECT_GT(shown.Diff(before, 0.02, BoardTop, 0.98, BoardBottom), 0.4);
+  EXPECT_LT(shown.Diff(before, 0, 0.9, 1, 1), 1.0);
+}
+
+}  // namespace
