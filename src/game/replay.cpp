@@ -2,6 +2,7 @@
 // of a live game, and the developer tool that captures puzzle boards from recorded games.
 #include "game/replay.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -159,6 +160,10 @@ bool PieceManager::RestoreTurn(const std::string& turn, bool prev) {
       platform::Log("棋譜の駒が見つかりません: {}", turn);
       return false;
     }
+    if (!prev && !CastlingPlayable(*king, *rook, moverWhite)) {
+      platform::Log("棋譜のキャスリングが指せません: {}", turn);
+      return false;
+    }
     if (!prev) simpleMoveWork = cgSimpleMove::Null();
     if (prev && moverWhite == White()) AddTempSpecialMove(SpecialMove::Castling, true, -1);
     if (!prev) RestoreEnpassant(false);
@@ -182,6 +187,10 @@ bool PieceManager::RestoreTurn(const std::string& turn, bool prev) {
                                            !moverWhite);
     if (!enemyPiece) platform::Log("棋譜の取った駒が見つかりません: {}", turn);
   }
+  if (!prev && !StepPlayable(data, enemyPiece)) {
+    platform::Log("棋譜の手が盤に合いません: {}", turn);
+    return false;
+  }
   if (!prev) simpleMoveWork = cgSimpleMove::Null();
   const bool humanTakeBack = prev && moverWhite == White();
   if (!prev) RestoreEnpassant(false);
@@ -201,6 +210,32 @@ bool PieceManager::RestoreTurn(const std::string& turn, bool prev) {
   // this half-move captured.
   if (prev) RestoreEnpassant(true);
   if (!anime) TurnChange(data.promotionType, prev, true);
+  return true;
+}
+
+// A damaged record may name a castling whose king or rook is not at home, or whose path is
+// blocked; played, two pieces would share a square and the step back would move the wrong one.
+bool PieceManager::CastlingPlayable(const Piece& king, const Piece& rook, bool moverWhite) const {
+  if (king.pieceType != PieceType::King || rook.pieceType != PieceType::Rook) return false;
+  if (king.isPlayer != moverWhite || rook.isPlayer != moverWhite) return false;
+  const int from = std::min(king.x, rook.x), to = std::max(king.x, rook.x);
+  for (int x = from + 1; x < to; ++x)
+    if (GetPieceFromXY(x, king.y)) return false;
+  return true;
+}
+
+// A forward step of a damaged record that would land on a piece it does not take, or promote
+// what is no pawn reaching its last rank, is refused: the board would no longer match the record.
+bool PieceManager::StepPlayable(const KifuData& data, const Piece* enemyPiece) const {
+  const Piece* mover = GetPieceFromXY(data.posData.x, data.posData.y);
+  const Piece* target = GetPieceFromXY(data.moveData.x, data.moveData.y);
+  if (!mover) return false;
+  if (target && target != mover && target != enemyPiece) return false;
+  if (data.promotion) {
+    const int lastRank = mover->isPlayer ? 7 : 0;
+    if (mover->pieceType != PieceType::Pawn || data.moveData.y != lastRank) return false;
+    if (data.promotionType == PieceType::Pawn || data.promotionType == PieceType::King) return false;
+  }
   return true;
 }
 

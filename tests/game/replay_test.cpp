@@ -1,6 +1,7 @@
 // Replay of saved games, the take-back of a live game and the board capture tool, headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "game/bridge_fixture.h"
@@ -98,6 +99,40 @@ TEST_F(ReplayTest, StepsForwardAndBackThroughEveryPositionOfTheRecord) {
       EXPECT_EQ(pm->kifu, "");
       EXPECT_EQ(Board(*pm), positions[0]);
     }
+  }
+}
+
+// A damaged record: a step that does not fit the board is refused, the board stays as the steps
+// before it left it, and going back to the start undoes those cleanly.
+TEST_F(ReplayTest, StepsThatDoNotFitTheBoardAreRefused) {
+  struct Case {
+    const char* record;
+    int playable;
+  };
+  const Case cases[] = {
+      {"Pe2_Pe4 Pe7_Pe5 O-O-O", 2},        // castling through the queen's side pieces
+      {"O-O", 0},                          // through the king's side pieces
+      {"Pe2_Pe4 Pe7_Pe5 Qd1_Qd2", 2},      // onto its own pawn
+      {"Pe2_Pe4 Pd7_Pd5 Pe4_Pd5_Nd5", 2},  // takes a knight where a pawn stands
+      {"Ng1_Nf3=Q", 0},                    // a knight does not promote
+      {"Pe2_Pe4=Q", 0},                    // nor a pawn short of the last rank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    PlayLive("");
+    const std::string start = positions.front();
+    record = c.record;
+    positions.resize(static_cast<size_t>(std::count(record.begin(), record.end(), ' ')) + 2);
+    OpenReplay(false);
+    for (int i = 0; i < c.playable; ++i) pm->NextFromKifu();
+    ASSERT_EQ(pm->nante, c.playable);
+    const std::string before = Board(*pm);
+    pm->NextFromKifu();
+    EXPECT_EQ(pm->nante, c.playable);
+    EXPECT_EQ(Board(*pm), before);
+    pm->ResetFromKifu();
+    EXPECT_EQ(pm->nante, 0);
+    EXPECT_EQ(Board(*pm), start);
   }
 }
 
