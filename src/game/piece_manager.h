@@ -335,7 +335,7 @@ class PieceManager {
   bool RestoreTurn(const std::string& turn, bool prev);
   // Whether a forward step of a stored record fits the board (a damaged record may not).
   bool CastlingPlayable(const Piece& king, const Piece& rook, bool moverWhite) const;
-  bool StepPlayable(const KifuData& data, const Piece* enemyPiece) const;
+  bool StepPlayable(const KifuData& data, const Piece* enemyPiece, bool moverWhite) const;
   void MoveFromKifu(const KifuData& data, Piece* enemyPiece, bool prev, std::function<void()> animeEndAction);
   void RestorePromotion(const KifuData& data, bool prev, Piece* piece);
   void EnemyFromKifu(Piece* enemyPiece, bool prev);

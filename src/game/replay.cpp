@@ -187,7 +187,7 @@ bool PieceManager::RestoreTurn(const std::string& turn, bool prev) {
                                            !moverWhite);
     if (!enemyPiece) platform::Log("棋譜の取った駒が見つかりません: {}", turn);
   }
-  if (!prev && !StepPlayable(data, enemyPiece)) {
+  if (!prev && !StepPlayable(data, enemyPiece, moverWhite)) {
     platform::Log("棋譜の手が盤に合いません: {}", turn);
     return false;
   }
@@ -224,12 +224,13 @@ bool PieceManager::CastlingPlayable(const Piece& king, const Piece& rook, bool m
   return true;
 }
 
-// A forward step of a damaged record that would land on a piece it does not take, or promote
-// what is no pawn reaching its last rank, is refused: the board would no longer match the record.
-bool PieceManager::StepPlayable(const KifuData& data, const Piece* enemyPiece) const {
+// A forward step of a damaged record that moves a piece of the other side, takes the piece that
+// moves, lands on a piece it does not take, or promotes what is no pawn reaching its last rank, is
+// refused: the board would no longer match the record and the step back would not undo it.
+bool PieceManager::StepPlayable(const KifuData& data, const Piece* enemyPiece, bool moverWhite) const {
   const Piece* mover = GetPieceFromXY(data.posData.x, data.posData.y);
   const Piece* target = GetPieceFromXY(data.moveData.x, data.moveData.y);
-  if (!mover) return false;
+  if (!mover || mover->isPlayer != moverWhite || mover == enemyPiece) return false;
   if (target && target != mover && target != enemyPiece) return false;
   if (data.promotion) {
     const int lastRank = mover->isPlayer ? 7 : 0;

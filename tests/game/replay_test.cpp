@@ -116,6 +116,7 @@ TEST_F(ReplayTest, StepsThatDoNotFitTheBoardAreRefused) {
       {"Pe2_Pe4 Pd7_Pd5 Pe4_Pd5_Nd5", 2},  // takes a knight where a pawn stands
       {"Ng1_Nf3=Q", 0},                    // a knight does not promote
       {"Pe2_Pe4=Q", 0},                    // nor a pawn short of the last rank
+      {"Pe2_Pe4 Pe4_Pe5", 1},              // Black moves White's pawn
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
