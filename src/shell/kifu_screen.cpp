@@ -121,6 +121,7 @@ KifuItem* MakeRow(Scene& s, Node* parent, KifuLocalUserDataManager* m, float wid
   item->titleText->bold = true;
   item->titleText->wrap = true;  // fitted by shrinking, never running under the buttons
   item->titleText->minFontSize = 18;
+  item->titleText->ellipsis = true;  // a title that still does not fit (from a damaged store) ends in "…"
   item->daylText = Label(s, card, "Date", {textLeft + textWidth / 2, 2}, {textWidth, 32}, 22, InkSoft);
   // The facts of the game as small chips on one line.
   const float chipY = -44;

@@ -37,6 +37,7 @@ class KifuItem : public platform::ComponentOf<KifuItem> {
   void Tap();
   void Edit();
   void Replay();
+  bool UsesUpdate() const override { return false; }
   void Remap(const platform::CopyContext& ctx) override;
 };
 

@@ -17,11 +17,11 @@ platform::KeyValueStore& Store() {
 }
 
 // The clips are made once per run (per sample rate) and outlive a restart of the players.
-std::shared_ptr<const SoundPool> SharedPool(int sampleRate) {
-  static std::shared_ptr<const SoundPool> pool;
+std::shared_ptr<SoundPool> SharedPool(int sampleRate) {
+  static std::shared_ptr<SoundPool> pool;
   static int rate = 0;
   if (!pool || rate != sampleRate) {
-    pool = std::make_shared<const SoundPool>(SoundPool::Synthesize(sampleRate));
+    pool = std::make_shared<SoundPool>(SoundPool::Synthesize(sampleRate));
     rate = sampleRate;
   }
   return pool;
@@ -32,7 +32,7 @@ std::shared_ptr<const SoundPool> SharedPool(int sampleRate) {
 struct SoundManager::Players {
   std::unique_ptr<platform::Audio> ownAudio;  // when start-up installed none
   platform::Audio* audio = nullptr;
-  std::shared_ptr<const SoundPool> _soundPool;
+  std::shared_ptr<SoundPool> _soundPool;
   std::unique_ptr<platform::AudioSource> _bgmSource;
   std::vector<std::unique_ptr<platform::AudioSource>> _seSources;  // in the order of _soundPool._se
 
@@ -158,5 +158,5 @@ std::string SoundManager::CurrentBgm() {
   return c ? c->name : std::string();
 }
 
-const SoundPool& SoundManager::Pool() { return *Instance()._soundPool; }
+SoundPool& SoundManager::Pool() { return *Instance()._soundPool; }
 std::string SoundManager::DriverName() { return Instance().audio->DriverName(); }

@@ -41,7 +41,7 @@ class SoundManager {
   static const platform::AudioSource* SeSource(std::string_view name);
   // Name of the music clip on the player ("" when none).
   static std::string CurrentBgm();
-  static const SoundPool& Pool();
+  static SoundPool& Pool();
   static std::string DriverName();
 
   // Ends the service (players stopped, clips freed); the next use starts it again from the

@@ -282,16 +282,35 @@ AudioClipPtr FindIn(const std::vector<AudioClipPtr>& list, std::string_view name
   return nullptr;
 }
 
+struct Music {
+  const char* name;
+  AudioClipPtr (*make)(int rate);
+};
+const Music Loops[] = {{BgmTitle, TitleMusic}, {BgmGame, GameMusic}};
+
 }  // namespace
 
 SoundPool SoundPool::Synthesize(int sampleRate) {
   if (sampleRate <= 0) sampleRate = 44100;
   SoundPool pool;
-  pool._bgm = {TitleMusic(sampleRate), GameMusic(sampleRate)};
+  pool.sampleRate = sampleRate;
+  pool._bgm = {TitleMusic(sampleRate)};
   pool._se = {Button(sampleRate),  Cancel(sampleRate),  Result(sampleRate),   PieceMove(sampleRate),
               Put(sampleRate),     Plastic(sampleRate), Promotion(sampleRate)};
   return pool;
 }
 
-AudioClipPtr SoundPool::FindBgm(std::string_view name) const { return FindIn(_bgm, name); }
+bool SoundPool::HasMade(std::string_view name) const { return FindIn(_bgm, name) != nullptr; }
+
+AudioClipPtr SoundPool::FindBgm(std::string_view name) {
+  if (AudioClipPtr made = FindIn(_bgm, name)) return made;
+  for (const Music& m : Loops) {
+    if (name != m.name) continue;
+    AudioClipPtr clip = m.make(sampleRate);
+    _bgm.push_back(clip);
+    return clip;
+  }
+  return nullptr;
+}
+
 AudioClipPtr SoundPool::FindSe(std::string_view name) const { return FindIn(_se, name); }

@@ -16,6 +16,7 @@ class LocalizationLabel : public platform::ComponentOf<LocalizationLabel> {
   std::string key;
 
   void OnShow() override;
+  bool UsesUpdate() const override { return false; }
   void Remap(const platform::CopyContext& ctx) override;
   // Switches the label to another key (shows it at once when shown).
   void SetKey(std::string newKey);

@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "platform/input.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/testing.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_walk.h"
 
 using namespace platform;
 
@@ -231,12 +235,142 @@ TEST_F(UiTest, ScrollViewDragsClipsAndTakesThePressFromItsButtons) {
   // The row is now above the view: clipped from drawing and from taps.
   sr->SetNormalizedPosition({0, 0.5f});
   auto quads = BuildUiDrawList(s);
-  bool clipped = false;
+  bool shown = false;
   for (auto& q : quads)
-    if (q.node == row) clipped = q.clip.w <= 840.0f + 1e-3f && q.pos[0].y > q.clip.w;
-  EXPECT_TRUE(clipped);
+    if (q.node == row) shown = shown || !(q.clip.w <= 840.0f + 1e-3f && q.pos[0].y > q.clip.w);
+  EXPECT_FALSE(shown);
   world.Tap(Centre(row));
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, TextIsLaidOutOnceUntilSomethingItDependsOnChanges) {
+  Text* t = MakeText(s, canvas, "Label", "対局 Start", {0, 0}, {300, 60}, 40);
+  t->bestFit = true;  // several trial layouts count as one
+  const uint64_t before = Text::LayoutCount();
+  for (int i = 0; i < 5; ++i) BuildUiDrawList(s);
+  EXPECT_EQ(Text::LayoutCount() - before, 1u);
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"text", [&] { t->text = "対局を始めましょう Let us start"; }},
+      {"rect", [&] { t->GetNode().Rect().sizeDelta.x = 200; }},
+      {"font size", [&] { t->fontSize = 30; }},
+      {"wrap", [&] { t->wrap = false; }},
+      {"ellipsis", [&] { t->ellipsis = true; }},
+  };
+  for (const Change& c : changes) {
+    const uint64_t at = Text::LayoutCount();
+    c.apply();
+    BuildUiDrawList(s);
+    BuildUiDrawList(s);
+    EXPECT_EQ(Text::LayoutCount() - at, 1u) << c.what;
+  }
+  // Colour and tint change the picture, not the layout.
+  const uint64_t at = Text::LayoutCount();
+  t->color = Color::Rgb(200, 0, 0);
+  BuildUiDrawList(s);
+  EXPECT_EQ(Text::LayoutCount(), at);
+}
+
+TEST_F(UiTest, ScrollViewLaysOutDrawsAndHitTestsOnlyTheRowsInView) {
+  ScrollRect* sr = MakeScrollView(s, canvas, "List", {0, 0}, {600, 395}, {600, 100 * 100});
+  sr->horizontal = false;
+  sr->inertia = false;
+  std::vector<Node*> rows;
+  int clicked = -1;
+  for (int i = 0; i < 100; ++i) {
+    Node* row = MakeButton(s, sr->content, "Row", "row " + std::to_string(i), {0, 0}, {600, 90});
+    row->Rect().anchorMin = row->Rect().anchorMax = {0.5f, 1};
+    row->Rect().pivot = {0.5f, 1};
+    row->Rect().anchoredPosition = {0, -100.0f * static_cast<float>(i)};
+    // A shadow that hangs 8 below the row's own rect.
+    Node* shadow = MakePanel(s, row, "Shadow", {0, -8}, {600, 90}, Color(0, 0, 0, 0.2f));
+    shadow->GetComponent<Image>()->raycastTarget = false;
+    row->GetComponent<Button>()->onClick.AddListener([&clicked, i] { clicked = i; });
+    rows.push_back(row);
+  }
+  sr->SetNormalizedPosition({0, 1});  // rows 0 to 3 in view (the view is 395 high)
+  auto rowsDrawn = [&] {
+    std::set<int> drawn;
+    for (const UiQuad& q : BuildUiDrawList(s))
+      for (int i = 0; i < 100; ++i)
+        if (q.node && (q.node == rows[static_cast<size_t>(i)] || q.node->IsDescendantOf(rows[static_cast<size_t>(i)]))) drawn.insert(i);
+    return drawn;
+  };
+  const uint64_t layoutsBefore = Text::LayoutCount();
+  EXPECT_EQ(rowsDrawn(), (std::set<int>{0, 1, 2, 3}));
+  EXPECT_LE(Text::LayoutCount() - layoutsBefore, 4u);  // the labels of the rows in view only
+
+  // Later frames do not even visit the hidden rows, for drawing or for the pointer.
+  UiWalkCounters() = {};
+  Input::QueuePointerMove(Centre(rows[1]));
+  world.Step(1);
+  BuildUiDrawList(s);
+  EXPECT_GE(UiWalkCounters().skippedSubtrees, 2u * 95u);
+  EXPECT_LT(UiWalkCounters().visited, 2u * 60u);
+  EXPECT_EQ(s.Events().Raycast(Centre(rows[1])).node, rows[1]);
+
+  // A row just above the view still shows the shadow that hangs into it.
+  sr->SetNormalizedPosition({0, 1.0f - 594.0f / (10000.0f - 395.0f)});  // row 5's bottom 4 above the top
+  std::set<int> drawn = rowsDrawn();
+  EXPECT_TRUE(drawn.count(5)) << "the shadow of row 5";
+  EXPECT_FALSE(drawn.count(4));
+  EXPECT_TRUE(drawn.count(6));
+
+  // Scrolled to the end, the last rows come into view and take taps.
+  sr->SetNormalizedPosition({0, 0});
+  drawn = rowsDrawn();
+  EXPECT_TRUE(drawn.count(99));
+  EXPECT_FALSE(drawn.count(0));
+  world.Tap(Centre(rows[98]));
+  EXPECT_EQ(clicked, 98);
+}
+
+TEST_F(UiTest, EllipsisKeepsAHugeTextInsideItsRect) {
+  Text* t = MakeText(s, canvas, "Title", std::string(100000, 'x'), {0, 0}, {300, 46}, 30);
+  t->wrap = true;
+  t->bestFit = true;
+  t->minFontSize = 18;
+  t->ellipsis = true;
+  const TextLayout l = t->Layout();
+  ASSERT_FALSE(l.lines.empty());
+  EXPECT_LE(l.height, 46.0f + 0.5f);
+  EXPECT_EQ(l.lines.back().text.substr(l.lines.back().text.size() - 3), "…");
+  for (const TextLine& line : l.lines) EXPECT_LE(line.width, 300.0f + 0.5f);
+  Vec2 c[4];
+  t->GetNode().WorldCorners(c);
+  for (const UiQuad& q : BuildUiDrawList(s)) {
+    if (q.node != &t->GetNode()) continue;
+    EXPECT_GE(q.pos[0].y, c[0].y - 0.5f);
+    EXPECT_LE(q.pos[1].y, c[1].y + 0.5f);
+  }
+  EXPECT_EQ(t->text.size(), 100000u);  // cut where it is shown, kept whole
+
+  // Unwrapped, a line too wide is cut; a text that fits is left alone.
+  struct Case {
+    std::string text;
+    bool wrap;
+    std::vector<std::string> lines;
+  };
+  ApproxTextEngine e;  // 100 / 5.5 = 10 units a Latin character at this size
+  const float size = 100.0f / 5.5f;
+  const Case cases[] = {
+      {"short", false, {"short"}},
+      {"abcdefghijklmnopqrstuvwxyz", false, {"abcdefghijklmnopq…"}},
+      {"one two three four five six seven eight nine ten eleven twelve", true, {"one two three four", "five six seven…"}},
+  };
+  for (const Case& k : cases) {
+    t->text = k.text;
+    t->fontSize = size;
+    t->bestFit = false;
+    t->wrap = k.wrap;
+    t->GetNode().Rect().sizeDelta = {180, 2 * e.LineHeight(size)};
+    std::vector<std::string> got;
+    for (const TextLine& line : t->Layout().lines) got.push_back(line.text);
+    EXPECT_EQ(got, k.lines) << k.text;
+  }
 }
 
 TEST_F(UiTest, PagedScrollViewEasesToTheNearestPage) {

@@ -149,6 +149,37 @@ TEST_F(KifuScreenTest, DamagedSlotRowOffersOnlyDeletionAndEditsFindTheirOwnSlot)
   EXPECT_EQ(m->nowKifuData->log.title, "Third");
 }
 
+TEST_F(KifuScreenTest, AHugeTitleFromADamagedStoreIsCutToItsRowAndKeptWhole) {
+  std::string huge;
+  for (int i = 0; i < 100000; ++i) huge += i % 2 ? "長" : "a";
+  const std::string log = EndLog(2, 57, TaikyokuLogData::WIN) + huge;
+  SaveData::UserKifuRecord(1, "e4 e5", log);
+  KifuSlots::KifuSave("d4 d5", EndLog(1, 30, TaikyokuLogData::LOSE), "Second");
+  Open("Kifu");
+  KifuLocalUserDataManager* m = Manager();
+  ASSERT_EQ(m->kifuItemList.size(), 2u);
+  platform::Text* title = m->kifuItemList[0]->titleText;
+  const platform::TextLayout shown = title->Layout();
+  const platform::Vec2 box = title->GetNode().RectSize();
+  ASSERT_FALSE(shown.lines.empty());
+  EXPECT_LE(shown.height, box.y + 0.5f);
+  for (const platform::TextLine& line : shown.lines) EXPECT_LE(line.width, box.x + 0.5f);
+  const std::string& last = shown.lines.back().text;
+  EXPECT_EQ(last.substr(last.size() - 3), "…");
+  // Nothing it draws reaches the next row.
+  platform::Vec2 card[4];
+  title->GetNode().Parent()->WorldCorners(card);
+  for (const platform::UiQuad& q : platform::BuildUiDrawList(scene())) {
+    if (q.node != &title->GetNode()) continue;
+    EXPECT_GE(q.pos[0].y, card[0].y);
+    EXPECT_LE(q.pos[2].x, card[2].x);
+  }
+  // What is stored stays as it was, and so does the row's own text.
+  EXPECT_EQ(SaveData::UserLogLoad(1), log);
+  EXPECT_EQ(title->text, huge);
+  EXPECT_EQ(m->kifuItemList[1]->titleText->text, "Second");
+}
+
 TEST_F(KifuScreenTest, ReplayStartsTheGameScreenOnThatSlot) {
   SeedThree();
   PieceManager::SetBeginner(BeginnerType::Promotion);

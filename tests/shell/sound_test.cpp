@@ -19,12 +19,13 @@ namespace {
 class CountingAudio : public platform::Audio {
  public:
   std::map<std::string, int> starts;
+  int rate = 22050;
 
   std::unique_ptr<platform::AudioSource> CreateSource() override {
     return std::make_unique<Source>(inner_->CreateSource(), starts);
   }
   std::string DriverName() const override { return "counting"; }
-  int SampleRate() const override { return 22050; }
+  int SampleRate() const override { return rate; }
 
  private:
   class Source : public platform::AudioSource {
@@ -100,6 +101,27 @@ TEST_F(SoundTest, EveryNamedClipIsMadeAudibleAndUnclipped) {
   int maxStep = 0;
   for (size_t i = 2; i < slide.samples.size(); i += 2) maxStep = std::max(maxStep, std::abs(slide.samples[i] - slide.samples[i - 2]));
   EXPECT_LE(std::abs(slide.samples[0] - slide.samples[slide.samples.size() - 2]), maxStep);
+}
+
+TEST_F(SoundTest, StartMakesOnlyTheTitleMusicAndTheGameMusicWhenFirstPlayed) {
+  // Clips live for the run, per device rate: a rate no other test uses starts from nothing.
+  SoundManager::Shutdown();
+  CountingAudio fresh;
+  fresh.rate = 16000;
+  platform::ScopedService<platform::Audio> freshService{&fresh};
+  SoundManager::PlayBgm(BgmTitle);
+  EXPECT_EQ(SoundManager::BgmSource().Clip()->sampleRate, 16000);
+  EXPECT_TRUE(SoundManager::Pool().HasMade(BgmTitle));
+  EXPECT_FALSE(SoundManager::Pool().HasMade(BgmGame));  // not before the first frame
+  SoundManager::PlayBgm(BgmGame);
+  EXPECT_TRUE(SoundManager::Pool().HasMade(BgmGame));
+  ASSERT_NE(SoundManager::BgmSource().Clip(), nullptr);
+  EXPECT_EQ(SoundManager::BgmSource().Clip()->name, BgmGame);
+  EXPECT_TRUE(SoundManager::BgmSource().IsPlaying());
+  EXPECT_GT(Rms(*SoundManager::BgmSource().Clip()), 0.01);
+  EXPECT_EQ(SoundManager::Pool().FindBgm(BgmGame), SoundManager::BgmSource().Clip());  // made once
+  EXPECT_EQ(SoundManager::Pool().FindBgm("no such music"), nullptr);
+  SoundManager::Shutdown();  // its players belong to `fresh`
 }
 
 TEST_F(SoundTest, MusicAlreadyPlayingIsNotRestartedAndUnknownNamesChangeNothing) {

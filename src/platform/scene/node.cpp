@@ -201,6 +201,7 @@ std::string Node::Path() const {
 void Node::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->node_ = this;
+  traits_ |= raw->Traits();
   components_.push_back(std::move(c));
   raw->Awake();
   if (ActiveInHierarchy()) DeliverShow(raw);
@@ -249,6 +250,16 @@ void Node::SetLocalPosition(const Vec3& p) {
 
 Mat4 Node::LocalMatrix() const {
   Mat4 m = glm::translate(Mat4(1.0f), LocalPosition());
+  m *= glm::mat4_cast(localRotation_);
+  return glm::scale(m, localScale_);
+}
+
+Mat4 Node::LocalMatrixWithin(Vec2 parentSize, Vec2 parentRectMin) const {
+  if (!isRect_) return LocalMatrix();
+  const Vec2 aMin = parentRectMin + rect_.anchorMin * parentSize;
+  const Vec2 aMax = parentRectMin + rect_.anchorMax * parentSize;
+  const Vec2 p = aMin + (aMax - aMin) * rect_.pivot + rect_.anchoredPosition;
+  Mat4 m = glm::translate(Mat4(1.0f), Vec3(p.x, p.y, localPosition_.z));
   m *= glm::mat4_cast(localRotation_);
   return glm::scale(m, localScale_);
 }

@@ -16,6 +16,7 @@
 // the copied ones. Hooks: Awake once when added; OnShow/OnHide when the node becomes shown or
 // hidden in the hierarchy (also when the component is enabled/disabled); Start once before the
 // first Update; Update every frame while shown; OnDestroy before it is freed.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,14 @@ class CopyContext {
   std::unordered_map<const Component*, Component*> components_;
 };
 
+// Kinds of component that walks over many nodes look for; a node remembers which kinds it may
+// hold, so most nodes are passed by without a cast.
+enum ComponentTrait : uint32_t {
+  TraitGraphic = 1u << 0,
+  TraitCanvasGroup = 1u << 1,
+  TraitRectMask = 1u << 2,
+};
+
 class Component {
  public:
   Component() = default;
@@ -70,6 +79,10 @@ class Component {
   virtual void OnHide() {}
   virtual void Start() {}
   virtual void Update() {}
+  // False for components whose Update does nothing: after Start the frame loop passes them by,
+  // so a screen of many rows pays only for what changes.
+  virtual bool UsesUpdate() const { return true; }
+  virtual uint32_t Traits() const { return 0; }
   virtual void OnDestroy() {}
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual void Remap(const CopyContext&) {}
@@ -199,6 +212,8 @@ class Node {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Whether a component of one of these kinds may be on the node (false: surely none).
+  bool MayHave(uint32_t traits) const { return (traits_ & traits) != 0; }
   // Removes a component at the safe point (it is disabled at once).
   void RemoveComponent(Component* c);
 
@@ -235,6 +250,14 @@ class Node {
   void WorldCorners(Vec2 out[4]) const;
   // Whether a canvas point lies inside the rect (rotations and scales included).
   bool ContainsCanvasPoint(const Vec2& p) const;
+  // The same two, given the parent's rect size and minimum (a walk down the tree that already
+  // knows them saves climbing to the canvas for every node).
+  Vec2 RectSizeWithin(Vec2 parentSize) const { return (rect_.anchorMax - rect_.anchorMin) * parentSize + rect_.sizeDelta; }
+  Mat4 LocalMatrixWithin(Vec2 parentSize, Vec2 parentRectMin) const;
+  // How far the rects below this node reached past its own, in canvas units (left, bottom,
+  // right, top), as the UI walk last saw them; negative until it has seen them. The walk uses it
+  // to skip a subtree that lies wholly outside a clip.
+  Vec4 uiOverhang{-1.0f};
   // Convenience for layouts: centre anchors, given size and position relative to the parent centre.
   Node& Place(Vec2 position, Vec2 size);
   // Stretch to the parent's rect with an inset on each side.
@@ -271,6 +294,7 @@ class Node {
   bool isRect_ = false;
   int layer_ = 0;
   uint64_t serial_ = 0;
+  uint32_t traits_ = 0;  // of the components attached (removed ones may linger)
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;

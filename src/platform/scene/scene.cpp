@@ -169,6 +169,7 @@ std::unique_ptr<Node> Scene::CopyTree(const Node& src, CopyContext& ctx) {
     copy->started_ = false;
     copy->shown_ = false;
     ctx.components_[c.get()] = copy.get();
+    n->traits_ |= copy->Traits();
     n->components_.push_back(std::move(copy));
   }
   for (auto& ch : src.children_) {
@@ -307,7 +308,7 @@ void Scene::SafePoint() {
 void Scene::CollectUpdates(Node* n, std::vector<Component*>& out) {
   if (!n->active_ || n->destroyed_) return;
   for (auto& c : n->components_)
-    if (c->enabled_) out.push_back(c.get());
+    if (c->enabled_ && (!c->started_ || c->UsesUpdate())) out.push_back(c.get());
   for (auto& ch : n->children_) CollectUpdates(ch.get(), out);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
+#include <map>
 
 #include "platform/scene/scene.h"
 
@@ -92,8 +93,13 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> t, std::str
 }
 
 std::shared_ptr<Sprite> Sprite::RoundedRect(int radius) {
+  // Every panel and button asks for one: each radius is drawn once and its picture shared (one
+  // upload, and neighbours of the same radius draw in one batch). Each caller gets its own sprite.
+  static std::map<int, std::shared_ptr<Texture>> pictures;
   const int size = std::max(4, radius * 2 + 2);
-  auto s = FromTexture(Texture::RoundedRect(size, size, radius), "RoundedRect");
+  std::shared_ptr<Texture>& picture = pictures[radius];
+  if (!picture) picture = Texture::RoundedRect(size, size, radius);
+  auto s = FromTexture(picture, "RoundedRect");
   const float b = static_cast<float>(radius);
   s->border = {b, b, b, b};
   return s;

@@ -10,25 +10,61 @@ namespace platform {
 
 namespace {
 
-void Walk(Node& n, UiWalkState st, const std::function<void(Node&, const UiWalkState&)>& visit) {
-  if (!n.ActiveSelf() || n.IsDestroyed() || !n.IsRect()) return;
-  if (auto* g = n.GetComponent<CanvasGroup>(); g && g->Enabled()) {
+constexpr Vec4 NoBox{1e30f, 1e30f, -1e30f, -1e30f};
+
+Vec4 Union(const Vec4& a, const Vec4& b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+}
+
+// Visits the subtree of n; answers the box its rects cover on the canvas (NoBox when hidden).
+Vec4 Walk(Node& n, UiWalkState st, const Mat4* parentWorld, Vec2 parentSize, Vec2 parentMin,
+          const std::function<void(Node&, const UiWalkState&)>& visit) {
+  if (!n.ActiveSelf() || n.IsDestroyed() || !n.IsRect()) return NoBox;
+  st.rectSize = n.RectSizeWithin(parentSize);
+  st.rectMin = -n.Rect().pivot * st.rectSize;
+  const Mat4 local = n.LocalMatrixWithin(parentSize, parentMin);
+  st.world = parentWorld ? *parentWorld * local : local;
+  const Vec2 mn = st.rectMin, mx = st.rectMin + st.rectSize;
+  Vec4 box = NoBox;
+  for (Vec2 corner : {Vec2(mn.x, mn.y), Vec2(mn.x, mx.y), Vec2(mx.x, mx.y), Vec2(mx.x, mn.y)}) {
+    const Vec2 p = Vec2(st.world * Vec4(corner, 0.0f, 1.0f));
+    box = Union(box, {p.x, p.y, p.x, p.y});
+  }
+  st.box = box;
+  // A subtree that reached no further than this last time, and lies outside the clip: skip it.
+  const Vec4& oh = n.uiOverhang;
+  if (oh.x >= 0.0f) {
+    const Vec4 reach{box.x - oh.x, box.y - oh.y, box.z + oh.z, box.w + oh.w};
+    if (!BoxesMeet(reach, st.clip)) {
+      ++UiWalkCounters().skippedSubtrees;
+      return reach;
+    }
+  }
+  ++UiWalkCounters().visited;
+  if (auto* g = n.MayHave(TraitCanvasGroup) ? n.GetComponent<CanvasGroup>() : nullptr; g && g->Enabled()) {
     st.alpha *= g->alpha;
     st.blocksRaycasts = st.blocksRaycasts && g->blocksRaycasts;
     st.interactable = st.interactable && g->interactable;
   }
+  st.culled = !BoxesMeet(box, st.clip);
   visit(n, st);
-  if (auto* m = n.GetComponent<RectMask>(); m && m->Enabled()) {
-    Vec2 c[4];
-    n.WorldCorners(c);
-    Vec4 r{c[0].x, c[0].y, c[0].x, c[0].y};
-    for (auto& p : c) r = {std::min(r.x, p.x), std::min(r.y, p.y), std::max(r.z, p.x), std::max(r.w, p.y)};
-    st.clip = {std::max(st.clip.x, r.x), std::max(st.clip.y, r.y), std::min(st.clip.z, r.z), std::min(st.clip.w, r.w)};
+  if (auto* m = n.MayHave(TraitRectMask) ? n.GetComponent<RectMask>() : nullptr; m && m->Enabled()) {
+    st.clip = {std::max(st.clip.x, box.x), std::max(st.clip.y, box.y), std::min(st.clip.z, box.z), std::min(st.clip.w, box.w)};
   }
-  for (Node* ch : n.Children()) Walk(*ch, st, visit);
+  Vec4 reach = box;
+  const Mat4 world = st.world;
+  const Vec2 size = st.rectSize, min = st.rectMin;
+  for (int i = 0; i < n.ChildCount(); ++i) reach = Union(reach, Walk(*n.Child(i), st, &world, size, min, visit));
+  n.uiOverhang = {box.x - reach.x, box.y - reach.y, reach.z - box.z, reach.w - box.w};
+  return reach;
 }
 
 }  // namespace
+
+UiWalkCounts& UiWalkCounters() {
+  static UiWalkCounts counts;
+  return counts;
+}
 
 void WalkUi(Scene& scene, const std::function<void(Node&, const UiWalkState&)>& visit) {
   std::vector<Node*> roots;
@@ -40,7 +76,7 @@ void WalkUi(Scene& scene, const std::function<void(Node&, const UiWalkState&)>& 
     auto* cb = b->GetComponent<Canvas>();
     return (ca ? ca->sortingOrder : 0) < (cb ? cb->sortingOrder : 0);
   });
-  for (Node* r : roots) Walk(*r, UiWalkState{}, visit);
+  for (Node* r : roots) Walk(*r, UiWalkState{}, nullptr, {CanvasWidth, CanvasHeight}, {0, 0}, visit);
 }
 
 Component* EventSystem::Ref::Get() const {
@@ -51,13 +87,15 @@ Component* EventSystem::Ref::Get() const {
 std::vector<UiHit> EventSystem::RaycastAll(Vec2 p) const {
   std::vector<UiHit> hits;
   WalkUi(scene_, [&](Node& n, const UiWalkState& st) {
-    if (!st.blocksRaycasts || !InsideClip(st.clip, p)) return;
+    // Clipped away, or not under the point: no hit (and no matrix to invert).
+    if (st.culled || !st.blocksRaycasts || !n.MayHave(TraitGraphic) || !InsideClip(st.clip, p) || !InsideClip(st.box, p)) return;
     for (auto& c : n.Components()) {
       auto* g = dynamic_cast<Graphic*>(c.get());
-      if (g && g->Enabled() && g->raycastTarget && n.ContainsCanvasPoint(p)) {
-        hits.push_back({g, &n});
-        break;
-      }
+      if (!g || !g->Enabled() || !g->raycastTarget) continue;
+      const Vec2 local = Vec2(glm::inverse(st.world) * Vec4(p, 0.0f, 1.0f));
+      const Vec2 mx = st.rectMin + st.rectSize;
+      if (local.x >= st.rectMin.x && local.x <= mx.x && local.y >= st.rectMin.y && local.y <= mx.y) hits.push_back({g, &n});
+      break;
     }
   });
   std::reverse(hits.begin(), hits.end());

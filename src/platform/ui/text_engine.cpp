@@ -1,5 +1,7 @@
 #include "platform/ui/text_engine.h"
 
+#include <cstdint>
+
 #include "platform/service.h"
 
 namespace platform {
@@ -83,7 +85,7 @@ TextEngine& CurrentTextEngine() {
 }
 
 TextLayout LayoutText(TextEngine& engine, std::string_view utf8, float size, float wrapWidth,
-                      float lineSpacing) {
+                      float lineSpacing, int maxLines) {
   TextLayout out;
   out.lineHeight = engine.LineHeight(size) * lineSpacing;
   const std::u32string text = DecodeUtf8(utf8);
@@ -91,14 +93,19 @@ TextLayout LayoutText(TextEngine& engine, std::string_view utf8, float size, flo
   float width = 0;
   // Last place the line may break: index in `line` after which to cut, and whether it is a space.
   size_t breakAt = std::u32string::npos;
+  const size_t most = maxLines > 0 ? static_cast<size_t>(maxLines) : SIZE_MAX;
   auto push = [&](std::u32string l) {
+    if (out.lines.size() >= most) {
+      out.truncated = true;
+      return;
+    }
     while (!l.empty() && l.back() == U' ') l.pop_back();
     float w = 0;
     for (char32_t c : l) w += engine.Advance(c, size);
     out.lines.push_back({EncodeUtf8(l), w});
     out.width = std::max(out.width, w);
   };
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size() && !out.truncated; ++i) {
     const char32_t cp = text[i];
     if (cp == U'\r') continue;
     if (cp == U'\n') {
@@ -136,9 +143,22 @@ TextLayout LayoutText(TextEngine& engine, std::string_view utf8, float size, flo
     width += adv;
     if (IsWideChar(cp)) breakAt = line.size();
   }
-  push(line);
+  // A text that ends with its last line break has nothing more to show.
+  if (!out.truncated && !(line.empty() && out.lines.size() >= most)) push(line);
   out.height = out.lineHeight * static_cast<float>(out.lines.size());
   return out;
+}
+
+TextLine EllipsizeLine(TextEngine& engine, std::string_view utf8, float size, float width) {
+  std::u32string u = DecodeUtf8(utf8);
+  const float dots = engine.Advance(U'…', size);
+  float w = 0;
+  for (char32_t c : u) w += engine.Advance(c, size);
+  while (!u.empty() && (w + dots > width || u.back() == U' ')) {
+    w -= engine.Advance(u.back(), size);
+    u.pop_back();
+  }
+  return {EncodeUtf8(u) + "…", std::max(0.0f, w) + dots};
 }
 
 }  // namespace platform

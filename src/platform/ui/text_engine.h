@@ -50,12 +50,16 @@ struct TextLayout {
   float lineHeight = 0;
   float width = 0;   // of the widest line
   float height = 0;  // lines * lineHeight
+  bool truncated = false;  // stopped at maxLines with text left over
 };
 
 // Splits at "\n" and, with wrapWidth > 0, wraps at spaces and between East Asian characters
-// (a word longer than the width is broken where it must be).
+// (a word longer than the width is broken where it must be). With maxLines > 0 it stops after
+// that many lines (so a huge text costs no more than what is shown).
 TextLayout LayoutText(TextEngine& engine, std::string_view utf8, float size, float wrapWidth,
-                      float lineSpacing = 1.0f);
+                      float lineSpacing = 1.0f, int maxLines = 0);
+// The line cut to fit `width` with "…" at its end (just "…" when nothing else fits).
+TextLine EllipsizeLine(TextEngine& engine, std::string_view utf8, float size, float width);
 
 // UTF-8 helpers. Broken sequences decode as U+FFFD, one byte at a time.
 std::u32string DecodeUtf8(std::string_view s);

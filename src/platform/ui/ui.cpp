@@ -52,12 +52,12 @@ std::shared_ptr<Texture> WhiteTexture() {
 // ---------------------------------------------------------------- Image
 
 void Image::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
-  const Node& n = GetNode();
-  const RectMapper rm{n.WorldMatrix()};
-  Vec2 mn = n.RectMin();
-  Vec2 mx = mn + n.RectSize();
   const Color c = DrawColor(ctx);
   if (c.a <= 0.0f) return;
+  const Node& n = GetNode();
+  const RectMapper rm{ctx.placed ? ctx.world : n.WorldMatrix()};
+  Vec2 mn = ctx.placed ? ctx.rectMin : n.RectMin();
+  Vec2 mx = mn + (ctx.placed ? ctx.rectSize : n.RectSize());
   std::shared_ptr<Texture> tex = sprite && sprite->texture ? sprite->texture : WhiteTexture();
   Vec4 uvr = sprite ? sprite->uvRect : Vec4(0, 0, 1, 1);
   Vec2 uvMin{uvr.x, uvr.y}, uvMax{uvr.x + uvr.z, uvr.y + uvr.w};
@@ -128,25 +128,69 @@ void Image::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
 
 Text::Text(const Text& o)
     : Graphic(o), text(o.text), fontSize(o.fontSize), bold(o.bold), alignment(o.alignment), wrap(o.wrap),
-      lineSpacing(o.lineSpacing), bestFit(o.bestFit), minFontSize(o.minFontSize) {}
+      lineSpacing(o.lineSpacing), bestFit(o.bestFit), minFontSize(o.minFontSize), ellipsis(o.ellipsis) {}
 
-float Text::UsedFontSize() const {
-  if (!bestFit) return fontSize;
+namespace {
+uint64_t textLayouts = 0;  // layouts made
+uint64_t layoutSerial = 0;
+}  // namespace
+
+uint64_t Text::LayoutCount() { return textLayouts; }
+
+const Text::Laid& Text::Cached(Vec2 box) const {
   TextEngine& e = CurrentTextEngine();
-  const Vec2 box = GetNode().RectSize();
-  float size = fontSize;
-  while (size > minFontSize) {
-    TextLayout l = LayoutText(e, text, size, wrap ? box.x : 0, lineSpacing);
-    if (l.height <= box.y + 0.5f && l.width <= box.x + 0.5f) break;
-    size = std::max(minFontSize, size - 1);
+  if (laid_ && laid_->box == box && laid_->engine == &e && laid_->fontSize == fontSize &&
+      laid_->lineSpacing == lineSpacing && laid_->minFontSize == minFontSize && laid_->wrap == wrap &&
+      laid_->bestFit == bestFit && laid_->ellipsis == ellipsis && laid_->text == text) {
+    return *laid_;
   }
-  return size;
+  if (!laid_) laid_ = std::make_shared<Laid>();
+  Laid& l = *laid_;
+  ++textLayouts;
+  l.text = text;
+  l.fontSize = fontSize;
+  l.lineSpacing = lineSpacing;
+  l.minFontSize = minFontSize;
+  l.wrap = wrap;
+  l.bestFit = bestFit;
+  l.ellipsis = ellipsis;
+  l.box = box;
+  l.engine = &e;
+  l.serial = ++layoutSerial;
+  // With the ellipsis only the lines that fit are laid out, however long the text.
+  auto layoutAt = [&](float size) {
+    int maxLines = 0;
+    if (ellipsis) {
+      const float lineHeight = std::max(0.01f, e.LineHeight(size) * lineSpacing);
+      maxLines = std::max(1, static_cast<int>(std::floor((box.y + 0.5f) / lineHeight)));
+    }
+    return LayoutText(e, text, size, wrap ? box.x : 0, lineSpacing, maxLines);
+  };
+  float size = fontSize;
+  TextLayout layout = layoutAt(size);
+  if (bestFit) {
+    while (size > minFontSize && (layout.truncated || layout.height > box.y + 0.5f || layout.width > box.x + 0.5f)) {
+      size = std::max(minFontSize, size - 1);
+      layout = layoutAt(size);
+    }
+  }
+  if (ellipsis) {
+    layout.width = 0;
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+      TextLine& line = layout.lines[i];
+      const bool lastShown = layout.truncated && i + 1 == layout.lines.size();
+      if (lastShown || line.width > box.x + 0.5f) line = EllipsizeLine(e, line.text, size, box.x);
+      layout.width = std::max(layout.width, line.width);
+    }
+  }
+  l.used = size;
+  l.layout = std::move(layout);
+  return l;
 }
 
-TextLayout Text::Layout() const {
-  const Vec2 box = GetNode().RectSize();
-  return LayoutText(CurrentTextEngine(), text, UsedFontSize(), wrap ? box.x : 0, lineSpacing);
-}
+float Text::UsedFontSize() const { return Cached(GetNode().RectSize()).used; }
+
+TextLayout Text::Layout() const { return Cached(GetNode().RectSize()).layout; }
 
 Vec2 Text::PreferredSize() const {
   TextLayout l = LayoutText(CurrentTextEngine(), text, fontSize, 0, lineSpacing);
@@ -158,11 +202,13 @@ void Text::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
   const Color c = DrawColor(ctx);
   if (c.a <= 0.0f) return;
   const Node& n = GetNode();
-  const RectMapper rm{n.WorldMatrix()};
-  const Vec2 mn = n.RectMin();
-  const Vec2 size = n.RectSize();
-  const float used = UsedFontSize();
-  const TextLayout layout = LayoutText(CurrentTextEngine(), text, used, wrap ? size.x : 0, lineSpacing);
+  const Mat4 world = ctx.placed ? ctx.world : n.WorldMatrix();
+  const RectMapper rm{world};
+  const Vec2 size = ctx.placed ? ctx.rectSize : n.RectSize();
+  const Vec2 mn = ctx.placed ? ctx.rectMin : n.RectMin();
+  const Laid& laid = Cached(size);
+  const TextLayout& layout = laid.layout;
+  const float used = laid.used;
   const int a = static_cast<int>(alignment);
   const int col = a % 3, row = a / 3;
   float top;
@@ -174,19 +220,27 @@ void Text::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
     top = mn.y + layout.height;
   // Pictures of the lines, drawn at window sharpness (scale included, so a dialog that grows
   // stays crisp) and reused while nothing changes.
-  const Mat4 world = n.WorldMatrix();
   const float worldScale = std::clamp(glm::length(Vec3(world[1])), 0.05f, 8.0f);
   const float pixelSize = std::max(1.0f, std::round(used * ctx.pixelsPerUnit * worldScale));
   const float texelsPerUnit = pixelSize / std::max(0.01f, used);
-  if (!cache_ || cache_->text != text || cache_->pixelSize != pixelSize || cache_->bold != bold ||
-      cache_->lines.size() != layout.lines.size()) {
-    auto fresh = std::make_shared<Cache>();
-    fresh->text = text;
-    fresh->pixelSize = pixelSize;
-    fresh->bold = bold;
-    for (auto& line : layout.lines)
-      fresh->lines.push_back(line.text.empty() ? nullptr : CurrentTextEngine().RenderLine(line.text, pixelSize, bold));
-    cache_ = fresh;
+  if (!cache_ || cache_->serial != laid.serial || cache_->pixelSize != pixelSize || cache_->bold != bold) {
+    // A new layout with the same lines (a rect that moved or grew a little) keeps its pictures.
+    bool same = cache_ && cache_->pixelSize == pixelSize && cache_->bold == bold && cache_->lines.size() == layout.lines.size() &&
+                cache_->texts.size() == layout.lines.size();
+    for (size_t i = 0; same && i < layout.lines.size(); ++i) same = cache_->texts[i] == layout.lines[i].text;
+    if (same) {
+      cache_->serial = laid.serial;
+    } else {
+      auto fresh = std::make_shared<Cache>();
+      fresh->serial = laid.serial;
+      fresh->pixelSize = pixelSize;
+      fresh->bold = bold;
+      for (auto& line : layout.lines) {
+        fresh->texts.push_back(line.text);
+        fresh->lines.push_back(line.text.empty() ? nullptr : CurrentTextEngine().RenderLine(line.text, pixelSize, bold));
+      }
+      cache_ = fresh;
+    }
   }
   // Whole window pixels only where one local unit is one canvas unit (no scale, no turn).
   const bool snapToPixels = std::abs(worldScale - 1.0f) < 1e-3f && std::abs(world[0][1]) < 1e-4f;
@@ -221,7 +275,8 @@ void Text::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
 bool Selectable::IsInteractable() const {
   if (!interactable) return false;
   for (const Node* n = NodePtr(); n; n = n->Parent())
-    if (auto* g = n->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->interactable) return false;
+    if (n->MayHave(TraitCanvasGroup))
+      if (auto* g = n->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->interactable) return false;
   return true;
 }
 
@@ -765,11 +820,17 @@ void AnimationPlayer::Update() {
 std::vector<UiQuad> BuildUiDrawList(Scene& scene, float pixelsPerUnit) {
   std::vector<UiQuad> out;
   WalkUi(scene, [&](Node& n, const UiWalkState& st) {
+    // What the clip hides is neither laid out nor drawn.
+    if (st.alpha <= 0.0f || st.culled) return;
     UiDrawContext ctx;
     ctx.pixelsPerUnit = pixelsPerUnit;
     ctx.alpha = st.alpha;
     ctx.clip = st.clip;
-    if (st.alpha <= 0.0f) return;
+    ctx.placed = true;
+    ctx.world = st.world;
+    ctx.rectMin = st.rectMin;
+    ctx.rectSize = st.rectSize;
+    if (!n.MayHave(TraitGraphic)) return;
     for (auto& c : n.Components())
       if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled()) g->Populate(out, ctx);
   });

@@ -61,6 +61,11 @@ struct UiDrawContext {
   float pixelsPerUnit = 1.0f;  // window pixels per canvas unit (text is drawn at that sharpness)
   float alpha = 1.0f;          // of the CanvasGroups above
   Vec4 clip{-1e9f, -1e9f, 1e9f, 1e9f};
+  // The node's world matrix and rect when the caller knows them (the draw list's walk does);
+  // otherwise the graphic asks its node.
+  bool placed = false;
+  Mat4 world{1.0f};
+  Vec2 rectMin{0}, rectSize{0};
 };
 
 class Graphic : public Component {
@@ -70,6 +75,8 @@ class Graphic : public Component {
   // Multiplies the colour while drawing; set by widgets for their press and hover states.
   Color stateTint = Color::White();
   virtual void Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const = 0;
+  bool UsesUpdate() const override { return false; }
+  uint32_t Traits() const override { return TraitGraphic; }
   Color DrawColor(const UiDrawContext& ctx) const {
     Color c = color * stateTint;
     c.a *= ctx.alpha;
@@ -110,33 +117,60 @@ class Text : public Graphic {
   float lineSpacing = 1.0f;
   bool bestFit = false;       // shrink (down to minFontSize) until the text fits the rect
   float minFontSize = 10;
+  // Never past the rect: lines that do not fit its height are left out, and the last line shown
+  // (or, unwrapped, any line too wide) ends in "…". The text itself is kept whole.
+  bool ellipsis = false;
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
   void Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const override;
-  // The layout at the size actually used.
+  // The layout at the size actually used (what is drawn, cut lines included).
   TextLayout Layout() const;
   float UsedFontSize() const;
   Vec2 PreferredSize() const;  // unwrapped
 
+  // Layouts made by texts since the start (tests and benches: an unchanged text is laid out once).
+  static uint64_t LayoutCount();
+
  private:
-  struct Cache {
+  // The layout is made again only when something it depends on changes.
+  struct Laid {
     std::string text;
+    float fontSize = 0, lineSpacing = 0, minFontSize = 0;
+    bool wrap = false, bestFit = false, ellipsis = false;
+    Vec2 box{0};
+    const TextEngine* engine = nullptr;
+    uint64_t serial = 0;  // tells the line pictures that the lines changed
+    float used = 0;
+    TextLayout layout;
+  };
+  const Laid& Cached(Vec2 box) const;
+  // Pictures of the lines, made again when the layout or the sharpness changes.
+  struct Cache {
+    uint64_t serial = 0;
     float pixelSize = 0;
     bool bold = false;
+    std::vector<std::string> texts;
     std::vector<std::shared_ptr<Texture>> lines;
   };
+  mutable std::shared_ptr<Laid> laid_;
   mutable std::shared_ptr<Cache> cache_;
 };
 
 // Fades and blocks a whole subtree.
 class CanvasGroup : public ComponentOf<CanvasGroup> {
  public:
+  bool UsesUpdate() const override { return false; }
+  uint32_t Traits() const override { return TraitCanvasGroup; }
   float alpha = 1.0f;
   bool interactable = true;
   bool blocksRaycasts = true;
 };
 
 // Clips the node's children (and their raycasts) to its rect.
-class RectMask : public ComponentOf<RectMask> {};
+class RectMask : public ComponentOf<RectMask> {
+ public:
+  bool UsesUpdate() const override { return false; }
+  uint32_t Traits() const override { return TraitRectMask; }
+};
 
 // Widgets with pressed / hovered / disabled states.
 class Selectable : public Component, public PointerHandler {
