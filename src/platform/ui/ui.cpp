@@ -128,24 +128,33 @@ void Image::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
 
 Text::Text(const Text& o)
     : Graphic(o), text(o.text), fontSize(o.fontSize), bold(o.bold), alignment(o.alignment), wrap(o.wrap),
-      lineSpacing(o.lineSpacing), bestFit(o.bestFit), minFontSize(o.minFontSize) {}
+      lineSpacing(o.lineSpacing), bestFit(o.bestFit), minFontSize(o.minFontSize), wrapWhenTooLong(o.wrapWhenTooLong) {}
 
-float Text::UsedFontSize() const {
-  if (!bestFit) return fontSize;
-  TextEngine& e = CurrentTextEngine();
+Text::Fit Text::ComputeFit() const {
   const Vec2 box = GetNode().RectSize();
-  float size = fontSize;
-  while (size > minFontSize) {
-    TextLayout l = LayoutText(e, text, size, wrap ? box.x : 0, lineSpacing);
-    if (l.height <= box.y + 0.5f && l.width <= box.x + 0.5f) break;
-    size = std::max(minFontSize, size - 1);
-  }
-  return size;
+  const float wrapWidth = wrap ? box.x : 0;
+  if (!bestFit) return {fontSize, wrapWidth};
+  TextEngine& e = CurrentTextEngine();
+  auto fits = [&](float size, float width) {
+    const TextLayout l = LayoutText(e, text, size, width, lineSpacing);
+    return l.height <= box.y + 0.5f && l.width <= box.x + 0.5f;
+  };
+  auto shrink = [&](float width) {
+    float size = fontSize;
+    while (size > minFontSize && !fits(size, width)) size = std::max(minFontSize, size - 1);
+    return size;
+  };
+  const float size = shrink(wrapWidth);
+  if (!wrapWhenTooLong || wrap || fits(size, wrapWidth)) return {size, wrapWidth};
+  return {shrink(box.x), box.x};
 }
 
+float Text::UsedFontSize() const { return ComputeFit().size; }
+float Text::UsedWrapWidth() const { return ComputeFit().wrapWidth; }
+
 TextLayout Text::Layout() const {
-  const Vec2 box = GetNode().RectSize();
-  return LayoutText(CurrentTextEngine(), text, UsedFontSize(), wrap ? box.x : 0, lineSpacing);
+  const Fit f = ComputeFit();
+  return LayoutText(CurrentTextEngine(), text, f.size, f.wrapWidth, lineSpacing);
 }
 
 Vec2 Text::PreferredSize() const {
@@ -161,8 +170,9 @@ void Text::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
   const RectMapper rm{n.WorldMatrix()};
   const Vec2 mn = n.RectMin();
   const Vec2 size = n.RectSize();
-  const float used = UsedFontSize();
-  const TextLayout layout = LayoutText(CurrentTextEngine(), text, used, wrap ? size.x : 0, lineSpacing);
+  const Fit fit = ComputeFit();
+  const float used = fit.size;
+  const TextLayout layout = LayoutText(CurrentTextEngine(), text, used, fit.wrapWidth, lineSpacing);
   const int a = static_cast<int>(alignment);
   const int col = a % 3, row = a / 3;
   float top;
@@ -195,8 +205,13 @@ void Text::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
     if (line.text.empty()) continue;
     const std::shared_ptr<Texture>& tex = cache_->lines[i];
     // A drawn line's picture decides its box; a measured one uses the layout.
-    const float w = tex ? static_cast<float>(tex->Width()) / texelsPerUnit : line.width;
-    const float h = tex ? static_cast<float>(tex->Height()) / texelsPerUnit : layout.lineHeight;
+    float w = tex ? static_cast<float>(tex->Width()) / texelsPerUnit : line.width;
+    float h = tex ? static_cast<float>(tex->Height()) / texelsPerUnit : layout.lineHeight;
+    // A fitted text stays inside its rect even where the drawn face is wider than measured (bold).
+    if (bestFit && w > size.x && size.x > 0) {
+      h *= size.x / w;
+      w = size.x;
+    }
     float left;
     if (col == 0)
       left = mn.x;

@@ -110,11 +110,16 @@ class Text : public Graphic {
   float lineSpacing = 1.0f;
   bool bestFit = false;       // shrink (down to minFontSize) until the text fits the rect
   float minFontSize = 10;
+  // With bestFit on an unwrapped text (a button's label): when one line does not fit even at
+  // minFontSize, wrap at the rect's width and shrink again, so a long label stays inside.
+  bool wrapWhenTooLong = false;
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
   void Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const override;
   // The layout at the size actually used.
   TextLayout Layout() const;
   float UsedFontSize() const;
+  // The width the lines wrap at (0: no wrapping) at the size actually used.
+  float UsedWrapWidth() const;
   Vec2 PreferredSize() const;  // unwrapped
 
  private:
@@ -125,6 +130,11 @@ class Text : public Graphic {
     std::vector<std::shared_ptr<Texture>> lines;
   };
   mutable std::shared_ptr<Cache> cache_;
+  struct Fit {
+    float size;
+    float wrapWidth;
+  };
+  Fit ComputeFit() const;
 };
 
 // Fades and blocks a whole subtree.
