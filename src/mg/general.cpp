@@ -35,6 +35,7 @@ void GeneralController::Apply(const MG::GeneralJson& json) {
     }
     switch (d.id) {
       case 1:
+        targets->SetMarketInductionWebPage(d.common);
         targets->MarketInductionDataSet(d.string1, d.string2, d.string3, d.string4, d.string5,
                                         d.int1, d.int3, d.int4);
         break;

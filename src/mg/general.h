@@ -29,6 +29,8 @@ class AppSettingsTargets {
                                       const std::string& serverAppTitle,
                                       const std::string& serverAppTitleEn, int32_t serverAppShow,
                                       int32_t serverAppVerLower, int32_t serverAppForce) = 0;
+  // Record 1's `common`: a web page with the update, for devices that have no app store.
+  virtual void SetMarketInductionWebPage(const std::string& url) {}
   // Records 2 (Japanese) and 3 (English): the rating prompt's texts.
   virtual void SetRateDialogTexts(bool japanese, const std::string& title,
                                   const std::string& message, const std::string& rateButton,

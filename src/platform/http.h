@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -51,6 +52,10 @@ class Http {
 
 // libcurl's multi interface; TLS peers and host names are verified, only http and https are used.
 std::unique_ptr<Http> MakeCurlHttp();
+
+// The schemes a redirect of a request to `url` may lead to: after an https start only https, so
+// a redirected POST never sends its fields (the identity among them) in the clear.
+const char* RedirectProtocolsFor(std::string_view url);
 
 // Service<Http> when one is installed, else a process-wide curl client.
 Http& CurrentHttp();

@@ -43,7 +43,7 @@ class CurlTransfer final : public HttpTransfer {
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     // Addresses come from settings; whatever they say, only the web is reached.
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocolsFor(request.url));
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -177,6 +177,16 @@ class CurlHttp final : public Http {
 }  // namespace
 
 std::unique_ptr<Http> MakeCurlHttp() { return std::make_unique<CurlHttp>(); }
+
+const char* RedirectProtocolsFor(std::string_view url) {
+  static constexpr std::string_view Https = "https:";
+  bool secure = url.size() >= Https.size();
+  for (size_t i = 0; secure && i < Https.size(); ++i) {
+    const char c = url[i];
+    secure = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == Https[i];
+  }
+  return secure ? "https" : "http,https";
+}
 
 Http& CurrentHttp() {
   if (Http* h = Service<Http>::TryGet()) return *h;

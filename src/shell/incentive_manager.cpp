@@ -88,9 +88,14 @@ IncentiveManager2* BuildIncentiveDialog(Scene& s, Node* canvas, int spot) {
   m->titleText->bold = true;
   m->titleText->bestFit = true;
   m->titleText->minFontSize = 22;
-  m->messageText = MakeText(s, frame, "Message", "", {0, 40}, {540, 260}, 30, Ink);
+  // The server's text shrinks to fit; what still does not fit is cut at the box, never drawn
+  // over the buttons or outside the card.
+  Node* messageBox = s.CreateUiNode("Message", frame);
+  messageBox->Place({0, 40}, {540, 260});
+  messageBox->AddComponent<RectMask>();
+  m->messageText = MakeText(s, messageBox, "Text", "", {0, 0}, {540, 260}, 30, Ink);
   m->messageText->bestFit = true;
-  m->messageText->minFontSize = 18;
+  m->messageText->minFontSize = 14;
   Node* yes = MakePlainButton(s, frame, "Yes Button", {0, -160}, {420, 88}, ButtonKind::Primary, 32);
   Node* no = MakePlainButton(s, frame, "No Button", {0, -250}, {420, 72}, ButtonKind::Quiet, 28, true);
   m->yesButtonText = ButtonLabel(yes);

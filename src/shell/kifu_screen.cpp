@@ -286,6 +286,9 @@ bool KifuLocalUserDataManager::KifuSave(std::string_view kifu, std::string_view 
       GenerateKifuSlot();
       return true;
     case KifuSaveResult::Full:
+      // The list comes up at once, not under the title dialog; the typed title stays in its field
+      // for the next try.
+      CloseDialog(kifuEditDialogGame);
       OpenDialog(kifuCheckDialog);
       if (kifuScrollDialog) {
         GenerateKifuSlot();

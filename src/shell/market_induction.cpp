@@ -11,7 +11,9 @@
 #include "shell/dialog.h"
 #include "shell/feedback_form.h"
 #include "shell/incentive_manager.h"
+#include "shell/localization.h"
 #include "shell/shell_style.h"
+#include "shell/widgets.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -92,7 +94,35 @@ void MarketInduction::Update() {
 }
 
 void MarketInduction::YesButton() {
-  CurrentLinkHandler().OpenLink(SaveData::MarketURL());
+  if (webPageOffered_) {
+    if (CurrentLinkHandler().OpenLink(ServerAppWebPage)) {
+      MarketUpdateFlg = false;
+    } else {
+      NoStoreHere();
+    }
+    return;
+  }
+  if (CurrentLinkHandler().OpenLink(SaveData::MarketURL())) {
+    MarketUpdateFlg = false;
+    return;
+  }
+  Log("MarketInduction: no app store took the store link");
+  if (ClassifyLink(ServerAppWebPage) == LinkKind::Web) {
+    webPageOffered_ = true;
+    if (titleSubText) titleSubText->text = Localization::GetText("update.noStoreWeb");
+    if (Text* label = ButtonLabel(yesButton)) {
+      if (auto* keyed = label->GetNode().GetComponent<LocalizationLabel>()) keyed->SetKey("update.openWeb");
+    }
+    return;
+  }
+  NoStoreHere();
+}
+
+void MarketInduction::NoStoreHere() {
+  // Nothing here can update the app: say so, and a forced update no longer holds the player.
+  if (titleSubText) titleSubText->text = Localization::GetText("update.noStore");
+  if (yesButton) yesButton->SetActive(false);
+  if (closeButton) closeButton->SetActive(true);
   MarketUpdateFlg = false;
 }
 
@@ -111,6 +141,7 @@ void MarketInduction::NoButton() {
 void MarketInduction::Remap(const CopyContext& ctx) {
   dialogObject = ctx.Map(dialogObject);
   closeButton = ctx.Map(closeButton);
+  yesButton = ctx.Map(yesButton);
   titleText = ctx.Map(titleText);
   titleSubText = ctx.Map(titleSubText);
 }
@@ -132,6 +163,7 @@ MarketInduction* BuildMarketInduction(Scene& s, Node* canvas) {
   m->titleSubText->minFontSize = 18;
   Node* yes = MakeKeyedButton(s, frame, "Yes Button", "update.open", {0, -150}, {360, 88}, ButtonKind::Primary, 34);
   yes->GetComponent<Button>()->onClick.AddListener([m] { m->YesButton(); });
+  m->yesButton = yes;
   m->closeButton = MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -245}, {240, 72}, ButtonKind::Quiet, 28, true);
   m->closeButton->GetComponent<Button>()->onClick.AddListener([m] { m->NoButton(); });
   m->dialogObject = dialog;

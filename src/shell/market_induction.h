@@ -31,6 +31,8 @@ class MarketInduction : public platform::ComponentOf<MarketInduction> {
   static inline int32_t ServerAppShow = 0;
   static inline int32_t ServerAppVerLower = 0;  // kept only
   static inline int32_t ServerAppForce = 0;
+  // A web page with the update (record 1's `common`), offered where no app store takes the link.
+  static inline std::string ServerAppWebPage;
   static inline bool ShowStart = false;        // new data arrived
   static inline bool ShowFlg = false;          // shown in this run
   static inline bool MarketUpdateFlg = false;  // an update is being offered
@@ -43,17 +45,24 @@ class MarketInduction : public platform::ComponentOf<MarketInduction> {
 
   platform::Node* dialogObject = nullptr;
   platform::Node* closeButton = nullptr;
+  platform::Node* yesButton = nullptr;
   platform::Text* titleText = nullptr;
   platform::Text* titleSubText = nullptr;
 
   // Looks for new data once per frame; the data may arrive while the screen is already open.
   void Update() override;
+  // Opens the store page. Where nothing takes it, the dialog offers the server's web page instead,
+  // or says why it cannot update here and lets the player go on, even from a forced update.
   void YesButton();
   void NoButton();
   void Remap(const platform::CopyContext& ctx) override;
 
   // Forgets that the prompt was shown in this run (tests).
   static void ResetRun();
+
+ private:
+  void NoStoreHere();
+  bool webPageOffered_ = false;
 };
 
 // Builds the update dialog (hidden) into `canvas`; its component watches for new data.

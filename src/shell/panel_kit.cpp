@@ -52,14 +52,14 @@ Toggle* MakeChoiceChip(Scene& s, Node* parent, std::string name, std::string key
   const int radius = static_cast<int>(size.y / 2);
   Node* chip = MakePanel(s, parent, std::move(name), pos, size, Color::Rgb(234, 227, 214), radius);
   auto* face = chip->GetComponent<Image>();
-  Text* off = MakeKeyedText(s, chip, "Label", key, {0, 0}, size - Vec2(24, 8), 30, Ink);
+  Text* off = MakeKeyedText(s, chip, "Label", key, {0, 0}, size - Vec2(size.y * 0.6f, 8), 30, Ink);
   off->bestFit = true;
   off->wrap = false;
   off->minFontSize = 18;
   // The chosen look covers the plain one while the chip is on.
   Node* on = MakePanel(s, chip, "On", {0, 0}, size, Felt, radius);
   on->GetComponent<Image>()->raycastTarget = false;
-  Text* onLabel = MakeKeyedText(s, on, "Label", key, {0, 0}, size - Vec2(24, 8), 30, Paper);
+  Text* onLabel = MakeKeyedText(s, on, "Label", key, {0, 0}, size - Vec2(size.y * 0.6f, 8), 30, Paper);
   onLabel->bold = true;
   onLabel->bestFit = true;
   onLabel->wrap = false;

@@ -50,6 +50,10 @@ void ServerAppSettingsTargets::MarketInductionDataSet(
                            serverAppTitleEn, serverAppShow, serverAppVerLower, serverAppForce);
 }
 
+void ServerAppSettingsTargets::SetMarketInductionWebPage(const std::string& url) {
+  MarketInduction::ServerAppWebPage = url;
+}
+
 void ServerAppSettingsTargets::SetRateDialogTexts(bool japanese, const std::string& title,
                                                   const std::string& message,
                                                   const std::string& rateButton,

@@ -19,6 +19,7 @@ class ServerAppSettingsTargets final : public MG::AppSettingsTargets {
                               const std::string& serverAppTitle,
                               const std::string& serverAppTitleEn, int32_t serverAppShow,
                               int32_t serverAppVerLower, int32_t serverAppForce) override;
+  void SetMarketInductionWebPage(const std::string& url) override;
   void SetRateDialogTexts(bool japanese, const std::string& title, const std::string& message,
                           const std::string& rateButton, const std::string& laterButton,
                           const std::string& refuseButton) override;

@@ -11,6 +11,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
+#include "shell/chess_induction.h"
 #include "shell/dialog.h"
 #include "shell/localization.h"
 #include "shell/shell_style.h"
@@ -74,11 +75,17 @@ void RateDialog::Hide() {
 }
 
 void RateDialog::RatePositive() {
+  // Only a store page that opened ends the prompt; a desktop without a store says so and the
+  // player may still choose later or no.
+  if (!CurrentLinkHandler().OpenLink(SaveData::MarketURL())) {
+    Log("RateDialog: no app store took the store link");
+    if (messageText) messageText->text = Localization::GetText("rate.noStore");
+    return;
+  }
   SaveData::SetAppRateFlg(1);
   SecondRateDialog::SetFirstAppRateFlg(1);
   Store().Flush();
   Hide();
-  CurrentLinkHandler().OpenLink(SaveData::MarketURL());
 }
 
 void RateDialog::RateNegative() {
@@ -161,6 +168,29 @@ void SecondRateDialog::DialogPositive2() {
 void SecondRateDialog::Dialognegative2() { Hide(dialog2); }
 void SecondRateDialog::DialogPositive3() { Hide(dialog3); }
 void SecondRateDialog::DialogDebugButton() { Open(dialog1); }
+
+bool SecondRateDialog::BackKey() {
+  auto open = [](Node* n) {
+    if (!n || !n->ActiveSelf()) return false;
+    auto* d = n->GetComponent<DialogOpenClose>();
+    return !d || !d->closeFlg;
+  };
+  if (rateDialog && open(rateDialog->rateDialog ? rateDialog->rateDialog : &rateDialog->GetNode())) {
+    rateDialog->RateNeutral();
+  } else if (open(dialog3)) {
+    DialogPositive3();
+  } else if (open(dialog2)) {
+    Dialognegative2();
+  } else if (open(dialog1)) {
+    Hide(dialog1);
+    SaveData::SetAppRateCount(0);
+    SetSecondAppRateFlg(0);
+    Store().Flush();
+  } else {
+    return false;
+  }
+  return true;
+}
 
 void SecondRateDialog::Remap(const CopyContext& ctx) {
   dialog1 = ctx.Map(dialog1);
@@ -273,4 +303,16 @@ SecondRateDialog* BuildRatePrompt(Scene& s) {
 
 void InstallRatePrompt() {
   ChangeResultUI::rateCheck = [](int result) { return SecondRateDialog::RateCheck(result); };
+  GameHud::closeTopPrompt = [] {
+    // The promotional panel's canvas is drawn above the rating prompt's.
+    for (ChessInduction* c : Scene::Main().FindAll<ChessInduction>()) {
+      Node* p = c->panel ? c->panel : c->NodePtr();
+      if (!p || !p->ActiveSelf()) continue;
+      auto* d = p->GetComponent<DialogOpenClose>();
+      if (!d || !d->closeFlg) c->Close();
+      return true;
+    }
+    SecondRateDialog* rate = SecondRateDialog::Current();
+    return rate && rate->BackKey();
+  };
 }

@@ -88,6 +88,9 @@ class SecondRateDialog : public platform::ComponentOf<SecondRateDialog> {
   void Dialognegative2();
   void DialogPositive3();
   void DialogDebugButton();
+  // The back key: closes the open step of the flow, true when one was open. Leaving the question
+  // or the rate dialog this way means "later": the question comes again.
+  bool BackKey();
   void Awake() override;
   void Remap(const platform::CopyContext& ctx) override;
 
@@ -101,6 +104,7 @@ class SecondRateDialog : public platform::ComponentOf<SecondRateDialog> {
 // above the screen's.
 SecondRateDialog* BuildRatePrompt(platform::Scene& s);
 
-// Connects the game screen's result panel to the rating check; the dialogs are made on the screen
-// the first time a result needs them. Start-up calls it once.
+// Connects the game screen's result panel to the rating check, and its back key to the prompts
+// over the board; the dialogs are made on the screen the first time a result needs them.
+// Start-up calls it once.
 void InstallRatePrompt();

@@ -6,6 +6,7 @@
 #include "shell/dialog.h"
 #include "shell/kifu_screen.h"
 #include "shell/localization.h"
+#include "shell/scene_change.h"
 #include "shell/shell_style.h"
 #include "shell/widgets.h"
 
@@ -200,8 +201,8 @@ void RecordManager::DeleteLogData() {
   TaikyokuLogManager::TaikyokuLogDataRefresh();
   Log("対局履歴を削除しました");
   KifuScreenTab = 1;  // come back to the statistics
-  Scene& s = GetNode().GetScene();
-  s.LoadScreen(s.ScreenName());
+  // Reloaded through the fade, as every screen change is.
+  SceneChange::FadeInOut(GetNode().GetScene().ScreenName());
 }
 
 // --- paging --------------------------------------------------------------------------------------

@@ -49,6 +49,7 @@ Node* MakeKeyedButton(Scene& s, Node* parent, std::string name, std::string key,
   t->bold = kind == ButtonKind::Primary;
   t->bestFit = true;
   t->wrap = false;
+  t->wrapWhenTooLong = true;  // shrink first, then two lines: a label never runs past its button
   t->minFontSize = fontSize * 0.6f;
   auto* label = t->GetNode().AddComponent<LocalizationLabel>();
   label->text = t;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/links.h"
@@ -41,6 +43,12 @@ void SetPos(Node* n, Vec2 p) {
 
 void Show(Node* n, bool on) {
   if (n && n->ActiveSelf() != on) n->SetActive(on);
+}
+
+// A certificate is dated the day the last lesson was finished; damaged progress may lack the date.
+bool HasCertificateDate() {
+  return SaveData::BeginnerYear() > 0 && SaveData::BeginnerMonth() >= 1 && SaveData::BeginnerMonth() <= 12 &&
+         SaveData::BeginnerDay() >= 1 && SaveData::BeginnerDay() <= 31;
 }
 
 }  // namespace
@@ -114,25 +122,41 @@ void ExitDialog::Remap(const CopyContext& ctx) {
 
 // --- TitleManager ------------------------------------------------------------------------------
 
+void TitleManager::OnShow() { generalController.Show(); }
+
 void TitleManager::Update() {
   if (!Input::BackKeyDown()) return;
-  // The back key closes the panel on top first; only on the bare menu does it ask to quit.
-  for (Node* panel : {gameSetupPanel, settingPanel, certificationWindow}) {
-    if (!panel || !panel->ActiveSelf()) continue;
-    if (auto* d = panel->GetComponent<DialogOpenClose>()) {
-      if (!d->closeFlg) d->Close();
-    } else {
-      panel->SetActive(false);
+  // One layer a press: the dialog on top closes first (the exit dialog itself, the prompts, the
+  // contact form, the certificate, the panels); only on the bare menu does the key ask to quit. A
+  // forced update cannot be closed, so over it the key asks to quit as well.
+  Node* exitNode = exitDialog ? exitDialog->NodePtr() : nullptr;
+  std::vector<DialogOpenClose*> dialogs = GetNode().GetComponentsInChildren<DialogOpenClose>();
+  bool forcedUpdate = false;
+  for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+    DialogOpenClose* d = *it;
+    if (!d->NodePtr()->ActiveSelf()) continue;
+    if (d->closeFlg) return;  // already closing: this press is spent on it
+    auto isForced = [d](MarketInduction* m) {
+      return m->dialogObject == d->NodePtr() && m->closeButton && !m->closeButton->ActiveSelf();
+    };
+    if (d->NodePtr() != exitNode) {
+      const auto updates = GetNode().GetComponentsInChildren<MarketInduction>();
+      if (std::any_of(updates.begin(), updates.end(), isForced)) {
+        forcedUpdate = true;
+        break;
+      }
     }
+    d->Close();
     return;
   }
-  if (!exitDialog) return;
-  Node& dialog = exitDialog->GetNode();
-  if (!dialog.ActiveSelf()) {
-    exitDialog->Open();
-  } else if (!exitDialog->closeFlg) {
-    exitDialog->Close();
+  if (!forcedUpdate) {
+    for (Node* panel : {gameSetupPanel, settingPanel, certificationWindow}) {
+      if (!panel || !panel->ActiveSelf() || panel->GetComponent<DialogOpenClose>()) continue;
+      panel->SetActive(false);
+      return;
+    }
   }
+  if (exitDialog && !exitNode->ActiveSelf()) exitDialog->Open();
 }
 
 void TitleManager::ExitButton() {
@@ -198,6 +222,10 @@ void TitleManager::GoSetting() { OpenPanel(settingPanel); }
 
 void TitleManager::OpenCertification() {
   SaveData::SaveBeginner(BeginnerType::Clear);
+  if (!HasCertificateDate()) {
+    Log("Title: the lesson progress has no completion date; no certificate is shown");
+    return;
+  }
   const int y = SaveData::BeginnerYear(), m = SaveData::BeginnerMonth(), d = SaveData::BeginnerDay();
   const bool japanese = SaveData::Japanese();
   if (certificationDate) {
@@ -223,15 +251,16 @@ void TitleManager::InitBeginner() {
     SetPos(pieveMoveButton, {0, 0});
     SetPos(normalRuleButton, {0, -CenterThreeButtonY});
   }
-  if (!SaveData::GetBeginner(BeginnerType::Clear)) {
-    if (SaveData::GetNextBeginner() != BeginnerType::None) {
-      SetX(kifuButton, -UnderTwoButtonX);
-      SetX(settingButton, UnderTwoButtonX);
-    } else {
-      OpenCertification();
-    }
+  if (!SaveData::GetBeginner(BeginnerType::Clear) && SaveData::GetNextBeginner() == BeginnerType::None) {
+    OpenCertification();
   }
-  Show(certificationButton, SaveData::GetBeginner(BeginnerType::Clear));
+  // Without a certificate to show, the two other buttons of the row close up.
+  const bool certificate = SaveData::GetBeginner(BeginnerType::Clear) && HasCertificateDate();
+  Show(certificationButton, certificate);
+  if (!certificate) {
+    SetX(kifuButton, -UnderTwoButtonX);
+    SetX(settingButton, UnderTwoButtonX);
+  }
   if (arrow) {
     Node* target = nullptr;
     switch (static_cast<ArrowType>(SaveData::BeginnerArrow())) {
@@ -291,6 +320,29 @@ void Emblem(Scene& s, Node* parent, Vec2 pos) {
   inner->GetComponent<Image>()->raycastTarget = false;
   Text* king = MakeText(s, disc, "King", "\xE2\x99\x9A", {0, 6}, {170, 170}, 118, Cream);  // U+265A
   king->wrap = false;
+}
+
+// The store file the player was last told about: the word comes once, on the first title after
+// the program found its store damaged and moved the file aside.
+std::string& ToldMovedAside() {
+  static std::string told;
+  return told;
+}
+
+void StoreDamageNotice(Scene& s, Node* canvas) {
+  auto* opened = Service<StoreOpenResult>::TryGet();
+  if (!opened || opened->movedAsideTo.empty() || opened->movedAsideTo == ToldMovedAside()) return;
+  ToldMovedAside() = opened->movedAsideTo;
+  Node* dialog = MakeDialog(s, canvas, "Store Notice", {640, 480});
+  Node* frame = dialog->Find("Frame");
+  MakeKeyedText(s, frame, "Message", "title.storeDamaged", {0, 110}, {560, 170}, 30, Ink);
+  Text* path = MakeText(s, frame, "Path", opened->movedAsideTo, {0, -30}, {560, 110}, 24, InkSoft);
+  path->bestFit = true;
+  path->minFontSize = 14;
+  Node* ok = MakeKeyedButton(s, frame, "Ok Button", "common.ok", {0, -165}, {240, 84}, ButtonKind::Primary, 32);
+  auto* d = dialog->GetComponent<DialogOpenClose>();
+  OnClick(ok, [d] { d->Close(); });
+  d->Open();
 }
 
 }  // namespace
@@ -396,6 +448,7 @@ void BuildTitleScreen(Scene& s) {
 
   // The update prompt, the server's offer and the contact form.
   BuildTitlePrompts(s, canvas);
+  StoreDamageNotice(s, canvas);
   // The contact button belongs to the menu: the panels and dialogs cover it like the rest.
   if (Node* contact = canvas->Find("Contact Button")) contact->SetSiblingIndex(version->GetNode().SiblingIndex() + 1);
 

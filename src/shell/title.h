@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mg/general.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
@@ -38,6 +39,8 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
   std::shared_ptr<platform::Sprite> titleSpriteJp, titleSpriteEn;
   platform::Node* gameSetupPanel = nullptr;
   platform::Node* settingPanel = nullptr;
+  // The server's app settings, fetched each time a title opens (its own Shown guards repeats).
+  GeneralController generalController;
 
   // Where the screens reached from here come in. The game-setup and settings panels are built by
   // their own code on the title canvas (hidden) when these are set; until then a short notice
@@ -48,6 +51,7 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
   static inline std::string HelpScene = "Help";
   static inline std::string KifuScene = "Kifu";
 
+  void OnShow() override;
   void Update() override;
 
   // Menu handlers.

@@ -361,6 +361,9 @@ void GameHud::Build(Scene& s) {
   }
 
   lesson.Build(s, canvas);
+  // The stalemate stage bar reaches down over the promotion panel's heading; the panel, opened in
+  // the puzzles solved by promotion, is drawn above it.
+  if (lesson.stalemateStageObject) lesson.stalemateStageObject->SetSiblingIndex(promotionObject->SiblingIndex());
 
   prevTwoDialog = MakeConfirm(
       s, canvas, "PrevTwo Dialog", "game.undoConfirm", "common.yes", "common.no",
@@ -516,7 +519,9 @@ void GameHud::BackKey() {
   // One layer a press: what lies over the board closes first; on the bare board the key does what
   // the "Back to title" button does.
   auto* settings = settingPanel ? settingPanel->GetComponent<SettingManager>() : nullptr;
-  if (leaveDialog.IsOpen()) {
+  if (closeTopPrompt && closeTopPrompt()) {
+    return;
+  } else if (leaveDialog.IsOpen()) {
     leaveDialog.Stay();
   } else if (settings && settings->IsOpen()) {
     pm->SettingClose();

@@ -75,6 +75,9 @@ class GameHud {
   static inline std::function<void(PieceManager&)> onKifuSave;
   // Leaving the game screen and reloading it; the screen loader's fade when the shell has one.
   static inline std::function<void(const std::string& screen)> changeScreen;
+  // The prompts other layers draw over the game screen (the rating question, the promotional
+  // panel) take the back key first: closes the top one and returns true, false when none is open.
+  static inline std::function<bool()> closeTopPrompt;
 
   platform::Node* canvas = nullptr;
   platform::Image* playerNameTag = nullptr;

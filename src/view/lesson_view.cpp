@@ -93,8 +93,8 @@ void LessonView::Build(Scene& s, Node* canvas) {
   ruleButton = LessonButton(s, ruleStrip, "Rule Button", "", {212, 0}, {272, 60}, Accent, Color::White(), 26);
   ruleButtonText = ruleButton->Find("Text")->GetComponent<Text>();
   // Room for the "?" badge on the left.
-  ruleButtonText->GetNode().Rect().sizeDelta.x -= 44;
-  ruleButtonText->GetNode().Rect().anchoredPosition.x += 22;
+  ruleButtonText->GetNode().Rect().sizeDelta.x -= 52;
+  ruleButtonText->GetNode().Rect().anchoredPosition.x += 26;
   Node* badge = MakePanel(s, ruleButton, "Badge", {-108, 0}, {40, 40}, Color::White(), 20);
   NoRaycast(badge);
   MakeText(s, badge, "Mark", "?", {0, 0}, {40, 40}, 28, Accent)->bold = true;
@@ -158,7 +158,7 @@ void LessonView::Build(Scene& s, Node* canvas) {
   rf->Stretch();
   Node* card = MakePanel(s, r.root, "Frame", {0, 10}, {620, 880}, Card, 34);
   r.lightImage = s.CreateUiNode("Light", card);
-  r.lightImage->Place({0, 350}, {560, 260});
+  r.lightImage->Place({0, 345}, {560, 190});  // the glow ends at the card's top edge
   auto* glow = r.lightImage->AddComponent<Image>();
   glow->sprite = Sprite::FromTexture(Texture::Circle(128));
   glow->color = Accent.WithAlpha(0.3f);

@@ -329,6 +329,9 @@ namespace {
 class JsonHostTest : public JsonControllerTest {};
 
 TEST_F(JsonHostTest, RequestsLiveOnAPersistentJsonThreadObject) {
+  // Each reply type has its own host; earlier tests in this process leave theirs behind, and the
+  // name alone would find one of those.
+  platform::Scene::Main().Reset();
   server_.Set("/slow", {.hold = true});
   auto request = Send("/slow");
   platform::Node* host = platform::Scene::Main().Find("Json Thread");

@@ -10,6 +10,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/scene/testing.h"
@@ -185,6 +186,26 @@ TEST_F(RenderTest, WindowTapsReachTheButtonThroughTheLetterbox) {
   app.PollEvents();
   Input::BeginFrame();
   EXPECT_TRUE(Input::BackKeyDown());
+}
+
+TEST_F(RenderTest, DeviceScreenSizeIsTheWindowsPixelsAndFollowsAResize) {
+  Open(400, 640);
+  if (IsSkipped()) return;
+  Frame();
+  int dw = 0, dh = 0;
+  app.DrawableSize(dw, dh);
+  EXPECT_EQ(DefaultDesktopDevice().ScreenWidth(), dw);
+  EXPECT_EQ(DefaultDesktopDevice().ScreenHeight(), dh);
+  EXPECT_NE(DefaultDesktopDevice().ScreenWidth(), 720) << "not the canvas size";
+  SDL_SetWindowSize(app.Window(), 560, 480);
+  for (int i = 0; i < 60 && DefaultDesktopDevice().ScreenHeight() == dh; ++i) {
+    SDL_Delay(5);
+    Frame();
+  }
+  app.DrawableSize(dw, dh);
+  EXPECT_EQ(dh, 480 * dw / 560) << "the window took the new size";
+  EXPECT_EQ(DefaultDesktopDevice().ScreenWidth(), dw);
+  EXPECT_EQ(DefaultDesktopDevice().ScreenHeight(), dh);
 }
 
 TEST_F(RenderTest, SameFramesGiveTheSamePicture) {

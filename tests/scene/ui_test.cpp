@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/testing.h"
+#include "platform/service.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_walk.h"
 
@@ -437,4 +438,67 @@ TEST(TextLayout, WrapsLatinAtSpacesAndJapaneseAnywhere) {
     }
   }
   EXPECT_EQ(DecodeUtf8("\xff" "a").size(), 2u);  // a broken byte is one replacement character
+}
+
+TEST_F(UiTest, FittedLabelShrinksFirstThenWrapsSoItStaysInsideItsRect) {
+  // A button label: 200 x 80, 34 down to 20, one line while it can.
+  Text* t = MakeText(s, canvas, "Label", "", {0, 0}, {200, 80}, 34, Color::Black());
+  t->bestFit = true;
+  t->wrap = false;
+  t->minFontSize = 20;
+  t->wrapWhenTooLong = true;
+  struct Case {
+    const char* text;
+    size_t lines;
+    bool shrunk;
+  };
+  for (const Case& c : {Case{"OK", 1, false}, Case{"Previous puzzle", 1, true},
+                        Case{"Captures left: 1 of the pieces", 2, true}, Case{"駒の動かし方を学ぶ問題の一覧", 2, true}}) {
+    SCOPED_TRACE(c.text);
+    t->text = c.text;
+    const TextLayout l = t->Layout();
+    EXPECT_EQ(l.lines.size(), c.lines);
+    EXPECT_EQ(t->UsedFontSize() < 34, c.shrunk);
+    EXPECT_LE(l.width, 200.5f);
+    EXPECT_LE(l.height, 80.5f);
+  }
+  // Without the fallback the long label runs past its rect at the smallest size.
+  t->wrapWhenTooLong = false;
+  t->text = "Captures left: 1 of the pieces";
+  EXPECT_GT(t->Layout().width, 200.0f);
+  EXPECT_EQ(t->Layout().lines.size(), 1u);
+}
+
+// Draws every line a third wider than it measures, as a bold face does.
+class WideDrawingEngine : public ApproxTextEngine {
+ public:
+  std::shared_ptr<Texture> RenderLine(std::string_view utf8, float pixelSize, bool) override {
+    float w = 0;
+    for (char32_t cp : DecodeUtf8(utf8)) w += Advance(cp, pixelSize);
+    return std::make_shared<Texture>(static_cast<int>(w * 4 / 3), static_cast<int>(pixelSize * 1.2f));
+  }
+};
+
+TEST_F(UiTest, FittedTextDrawnWiderThanMeasuredStaysInsideItsRect) {
+  WideDrawingEngine engine;
+  ScopedService<TextEngine> service(&engine);
+  Text* t = MakeText(s, canvas, "Label", "White (first)", {0, 0}, {200, 60}, 30, Color::Black());
+  t->bold = true;
+  t->wrap = false;
+  for (bool fitted : {true, false}) {
+    SCOPED_TRACE(fitted);
+    t->bestFit = fitted;
+    std::vector<UiQuad> quads;
+    t->Populate(quads, UiDrawContext{});
+    ASSERT_EQ(quads.size(), 1u);
+    Vec2 c[4];
+    t->GetNode().WorldCorners(c);
+    const float width = quads[0].pos[2].x - quads[0].pos[0].x;
+    if (fitted) {
+      EXPECT_GE(quads[0].pos[0].x, c[0].x - 0.5f);
+      EXPECT_LE(quads[0].pos[2].x, c[2].x + 0.5f);
+    } else {
+      EXPECT_GT(width, 200.0f) << "an unfitted text is drawn as it comes";
+    }
+  }
 }

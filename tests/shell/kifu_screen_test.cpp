@@ -236,10 +236,17 @@ TEST_F(KifuScreenTest, GameSavePanelSavesOnceAndOffersTheListWhenFull) {
   EXPECT_FALSE(saveButton->ActiveSelf()) << "a game is saved once from its result";
 
   for (int i = 2; i <= 10; ++i) KifuSlots::KifuSave("d4", EndLog(1, i, TaikyokuLogData::LOSE), "G" + std::to_string(i));
-  EXPECT_FALSE(m->SaveKifu(pm, "eleventh"));
+  // Through the title dialog, as the player does it: the list is not left under that dialog.
+  m->OpenKifuSave();
   world.Step(1);
+  ASSERT_TRUE(Shown("Kifu Edit Dialog Game"));
+  m->inputFieldGame->SetText("eleventh");
+  m->kifuCommentSetButton();
+  Settle();
   EXPECT_TRUE(Shown("Kifu Check Dialog"));
   EXPECT_TRUE(Shown("Kifu Scroll Dialog"));
+  EXPECT_FALSE(Shown("Kifu Edit Dialog Game"));
+  EXPECT_EQ(m->inputFieldGame->GetText(), "eleventh") << "the typed title is kept";
   ASSERT_EQ(m->kifuItemList.size(), 10u);
   EXPECT_EQ(m->kifuItemList[0]->replayButton, nullptr) << "no replay from the game screen";
 
@@ -289,6 +296,10 @@ TEST_F(KifuScreenTest, StatisticsTabShowsTotalsLevelsRecentGamesAndCounters) {
   // Clearing the history keeps the totals and comes back to this tab.
   Click("Delete Log Button");
   Click("Canvas/Record Delete Dialog/Frame/Yes Button");
+  world.Step(1);
+  // The screen comes again through the fade that every screen change has.
+  EXPECT_NE(scene().FindFirst<SceneChangeEffect::FadeInOut>(true), nullptr);
+  ASSERT_TRUE(StepUntilIdle());
   world.Step(2);
   EXPECT_TRUE(Shown("Record Page"));
   EXPECT_TRUE(scene().FindAll<TaikyokuLogNode>().empty());

@@ -29,13 +29,20 @@ class OfferDialogTest : public PromptTest {
     return d;
   }
   bool DialogShown() { return Shown("Incentive Dialog"); }
+  // The title also asks for the app settings; these are the requests for the offer list.
+  std::vector<platform::HttpRequest> OfferRequests() {
+    std::vector<platform::HttpRequest> out;
+    for (const auto& r : http.requests)
+      if (r.url == "http://127.0.0.1:9/Incentive/GetIncentiveList") out.push_back(r);
+    return out;
+  }
 };
 
 TEST_F(OfferDialogTest, TitleAsksForTheListWhenNoneHasArrived) {
   Open("Title");
-  ASSERT_EQ(http.requests.size(), 1u);
-  EXPECT_EQ(http.requests[0].url, "http://127.0.0.1:9/Incentive/GetIncentiveList");
-  EXPECT_FALSE(http.requests[0].post);
+  const auto asked = OfferRequests();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(asked[0].post);
   EXPECT_FALSE(DialogShown());
 }
 
@@ -45,13 +52,13 @@ TEST_F(OfferDialogTest, ListArrivingAfterTheTitleOpensShowsTheOfferAndIsFetchedO
       {"id":3,"spot":1,"active":true,"interval":0,"title":"New","textOk":"Go","url":"https://example.com/new"}]})";
   Open("Title");
   world.Step(2);
-  ASSERT_EQ(http.requests.size(), 1u);
+  ASSERT_EQ(OfferRequests().size(), 1u);
   ASSERT_TRUE(DialogShown());
   EXPECT_EQ(TextIn("Incentive Dialog", "Frame/Ribbon/Title"), "New");
   // The next visit judges the list it has.
   Open("Title");
   world.Step(2);
-  EXPECT_EQ(http.requests.size(), 1u);
+  EXPECT_EQ(OfferRequests().size(), 1u);
   EXPECT_TRUE(DialogShown());
 }
 

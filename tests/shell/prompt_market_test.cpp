@@ -75,6 +75,48 @@ TEST_F(UpdatePromptTest, ForcedUpdateHasNoCloseAndStaysAfterTheStore) {
   EXPECT_EQ(links.opened, (std::vector<std::string>{"market://details?id=com.marrowgate.tavelon"}));
 }
 
+TEST_F(UpdatePromptTest, WithoutAStoreAForcedUpdateOffersTheWebPageOrLetsThePlayerGoOn) {
+  struct Case {
+    const char* name;
+    const char* webPage;
+    bool offered;
+  };
+  for (const Case& c : {Case{"a web page", "https://example.com/tavelon", true}, Case{"none", "", false},
+                        Case{"not a web page", "javascript:alert(1)", false}}) {
+    SCOPED_TRACE(c.name);
+    MarketInduction::ResetRun();
+    links.acceptMarket = false;
+    links.opened.clear();
+    MarketInduction::ServerAppWebPage = c.webPage;
+    Arrive("9.0", 1, 1);
+    Open("Title");
+    world.Step(1);
+    ASSERT_TRUE(DialogShown());
+    ASSERT_FALSE(CloseShown());
+    ClickIn("Market Induction Dialog", "Frame/Yes Button");
+    world.Step(1);
+    EXPECT_TRUE(links.opened.empty()) << "the store link was refused";
+    EXPECT_TRUE(DialogShown());
+    if (c.offered) {
+      EXPECT_EQ(TextIn("Market Induction Dialog", "Frame/Message"), Localization::GetText("update.noStoreWeb"));
+      EXPECT_EQ(TextIn("Market Induction Dialog", "Frame/Yes Button"), Localization::GetText("update.openWeb"));
+      EXPECT_TRUE(MarketInduction::MarketUpdateFlg);
+      ClickIn("Market Induction Dialog", "Frame/Yes Button");
+      EXPECT_EQ(links.opened, (std::vector<std::string>{c.webPage}));
+      EXPECT_FALSE(MarketInduction::MarketUpdateFlg);
+    } else {
+      // Said why, and the player may go on with this version.
+      EXPECT_EQ(TextIn("Market Induction Dialog", "Frame/Message"), Localization::GetText("update.noStore"));
+      EXPECT_TRUE(CloseShown());
+      EXPECT_FALSE(Find("Market Induction Dialog")->Find("Frame/Yes Button")->ActiveSelf());
+      ClickIn("Market Induction Dialog", "Frame/Close Button");
+      Settle();
+      EXPECT_FALSE(DialogShown());
+    }
+  }
+  MarketInduction::ServerAppWebPage.clear();
+}
+
 TEST_F(UpdatePromptTest, NothingIsShownWithoutANewerVersionOrWithTheSwitchOff) {
   device.appVersion = "1.4.0";
   struct Case {

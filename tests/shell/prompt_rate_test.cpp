@@ -86,6 +86,44 @@ TEST_F(RatePromptTest, RateOpensTheStorePageAndEndsThePrompt) {
   EXPECT_EQ(ResultThatOpens({WIN, WIN, WIN, WIN, WIN, WIN}), -1);
 }
 
+TEST_F(RatePromptTest, WithoutAStoreRateSaysSoAndEndsNothing) {
+  links.acceptMarket = false;  // a desktop with no app store
+  ASSERT_EQ(ResultThatOpens({WIN, WIN, WIN}), 2);
+  ClickIn("Rate Question", "Frame/Yes Button");
+  ClickIn("Rate Dialog", "Frame/Rate Button");
+  Settle();
+  EXPECT_TRUE(Shown("Rate Dialog"));
+  EXPECT_EQ(TextIn("Rate Dialog", "Frame/Message"), Localization::GetText("rate.noStore"));
+  EXPECT_TRUE(links.opened.empty());
+  EXPECT_EQ(SaveData::AppRateFlg(), 0);
+  EXPECT_EQ(SecondRateDialog::FirstAppRateFlg(), 0);
+  // The player can still put it off, and it comes again.
+  ClickIn("Rate Dialog", "Frame/Later Button");
+  Settle();
+  EXPECT_FALSE(Shown("Rate Dialog"));
+  EXPECT_EQ(ResultThatOpens({WIN, WIN, WIN}), 2);
+}
+
+TEST_F(RatePromptTest, BackKeyClosesOneStepAndLeavingTheQuestionMeansLater) {
+  ASSERT_EQ(ResultThatOpens({WIN, WIN, WIN}), 2);
+  SecondRateDialog* dialog = SecondRateDialog::Current();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->BackKey());
+  EXPECT_FALSE(QuestionShown());
+  EXPECT_EQ(SecondRateDialog::SecondAppRateFlg(), 0) << "not lost for good";
+  EXPECT_FALSE(dialog->BackKey()) << "nothing left to close";
+  EXPECT_EQ(ResultThatOpens({LOSE, LOSE, LOSE}), 2);
+
+  // From the rate dialog: one press closes it, as later does.
+  ClickIn("Rate Question", "Frame/Yes Button");
+  ASSERT_TRUE(Shown("Rate Dialog"));
+  EXPECT_TRUE(dialog->BackKey());
+  Settle();
+  EXPECT_FALSE(Shown("Rate Dialog"));
+  EXPECT_EQ(SaveData::AppRateCount(), 0);
+  EXPECT_EQ(SaveData::AppRateFlg(), 0);
+}
+
 TEST_F(RatePromptTest, RefuseEndsThePromptWithoutALink) {
   ASSERT_EQ(ResultThatOpens({WIN, WIN, WIN}), 2);
   ClickIn("Rate Question", "Frame/Yes Button");

@@ -62,8 +62,9 @@ class StartupTest : public shell_test::ShellTest {
     ASSERT_TRUE(scene().LoadScreenNow(BootScreenName));
   }
 
-  // Steps frames (real time passes for the server thread) until `done` or a few seconds.
-  bool StepUntil(const std::function<bool()>& done, double seconds = 10.0) {
+  // Steps frames (real time passes for the server thread) until `done`, giving up after half a
+  // minute: a sanitizer build on a busy machine needs many seconds for the fade to the title.
+  bool StepUntil(const std::function<bool()>& done, double seconds = 30.0) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;

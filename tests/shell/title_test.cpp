@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/log.h"
+#include "platform/store.h"
 #include "shell/dialog.h"
+#include "shell/market_induction.h"
 #include "shell/title.h"
 #include "shell/widgets.h"
 #include "shell_fixture.h"
@@ -64,6 +68,11 @@ TEST_F(TitleTest, MenuFollowsLessonProgress) {
     SCOPED_TRACE(c.name);
     store->SetInt("SaveData.BeginnerKey", c.beginner);
     store->SetInt("SaveData.BeginnerArrowKey", c.arrow);
+    if (c.certButton) {  // the day the last lesson was finished
+      SaveData::SetBeginnerYear(2024);
+      SaveData::SetBeginnerMonth(3);
+      SaveData::SetBeginnerDay(1);
+    }
     Open("Title");
     EXPECT_EQ(Shown("Normal Rule Button"), c.normalShown);
     EXPECT_EQ(Shown("Special Rule Button"), c.specialShown);
@@ -131,6 +140,84 @@ TEST_F(TitleTest, BackKeyClosesAnOpenPanelBeforeItAsksToQuit) {
   }
   BackKey();
   EXPECT_TRUE(exit->GetNode().ActiveSelf());
+}
+
+TEST_F(TitleTest, BackKeyClosesTheDialogOnTopBeforeItAsksToQuit) {
+  MarketInduction::ResetRun();
+  struct Case {
+    const char* dialog;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"Contact Form", [this] { Click("Contact Button"); }},
+      {"Incentive Dialog", [this] { Get<DialogOpenClose>("Incentive Dialog")->Open(); }},
+      {"Market Induction Dialog", [] { MarketInduction::DataSet("9.0", "", "", "", "Update", 1, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    Open("Title");
+    c.open();
+    world.Step(30);
+    ASSERT_TRUE(Shown(c.dialog));
+    BackKey();
+    world.Step(40);
+    EXPECT_FALSE(Shown(c.dialog));
+    EXPECT_FALSE(Shown("Exit Dialog"));
+    BackKey();
+    EXPECT_TRUE(Shown("Exit Dialog"));
+  }
+  MarketInduction::ResetRun();
+}
+
+TEST_F(TitleTest, OverAForcedUpdateTheBackKeyAsksToQuitAndTheUpdateStays) {
+  MarketInduction::ResetRun();
+  MarketInduction::DataSet("9.0", "", "", "", "Update", 1, 0, 1);
+  Open("Title");
+  world.Step(30);
+  ASSERT_TRUE(Shown("Market Induction Dialog"));
+  BackKey();
+  world.Step(30);
+  EXPECT_TRUE(Shown("Exit Dialog"));
+  BackKey();
+  world.Step(40);
+  EXPECT_FALSE(Shown("Exit Dialog"));
+  EXPECT_TRUE(Shown("Market Induction Dialog"));
+  MarketInduction::ResetRun();
+  MarketInduction::DataSet("1.0.0", "", "", "", "", 0, 0, 0);
+  MarketInduction::ShowStart = false;
+}
+
+TEST_F(TitleTest, AStoreFileMovedAsideIsToldOnceNamingTheKeptCopy) {
+  Open("Title");
+  EXPECT_EQ(Find("Store Notice"), nullptr) << "nothing to tell";
+  platform::StoreOpenResult opened;
+  opened.movedAsideTo = "/home/player/.local/share/tavelon/prefs.sqlite3.damaged-20240309";
+  platform::ScopedService<platform::StoreOpenResult> service(&opened);
+  Open("Title");
+  world.Step(30);
+  ASSERT_TRUE(Shown("Store Notice"));
+  platform::Node* frame = Find("Store Notice")->Find("Frame");
+  EXPECT_EQ(frame->Find("Path")->GetComponent<platform::Text>()->text, opened.movedAsideTo);
+  EXPECT_EQ(frame->Find("Message")->GetComponent<platform::Text>()->text, Localization::GetText("title.storeDamaged"));
+  BackKey();
+  world.Step(40);
+  EXPECT_FALSE(Shown("Store Notice"));
+  EXPECT_FALSE(Shown("Exit Dialog"));
+  Open("Title");
+  world.Step(30);
+  EXPECT_FALSE(Shown("Store Notice")) << "told once";
+}
+
+TEST_F(TitleTest, ProgressWithoutACompletionDateShowsNoCertificate) {
+  store->SetInt("SaveData.BeginnerKey", 64);  // only the "certificate shown" bit survived
+  Open("Title");
+  EXPECT_FALSE(Shown("Certification Button"));
+  EXPECT_FALSE(Shown("Certification Window"));
+  EXPECT_EQ(Pos("Kifu Button").x, -TitleManager::UnderTwoButtonX);
+  Title()->OpenCertification();
+  world.Step(30);
+  EXPECT_FALSE(Shown("Certification Window"));
+  EXPECT_EQ(Get<platform::Text>("Date")->text, "");
 }
 
 TEST_F(TitleTest, AnOpenPanelCoversTheContactButton) {

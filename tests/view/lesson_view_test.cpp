@@ -241,6 +241,23 @@ TEST_F(LessonScreenTest, AFailedLessonOffersRetryAndBackButNoNext) {
   EXPECT_EQ(AfterChange(), "Help");
 }
 
+TEST_F(LessonScreenTest, PromotionPanelIsDrawnOverTheStalemateStageBar) {
+  OpenLesson(BeginnerType::Stalemate);
+  ASSERT_TRUE(lesson().stalemateStageObject->ActiveInHierarchy());
+  hud().ShowPromotionPanel(true, true);
+  world.Step(1);
+  // The panel's heading lies under the bar's lower edge; what is on top there is the panel.
+  Node* heading = hud().promotionObject->FindInChildren("Title");
+  ASSERT_NE(heading, nullptr);
+  platform::Vec2 corners[4];
+  heading->WorldCorners(corners);
+  const platform::Vec2 upperPart{Center(heading).x, corners[2].y - 6};
+  const auto hits = world.scene().Events().RaycastAll(upperPart);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_TRUE(hits.front().node == hud().promotionObject || hits.front().node->IsDescendantOf(hud().promotionObject))
+      << hits.front().node->Name();
+}
+
 TEST_F(LessonScreenTest, StalemateStageButtonsChangeThePuzzle) {
   OpenLesson(BeginnerType::Stalemate);
   ASSERT_TRUE(lesson().stalemateStageObject->ActiveInHierarchy());

@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
     store = platform::MakeMemoryStore();
   }
   platform::ScopedService<platform::KeyValueStore> storeService(store.get());
+  // The title tells the player about a damaged file that was moved aside.
+  platform::ScopedService<platform::StoreOpenResult> openedService(&opened);
 
   platform::SdlApp app;
   std::string error;

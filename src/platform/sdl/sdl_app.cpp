@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
@@ -118,6 +119,9 @@ bool SdlApp::Open(const WindowOptions& o, std::string* error) {
   text_ = std::make_unique<SdlTextEngine>();
   Service<TextEngine>::Set(text_.get());
   SDL_StopTextInput();  // only while a text field has the focus
+  int dw = 0, dh = 0;
+  DrawableSize(dw, dh);
+  DefaultDesktopDevice().SetScreenSize(dw, dh);
   Log("window {}x{}, GL {}", o.width, o.height, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return true;
 }
@@ -138,6 +142,8 @@ void SdlApp::PollEvents() {
   int ww = 1, wh = 1, dw = 1, dh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
   DrawableSize(dw, dh);
+  // Analytics and the ad banner ask the device for the screen: the window's pixels, kept current.
+  DefaultDesktopDevice().SetScreenSize(dw, dh);
   const Letterbox lb = Letterbox::Fit(dw, dh);
   const float sx = static_cast<float>(dw) / static_cast<float>(std::max(1, ww));
   const float sy = static_cast<float>(dh) / static_cast<float>(std::max(1, wh));

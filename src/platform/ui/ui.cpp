@@ -128,7 +128,8 @@ void Image::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
 
 Text::Text(const Text& o)
     : Graphic(o), text(o.text), fontSize(o.fontSize), bold(o.bold), alignment(o.alignment), wrap(o.wrap),
-      lineSpacing(o.lineSpacing), bestFit(o.bestFit), minFontSize(o.minFontSize), ellipsis(o.ellipsis) {}
+      lineSpacing(o.lineSpacing), bestFit(o.bestFit), minFontSize(o.minFontSize), ellipsis(o.ellipsis),
+      wrapWhenTooLong(o.wrapWhenTooLong) {}
 
 namespace {
 uint64_t textLayouts = 0;  // layouts made
@@ -141,7 +142,8 @@ const Text::Laid& Text::Cached(Vec2 box) const {
   TextEngine& e = CurrentTextEngine();
   if (laid_ && laid_->box == box && laid_->engine == &e && laid_->fontSize == fontSize &&
       laid_->lineSpacing == lineSpacing && laid_->minFontSize == minFontSize && laid_->wrap == wrap &&
-      laid_->bestFit == bestFit && laid_->ellipsis == ellipsis && laid_->text == text) {
+      laid_->bestFit == bestFit && laid_->ellipsis == ellipsis && laid_->wrapWhenTooLong == wrapWhenTooLong &&
+      laid_->text == text) {
     return *laid_;
   }
   if (!laid_) laid_ = std::make_shared<Laid>();
@@ -154,24 +156,39 @@ const Text::Laid& Text::Cached(Vec2 box) const {
   l.wrap = wrap;
   l.bestFit = bestFit;
   l.ellipsis = ellipsis;
+  l.wrapWhenTooLong = wrapWhenTooLong;
   l.box = box;
   l.engine = &e;
   l.serial = ++layoutSerial;
   // With the ellipsis only the lines that fit are laid out, however long the text.
+  float wrapWidth = wrap ? box.x : 0;
   auto layoutAt = [&](float size) {
     int maxLines = 0;
     if (ellipsis) {
       const float lineHeight = std::max(0.01f, e.LineHeight(size) * lineSpacing);
       maxLines = std::max(1, static_cast<int>(std::floor((box.y + 0.5f) / lineHeight)));
     }
-    return LayoutText(e, text, size, wrap ? box.x : 0, lineSpacing, maxLines);
+    return LayoutText(e, text, size, wrapWidth, lineSpacing, maxLines);
+  };
+  auto tooBig = [&](const TextLayout& l) {
+    return l.truncated || l.height > box.y + 0.5f || l.width > box.x + 0.5f;
   };
   float size = fontSize;
   TextLayout layout = layoutAt(size);
-  if (bestFit) {
-    while (size > minFontSize && (layout.truncated || layout.height > box.y + 0.5f || layout.width > box.x + 0.5f)) {
+  auto shrink = [&] {
+    while (size > minFontSize && tooBig(layout)) {
       size = std::max(minFontSize, size - 1);
       layout = layoutAt(size);
+    }
+  };
+  if (bestFit) {
+    shrink();
+    // A label too long for one line even at its smallest: wrap it at the rect and shrink again.
+    if (wrapWhenTooLong && !wrap && tooBig(layout)) {
+      wrapWidth = box.x;
+      size = fontSize;
+      layout = layoutAt(size);
+      shrink();
     }
   }
   if (ellipsis) {
@@ -184,11 +201,13 @@ const Text::Laid& Text::Cached(Vec2 box) const {
     }
   }
   l.used = size;
+  l.wrapWidth = wrapWidth;
   l.layout = std::move(layout);
   return l;
 }
 
 float Text::UsedFontSize() const { return Cached(GetNode().RectSize()).used; }
+float Text::UsedWrapWidth() const { return Cached(GetNode().RectSize()).wrapWidth; }
 
 TextLayout Text::Layout() const { return Cached(GetNode().RectSize()).layout; }
 
@@ -249,8 +268,13 @@ void Text::Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const {
     if (line.text.empty()) continue;
     const std::shared_ptr<Texture>& tex = cache_->lines[i];
     // A drawn line's picture decides its box; a measured one uses the layout.
-    const float w = tex ? static_cast<float>(tex->Width()) / texelsPerUnit : line.width;
-    const float h = tex ? static_cast<float>(tex->Height()) / texelsPerUnit : layout.lineHeight;
+    float w = tex ? static_cast<float>(tex->Width()) / texelsPerUnit : line.width;
+    float h = tex ? static_cast<float>(tex->Height()) / texelsPerUnit : layout.lineHeight;
+    // A fitted text stays inside its rect even where the drawn face is wider than measured (bold).
+    if (bestFit && w > size.x && size.x > 0) {
+      h *= size.x / w;
+      w = size.x;
+    }
     float left;
     if (col == 0)
       left = mn.x;

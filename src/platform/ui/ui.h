@@ -120,11 +120,16 @@ class Text : public Graphic {
   // Never past the rect: lines that do not fit its height are left out, and the last line shown
   // (or, unwrapped, any line too wide) ends in "…". The text itself is kept whole.
   bool ellipsis = false;
+  // With bestFit on an unwrapped text (a button's label): when one line does not fit even at
+  // minFontSize, wrap at the rect's width and shrink again, so a long label stays inside.
+  bool wrapWhenTooLong = false;
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
   void Populate(std::vector<UiQuad>& out, const UiDrawContext& ctx) const override;
   // The layout at the size actually used (what is drawn, cut lines included).
   TextLayout Layout() const;
   float UsedFontSize() const;
+  // The width the lines wrap at (0: no wrapping) at the size actually used.
+  float UsedWrapWidth() const;
   Vec2 PreferredSize() const;  // unwrapped
 
   // Layouts made by texts since the start (tests and benches: an unchanged text is laid out once).
@@ -135,11 +140,12 @@ class Text : public Graphic {
   struct Laid {
     std::string text;
     float fontSize = 0, lineSpacing = 0, minFontSize = 0;
-    bool wrap = false, bestFit = false, ellipsis = false;
+    bool wrap = false, bestFit = false, ellipsis = false, wrapWhenTooLong = false;
     Vec2 box{0};
     const TextEngine* engine = nullptr;
     uint64_t serial = 0;  // tells the line pictures that the lines changed
     float used = 0;
+    float wrapWidth = 0;  // 0: not wrapped
     TextLayout layout;
   };
   const Laid& Cached(Vec2 box) const;
