@@ -356,11 +356,13 @@ void GameHud::Build(Scene& s) {
     Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -140}, {200, 76}, false, 28);
     OnClick(title, [] { ChangeScreen("Title"); });
     Node* close = HudButton(s, frame, "Close Button", "game.seeBoard", {0, -228}, {300, 60}, false, 24);
-    OnClick(close, [this] { changeResultUI.root->SetActive(false); });
+    OnClick(close, [this] { guide.SeeBoard(changeResultUI.root); });
     r.root->SetActive(false);
   }
 
   lesson.Build(s, canvas);
+  lesson.seeBoard = [this](Node* panel) { guide.SeeBoard(panel); };
+  guide.Build(s, canvas, board);
 
   prevTwoDialog = MakeConfirm(
       s, canvas, "PrevTwo Dialog", "game.undoConfirm", "common.yes", "common.no",
@@ -518,6 +520,8 @@ void GameHud::BackKey() {
   auto* settings = settingPanel ? settingPanel->GetComponent<SettingManager>() : nullptr;
   if (leaveDialog.IsOpen()) {
     leaveDialog.Stay();
+  } else if (guide.LegendOpen()) {
+    guide.CloseLegend();
   } else if (settings && settings->IsOpen()) {
     pm->SettingClose();
   } else if (pm->prevTwoDialogActive) {
@@ -534,6 +538,8 @@ void GameHud::BackKey() {
 void GameHud::Update(float dt) {
   if (!pm) return;
   if (Input::BackKeyDown()) BackKey();
+  guide.pm = pm;
+  guide.Update(dt);
   lesson.Update(dt);
   const bool thinking = pm->thinkingObjectActive;
   if (thinkingObject->ActiveSelf() != thinking) thinkingObject->SetActive(thinking);

@@ -13,6 +13,10 @@
 
 #include <stb/stb_image.h>
 
+#include "platform/service.h"
+#include "platform/store.h"
+#include "records/save_data.h"
+
 namespace rendertest {
 
 namespace fs = std::filesystem;
@@ -73,7 +77,9 @@ inline Shot Load(const fs::path& p) {
 class ScriptRunTest : public ::testing::Test {
  protected:
   // From SetUp: skips without a display or a built game, else makes the test's folders.
-  void Prepare(const std::string& name) {
+  // The board's legend shows itself before a first game; scripts that are about something else
+  // start with it seen (`legendSeen` false leaves the store as a first start finds it).
+  void Prepare(const std::string& name, bool legendSeen = true) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
       GTEST_SKIP() << "no display (set DISPLAY, or run under xvfb-run as scripts/test does)";
     game = fs::read_symlink("/proc/self/exe").parent_path() / "tavelon";
@@ -84,6 +90,12 @@ class ScriptRunTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "shots");
+    if (legendSeen) {
+      auto opened = platform::OpenSqliteStore(StorePath().string());
+      ASSERT_TRUE(opened.store) << opened.message;
+      platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+      SaveData::SetLegendShown(true);
+    }
   }
   void TearDown() override {
     if (dir.empty()) return;
