@@ -55,11 +55,11 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   checkBanner->SetActive(false);
 
   // The reason line: one line on a dark pill just under the board.
-  reasonLine = MakePanel(s, canvas, "Reason Line", {0, -394}, {700, 50}, Color(0.1f, 0.09f, 0.08f, 0.82f), 25);
+  reasonLine = MakePanel(s, canvas, "Reason Line", {0, -408}, {712, 90}, Color::Rgb(30, 27, 25).WithAlpha(0.96f), 30);
   NoRaycast(reasonLine);
   reasonLine->AddComponent<CanvasGroup>()->blocksRaycasts = false;
-  reasonText = MakeText(s, reasonLine, "Text", "", {0, 0}, {680, 46}, 25, Paper);
-  reasonText->wrap = false;
+  reasonText = MakeText(s, reasonLine, "Text", "", {0, 0}, {684, 70}, 27, Paper);
+  reasonText->wrap = true;  // one line in English; the longer Japanese lines may take two
   reasonText->bestFit = true;
   reasonText->minFontSize = 14;
   reasonLine->SetActive(false);
@@ -124,7 +124,7 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   if (board) {
     const int samples[3] = {1, 3, 4};
     for (int k = 0; k < 3; ++k) {
-      Node* tile = MakePanel(s, card, "Overlay Tile " + std::to_string(k), {-290 + 42.0f * static_cast<float>(k), oy},
+      Node* tile = MakePanel(s, card, "Overlay Tile " + std::to_string(k), {-302 + 42.0f * static_cast<float>(k), oy},
                              {40, 80}, LightSquare, 6);
       NoRaycast(tile);
       Node* pic = s.CreateUiNode("Picture", tile);
@@ -144,7 +144,7 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   legendPanel->SetActive(false);
 
   // Brings a result panel back after "View the board".
-  resultBackButton = GuideButton(s, canvas, "Result Back Button", "result.showAgain", {0, -484}, {360, 70}, Accent,
+  resultBackButton = GuideButton(s, canvas, "Result Back Button", "result.showAgain", {0, -486}, {704, 68}, Accent,
                                  Color::White(), 30);
   resultBackButton->GetComponent<Button>()->onClick.AddListener([this] { BringResultBack(); });
   resultBackButton->SetActive(false);
@@ -176,6 +176,7 @@ void GameGuide::ShowReason(std::string_view textKey) {
 }
 
 void GameGuide::OpenLegend() {
+  legendPanel->SetAsLastSibling();  // over everything else of the screen
   legendPanel->SetActive(true);
   SaveData::SetLegendShown(true);
 }

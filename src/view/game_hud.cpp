@@ -363,6 +363,9 @@ void GameHud::Build(Scene& s) {
   lesson.Build(s, canvas);
   lesson.seeBoard = [this](Node* panel) { guide.SeeBoard(panel); };
   guide.Build(s, canvas, board);
+  // The banner, the reason line and the "?" lie under the panels and dialogs.
+  for (Node* n : {guide.checkBanner, guide.reasonLine, guide.legendButton})
+    n->SetSiblingIndex(changeResultUI.root->SiblingIndex());
 
   prevTwoDialog = MakeConfirm(
       s, canvas, "PrevTwo Dialog", "game.undoConfirm", "common.yes", "common.no",

@@ -533,7 +533,7 @@ std::shared_ptr<Sprite> MakeCheckSprite(float worldSize) {
       const float ex = std::abs(x + 0.5f - c) / c, ey = std::abs(y + 0.5f - c) / c;
       const float edge = std::max(ex, ey);
       const float r = std::hypot(ex, ey);
-      float a = 0.42f + 0.4f * std::max(0.0f, 1.0f - r);
+      float a = 0.6f + 0.35f * std::max(0.0f, 1.0f - r);
       if (edge > 0.86f) a = 0.95f;
       t->SetPixel(x, y, Color(1, 1, 1, std::min(1.0f, a)));
     }

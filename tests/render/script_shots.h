@@ -50,6 +50,18 @@ struct Shot {
     const double m = s / n;
     return std::sqrt(std::max(0.0, s2 / n - m * m));
   }
+  // Share of clearly red pixels in a box (the check square, the banner), 0..1.
+  double Redness(double x0, double y0, double x1, double y1) const {
+    long red = 0, n = 0;
+    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        const int r = px[i], g = px[i + 1], b = px[i + 2];
+        if (r > 110 && r - g > 70 && r - b > 70) ++red;
+        ++n;
+      }
+    return n ? static_cast<double>(red) / static_cast<double>(n) : 0;
+  }
   // Mean brightness of a box.
   double Brightness(double x0, double y0, double x1, double y1) const {
     double sum = 0;
