@@ -65,7 +65,7 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   reasonLine->SetActive(false);
 
   // "?" opens the legend.
-  legendButton = GuideButton(s, canvas, "Legend Button", "legend.open", {105, 598}, {72, 66}, Paper, Ink, 36);
+  legendButton = GuideButton(s, canvas, "Legend Button", "legend.open", {118, 598}, {58, 58}, Paper, Ink, 36);
   legendButton->GetComponent<Button>()->onClick.AddListener([this] { OpenLegend(); });
 
   // The legend: a card over a dimmed board; a press anywhere closes it.
