@@ -16,6 +16,7 @@ struct BeginnerResultView {
   std::string pieveMoveText, normalRuleText, specialRuleText;  // progress: "1/1", "0/1", "3/4"
   bool nextShown = false;
   std::string nextTextKey;  // "t34" once every lesson is finished; "" keeps the button's label
+  std::string reasonKey;    // why a lesson that was not passed ended; "" for a passed one
 };
 
 class BoardPresenter {
@@ -53,6 +54,10 @@ class BoardPresenter {
   // The hint's move, shown apart from the last move until the next move is played.
   virtual void ShowHint(int fromX, int fromY, int toX, int toY) {}
   virtual void HideHint() {}
+  // The king of the side to move stands in check on (x, y) (`shown`), or no king is in check.
+  virtual void ShowCheck(bool shown, int x, int y) {}
+  // The short "Check!" banner over the board.
+  virtual void ShowCheckBanner() {}
   virtual void SetDimension(bool mode2D) {}
 
   // Panels and texts. `top`: upright at the top (the promoting side is the human's), else upside
@@ -66,6 +71,8 @@ class BoardPresenter {
   // Captured pieces: `byWhite` counts Black pieces taken by White; index 0 pawn .. 4 queen.
   virtual void SetPieceCount(bool byWhite, int index, int count) {}
   virtual void SetClockText(std::string_view text) {}
+  // A touch was refused: the one-line reason under the board, as a key of the text table.
+  virtual void ShowReason(std::string_view textKey) {}
 
   // Lessons; texts come as keys of the text table. The opening banner, the button that opens the
   // rule panel (its keyed label, "" while the counter label shows instead), the counter label

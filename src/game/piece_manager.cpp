@@ -97,6 +97,7 @@ void PieceManager::Start() {
   if (screenHooks) screenHooks->InitPieceCount(*this);
   if (adHooks) adHooks->LoadResultInterstitial(*this);
   InitLog();
+  ShowCheckState(false);
   CheckDominance(true);
   presenter->ShowTurn(whiteTurn == White());
   if (resume) RestoreKeptGame();
@@ -359,5 +360,6 @@ void PieceManager::Restore(const Snapshot& s) {
   SetSelectEffect(nullptr);
   ClearMoveEffect();
   SyncMarkers();
+  ShowCheckState(false);
   CheckDominance(true);
 }

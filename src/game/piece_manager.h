@@ -219,6 +219,27 @@ class PieceManager {
   // marker wins where both lie). Selects, shows destinations, or starts the move.
   void PressBoard(Piece* piece, const MoveEffect* marker);
   void SetSelectEffect(Piece* piece);
+  // A press on an empty square of the board (no piece, no shown marker there).
+  void PressSquare(int x, int y);
+  // A press on the board while it takes no touches: on the computer's turn it says whose turn it is.
+  void PressWhileClosed();
+
+  // --- what the board explains (guidance.cpp) -----------------------------------------------------
+  // Reasons for a refused touch, as keys of the text table.
+  static constexpr const char* ReasonInCheck = "reason.inCheck";
+  static constexpr const char* ReasonPinned = "reason.pinned";
+  static constexpr const char* ReasonCantMove = "reason.cantMove";
+  static constexpr const char* ReasonOtherTurn = "reason.otherTurn";
+  static constexpr const char* ReasonNoMove = "reason.noMove";
+  static constexpr const char* ReasonKingAttacked = "reason.kingAttacked";
+  // Why `piece` of the side to move may not go to (x, y), or (x < 0) has no move at all, by the
+  // move rules. Leaves the marker grid empty: the caller shows its selection again.
+  const char* RefusalReason(Piece& piece, int x = -1, int y = -1);
+  // The king of the side to move, if it is in check; the view marks its square. `announce`: a
+  // move has just led here, so the banner says it.
+  void ShowCheckState(bool announce);
+  // The live king of one side, or null.
+  Piece* KingOf(bool white) const;
 
   // --- the turn cycle ----------------------------------------------------------------------------
   // Fills the move fields and starts the slide of the move (fromX, fromY) -> (toX, toY).

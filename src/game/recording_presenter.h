@@ -48,6 +48,12 @@ class RecordingBoardPresenter : public BoardPresenter {
     calls.push_back(fmt::format("last {} {} {} {}", fx, fy, tx, ty));
   }
   void HideLastMove() override { calls.push_back("last none"); }
+  void ShowCheck(bool shown, int x, int y) override {
+    checkShown = shown;
+    checkX = x, checkY = y;
+  }
+  void ShowCheckBanner() override { ++checkBanners; }
+  void ShowReason(std::string_view key) override { reasons.emplace_back(key); }
   void ShowPromotionPanel(bool show, bool top) override { promotionShown = show, promotionTop = top; }
   void ShowResult(int result, int nante, std::string_view key) override {
     resultShown = result, resultNante = nante, resultKey = std::string(key);
@@ -56,4 +62,8 @@ class RecordingBoardPresenter : public BoardPresenter {
   void StopSe(std::string_view name) override { calls.push_back(fmt::format("stop {}", name)); }
 
   float lastFade = -1.0f;
+  bool checkShown = false;
+  int checkX = -1, checkY = -1;
+  int checkBanners = 0;
+  std::vector<std::string> reasons;
 };

@@ -33,6 +33,9 @@ void PieceManager::SetSelectEffect(Piece* piece) {
 
 void PieceManager::PressBoard(Piece* piece, const MoveEffect* marker) {
   if (!AcceptsTouch()) return;
+  // A piece that may move and its destinations, as they were before this press.
+  Piece* before = moveOK ? hitPieceCurrent : nullptr;
+  const bool markerWasShown = marker && marker->active;
   if (!moveOK) {
     // What was shown for a piece that may not move disappears before anything else is touched.
     ClearMoveEffect();
@@ -45,13 +48,58 @@ void PieceManager::PressBoard(Piece* piece, const MoveEffect* marker) {
     PieceMoveCheck(*piece);
     hitPieceCurrent = piece;
     if (screenHooks) screenHooks->StopCamera(*this, true);
+    if (moveOK && !CheckMoveOK()) {
+      // A piece of the side to move without a legal move: say why and keep the selection.
+      const char* reason = RefusalReason(*piece);
+      if (before && before != piece) {
+        SetSelectEffect(before);
+        PieceMoveCheck(*before);
+        hitPieceCurrent = before;
+      } else {
+        SetSelectEffect(nullptr);
+        SyncMarkers();
+        hitPieceCurrent = nullptr;
+        moveOK = false;
+      }
+      if (!hypothetical) presenter->ShowReason(reason);
+    } else if (!moveOK && vsMode == VSMode::PlayerVsPlayer && !hypothetical) {
+      // Two players share the board: the other side's pieces can be looked at, not moved.
+      presenter->ShowReason(ReasonOtherTurn);
+    }
     return;
   }
   if (marker && marker->active && hitPieceCurrent && moveOK) {
     moveOK = false;
     StartPieceMove(hitPieceCurrent->x, hitPieceCurrent->y, marker->x, marker->y, marker->enpassantPlace,
                    marker->castlingPlace);
+  } else if (markerWasShown && !before && !hypothetical) {
+    // A destination of a piece that may not move now.
+    presenter->ShowReason(ReasonOtherTurn);
   }
+}
+
+void PieceManager::PressSquare(int x, int y) {
+  if (!AcceptsTouch() || x < 0 || x >= MassSize || y < 0 || y >= MassSize) return;
+  const MoveEffect& marker = moveEffectList[y][x];
+  if (marker.active && moveOK && hitPieceCurrent) {
+    PressBoard(nullptr, &marker);
+    return;
+  }
+  if (!moveOK || !hitPieceCurrent) {
+    PressBoard(nullptr, &marker);
+    return;
+  }
+  // A movable piece is selected and this is not one of its squares: the selection stays.
+  Piece* selected = hitPieceCurrent;
+  const char* reason = RefusalReason(*selected, x, y);
+  PieceMoveCheck(*selected);
+  if (!hypothetical) presenter->ShowReason(reason);
+}
+
+void PieceManager::PressWhileClosed() {
+  if (gameSet || IsLoadKifu() || settingOpen || ruleOpen || hypothetical) return;
+  if (vsMode == VSMode::EngineVsEngine || !CheckCPUTurn()) return;
+  presenter->ShowReason(ReasonOtherTurn);
 }
 
 bool PieceManager::StartPieceMove(int fromX, int fromY, int toX, int toY, bool enpassantMove, bool castlingMove) {
@@ -250,6 +298,7 @@ void PieceManager::TurnChange(PieceType pieceType, bool back, bool kifuStep) {
     // A step back is kept by PrevFromKifu, once the record is cut.
     if (!back) KeepGame();
   }
+  ShowCheckState(true);
   CheckDominance(IsLoadKifu());
 }
 

@@ -152,6 +152,7 @@ void BeginnerLesson::ScriptedEnemyMove(PieceManager& pm) {
   if (!pawn) {
     // No Black pawn can make its double step any more, so no capture can follow either.
     platform::Log("アンパッサン練習で動かす黒のポーンがありません");
+    failReason_ = "lesson.why.enpassantGone";
     pm.SetResult(TaikyokuLogData::LOSE);
     return;
   }
@@ -222,11 +223,21 @@ void BeginnerLesson::CheckBeginnerResult(PieceManager& pm, bool promotion) {
       if (pm.beginnerEnpassantCount > 1) pm.SetResult(win);
       else if (pm.nante < 8 && pm.nante % 2 == 1) return;
       else if (pm.nante < 8 && CheckCanEnpassant(pm)) return;
-      else pm.SetResult(lose);
+      else {
+        failReason_ = pm.nante >= 8 ? "lesson.why.enpassantTooLate" : "lesson.why.enpassantMissed";
+        pm.SetResult(lose);
+      }
       break;
     case BeginnerType::Castling:
-      if (pm.castling) pm.SetResult(win);
-      else if (!CheckCanCastling(pm)) pm.SetResult(lose);
+      if (pm.castling) {
+        pm.SetResult(win);
+      } else if (!CheckCanCastling(pm)) {
+        bool kingMoved = false;
+        for (const Piece* p : pm.piecePlayerList)
+          if (p->pieceType == PieceType::King && p->moveCount > 0) kingMoved = true;
+        failReason_ = kingMoved ? "lesson.why.kingMoved" : "lesson.why.rooksMoved";
+        pm.SetResult(lose);
+      }
       break;
     case BeginnerType::Stalemate:
       // A stalemate has already ended the game; anything else after White's move is a miss. The
@@ -257,7 +268,21 @@ void BeginnerLesson::OpenBeginnerResult(PieceManager& pm, int result) {
   } else if (known && result == TaikyokuLogData::WIN) {
     SaveData::SaveBeginner(lesson);
   }
-  beginnerResult.SetResult(shown, pm.isStalemate);
+  beginnerResult.SetResult(shown, pm.isStalemate, BeginnerFailReason(pm, shown, failReason_));
+}
+
+std::string BeginnerFailReason(const PieceManager& pm, int shownResult, const std::string& lessonReason) {
+  if (shownResult == TaikyokuLogData::WIN) return "";
+  if (pm.isResign) return "lesson.why.resigned";
+  if (!lessonReason.empty()) return lessonReason;
+  if (PieceManager::BeginnerType == BeginnerType::Stalemate)
+    return pm.isCheckmate ? "lesson.why.mateNotStalemate" : "lesson.why.notStalemate";
+  // Ended by the game's own draws.
+  if (pm.isStalemate) return "t103";
+  if (pm.isPowerLack) return "t104";
+  if (pm.isThreefoldRepetition) return "t105";
+  if (pm.count50 >= 50) return "t106";
+  return "";
 }
 
 // --- panels and buttons --------------------------------------------------------------------------

@@ -84,7 +84,12 @@ class BeginnerLesson final : public LessonHooks {
   void ScriptedEnemyMove(PieceManager& pm);
   void SyncEngineBoard(PieceManager& pm);
   bool counterShown_ = false;
+  // Why the lesson was just failed by its own test, a key of the text table.
+  std::string failReason_;
 };
+
+// Why a lesson or puzzle that was not passed ended, a key of the text table ("" when passed).
+std::string BeginnerFailReason(const PieceManager& pm, int shownResult, const std::string& lessonReason);
 
 // The lesson hooks of one visit of the game screen.
 std::unique_ptr<BeginnerLesson> MakeLessonHooks();

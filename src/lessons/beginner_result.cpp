@@ -13,7 +13,7 @@ std::string Progress(int finished, int of) { return fmt::format("{}/{}", finishe
 
 }  // namespace
 
-void BeginnerResult::SetResult(int result, bool stalemate) {
+void BeginnerResult::SetResult(int result, bool stalemate, std::string_view reasonKey) {
   if (result < TaikyokuLogData::WIN || result > TaikyokuLogData::DRAW) {
     platform::Log("レッスン結果の値が不正です: {}", result);
     result = TaikyokuLogData::LOSE;
@@ -22,6 +22,7 @@ void BeginnerResult::SetResult(int result, bool stalemate) {
   panel = {};
   panel.result = result;
   panel.light = result == TaikyokuLogData::WIN;
+  panel.reasonKey = std::string(reasonKey);
 
   auto done = [](BeginnerType t) { return SaveData::GetBeginner(t) ? 1 : 0; };
   panel.pieveMoveText = Progress(done(BeginnerType::PieveMove), 1);

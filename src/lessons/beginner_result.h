@@ -15,8 +15,9 @@ class BeginnerResult {
   void SetPresenter(BoardPresenter* presenter) { presenter_ = presenter; }
 
   // Shows the panel for the lesson PieceManager::BeginnerType with `result` (WIN 0, LOSE 1,
-  // DRAW 2); `stalemate`: the game ended in stalemate.
-  void SetResult(int result, bool stalemate);
+  // DRAW 2); `stalemate`: the game ended in stalemate; `reasonKey`: why a lesson that was not
+  // passed ended ("" for none).
+  void SetResult(int result, bool stalemate, std::string_view reasonKey = {});
 
   // Which pages the help screen opens on (the help screen's own HelpType values).
   enum class HelpPages : int { Koma = 0, NormalRule = 1, SpecialRule = 2 };

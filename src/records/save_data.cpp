@@ -38,6 +38,8 @@ constexpr std::string_view ChessAnimeFastKey = "SaveData.ChessAnimeFastKey";
 constexpr std::string_view WhiteKey = "SaveData.WhiteKey";
 constexpr std::string_view MarkKey = "SaveData.MarkKey";
 constexpr std::string_view DominanceKey = "SaveData.DominanceKey";
+constexpr std::string_view CoordinatesKey = "Tavelon.CoordinatesKey";
+constexpr std::string_view LegendShownKey = "Tavelon.LegendShownKey";
 constexpr std::string_view CPUKey = "SaveData.CPUKey";
 constexpr std::string_view CPULevelKey = "SaveData.CPULevelKey";
 constexpr std::string_view CPUFellowKey = "SaveData.CPUFellowKey";
@@ -104,6 +106,10 @@ bool SaveData::Mark() { return GetBool(MarkKey, true); }
 void SaveData::SetMark(bool value) { SetBool(MarkKey, value); }
 bool SaveData::Dominance() { return GetBool(DominanceKey, false); }
 void SaveData::SetDominance(bool value) { SetBool(DominanceKey, value); }
+bool SaveData::Coordinates() { return GetBool(CoordinatesKey, true); }
+void SaveData::SetCoordinates(bool value) { SetBool(CoordinatesKey, value); }
+bool SaveData::LegendShown() { return GetBool(LegendShownKey, false); }
+void SaveData::SetLegendShown(bool value) { SetBool(LegendShownKey, value); }
 bool SaveData::CPU() { return GetBool(CPUKey, true); }
 void SaveData::SetCPU(bool value) { SetBool(CPUKey, value); }
 int32_t SaveData::CPULevel() { return GetInt(CPULevelKey, 1); }

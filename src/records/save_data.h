@@ -62,6 +62,12 @@ class SaveData {
   static void SetMark(bool value);
   static bool Dominance();
   static void SetDominance(bool value);
+  // Our own: the file letters and rank numbers along the board's edges (on by default), and
+  // whether the board's legend has shown itself once.
+  static bool Coordinates();
+  static void SetCoordinates(bool value);
+  static bool LegendShown();
+  static void SetLegendShown(bool value);
   static bool CPU();
   static void SetCPU(bool value);
   static int32_t CPULevel();

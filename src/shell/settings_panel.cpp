@@ -39,6 +39,7 @@ void SettingManager::Init() {
   SetSilently(toggleSe, !SoundManager::Mute::Se());
   SetSilently(toggleMark, SaveData::Mark());
   SetSilently(toggleDominance, SaveData::Dominance());
+  SetSilently(toggleCoordinates, SaveData::Coordinates());
   SetSilently(toggleAnime, SaveData::ChessAnime());
   EnableSpeed(*this, SaveData::ChessAnime());
   const bool fast = SaveData::ChessAnimeFast();
@@ -66,6 +67,9 @@ void SettingManager::ToggleDominance(bool on) {
   SaveData::SetDominance(on);
   if (pieceManager) pieceManager->presenter->ShowDominance(pieceManager->dominanceEffectList);
 }
+
+// Our own switch: the board view follows the stored value on its next frame.
+void SettingManager::ToggleCoordinates(bool on) { SaveData::SetCoordinates(on); }
 
 void SettingManager::ToggleAnime(bool on) {
   // Switching mid-slide would leave the slide's timing half old and half new.
@@ -133,7 +137,7 @@ void SettingManager::Remap(const CopyContext& ctx) {
   activeObject = ctx.Map(activeObject);
   for (auto* list : {&gameDispList, &gameHideList})
     for (Node*& n : *list) n = ctx.Map(n);
-  for (Toggle** t : {&toggleBGM, &toggleSe, &toggleMark, &toggleDominance, &toggleAnime, &toggleAnimeSpeedFast,
+  for (Toggle** t : {&toggleBGM, &toggleSe, &toggleMark, &toggleDominance, &toggleCoordinates, &toggleAnime, &toggleAnimeSpeedFast,
                      &toggleAnimeSpeedSlow, &toggleMode2D, &toggleMode3D, &toggleJP, &toggleUS})
     *t = ctx.Map(*t);
 }
@@ -151,9 +155,9 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   Node* dialog = MakeDialog(s, holder, "Setting Window", frameSize);
   m->activeObject = dialog;
   Node* frame = dialog->Find("Frame");
-  Text* heading = MakeKeyedText(s, frame, "Heading", "settings.title", {0, 525}, {600, 70}, 44, Felt);
+  Text* heading = MakeKeyedText(s, frame, "Heading", "settings.title", {0, 545}, {600, 70}, 44, Felt);
   heading->bold = true;
-  Node* rule = MakePanel(s, frame, "Rule", {0, 478}, {620, 3}, Cream);
+  Node* rule = MakePanel(s, frame, "Rule", {0, 498}, {620, 3}, Cream);
   rule->GetComponent<Image>()->raycastTarget = false;
 
   const float width = 620;
@@ -165,40 +169,41 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   };
 
   // Sound.
-  m->toggleBGM = MakeSwitchRow(s, frame, "Toggle BGM", "settings.bgm", {0, 420}, width);
-  m->toggleSe = MakeSwitchRow(s, frame, "Toggle Se", "settings.se", {0, 328}, width);
-  MakeVolumeRow(s, frame, "Se Volume", "settings.volume", {0, 236}, width);
-  divider(186);
+  m->toggleBGM = MakeSwitchRow(s, frame, "Toggle BGM", "settings.bgm", {0, 440}, width);
+  m->toggleSe = MakeSwitchRow(s, frame, "Toggle Se", "settings.se", {0, 352}, width);
+  MakeVolumeRow(s, frame, "Se Volume", "settings.volume", {0, 264}, width);
+  divider(218);
 
   // The board.
-  MakeRowLabel(s, frame, "Board Label", "settings.board", {labelX, 136}, {labelW, 80});
+  MakeRowLabel(s, frame, "Board Label", "settings.board", {labelX, 172}, {labelW, 80});
   Node* boardGroup = s.CreateUiNode("Board Group", frame);
   boardGroup->Stretch();
   auto* boards = boardGroup->AddComponent<ToggleGroup>();
-  m->toggleMode2D = MakeChoiceChip(s, boardGroup, "Toggle 2D", "settings.mode2D", {5, 136}, chip, boards);
-  m->toggleMode3D = MakeChoiceChip(s, boardGroup, "Toggle 3D", "settings.mode3D", {215, 136}, chip, boards);
-  m->toggleMark = MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 44}, width);
-  m->toggleDominance = MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, -48}, width);
-  divider(-98);
+  m->toggleMode2D = MakeChoiceChip(s, boardGroup, "Toggle 2D", "settings.mode2D", {5, 172}, chip, boards);
+  m->toggleMode3D = MakeChoiceChip(s, boardGroup, "Toggle 3D", "settings.mode3D", {215, 172}, chip, boards);
+  m->toggleMark = MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 88}, width);
+  m->toggleDominance = MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, 4}, width);
+  m->toggleCoordinates = MakeSwitchRow(s, frame, "Toggle Coordinates", "settings.coordinates", {0, -80}, width);
+  divider(-126);
 
   // Piece animation.
-  m->toggleAnime = MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -148}, width);
-  MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -240}, {labelW, 80});
+  m->toggleAnime = MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -172}, width);
+  MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -256}, {labelW, 80});
   Node* speedGroup = s.CreateUiNode("Speed Group", frame);
   speedGroup->Stretch();
   auto* speeds = speedGroup->AddComponent<ToggleGroup>();
-  m->toggleAnimeSpeedFast = MakeChoiceChip(s, speedGroup, "Toggle Fast", "settings.animeFast", {5, -240}, chip, speeds);
-  m->toggleAnimeSpeedSlow = MakeChoiceChip(s, speedGroup, "Toggle Slow", "settings.animeSlow", {215, -240}, chip, speeds);
-  divider(-290);
+  m->toggleAnimeSpeedFast = MakeChoiceChip(s, speedGroup, "Toggle Fast", "settings.animeFast", {5, -256}, chip, speeds);
+  m->toggleAnimeSpeedSlow = MakeChoiceChip(s, speedGroup, "Toggle Slow", "settings.animeSlow", {215, -256}, chip, speeds);
+  divider(-302);
 
   // Language: each name in its own script, so either reader finds theirs.
-  Text* languageLabel = MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -340}, {labelW, 80}, 26);
+  Text* languageLabel = MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -348}, {labelW, 80}, 26);
   languageLabel->wrap = false;  // both names on one line, shrunk to fit
   Node* languageGroup = s.CreateUiNode("Language Group", frame);
   languageGroup->Stretch();
   auto* languages = languageGroup->AddComponent<ToggleGroup>();
-  m->toggleJP = MakeChoiceChip(s, languageGroup, "Toggle JP", "settings.japanese", {5, -340}, chip, languages);
-  m->toggleUS = MakeChoiceChip(s, languageGroup, "Toggle US", "settings.english", {215, -340}, chip, languages);
+  m->toggleJP = MakeChoiceChip(s, languageGroup, "Toggle JP", "settings.japanese", {5, -348}, chip, languages);
+  m->toggleUS = MakeChoiceChip(s, languageGroup, "Toggle US", "settings.english", {215, -348}, chip, languages);
 
   // The way out: a plain close on the title menu; back to the game or to the title in a game.
   auto* dialogAnim = dialog->GetComponent<DialogOpenClose>();
@@ -235,6 +240,7 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   m->toggleSe->onValueChanged.AddListener([m](bool on) { m->ToggleSound(on); });
   m->toggleMark->onValueChanged.AddListener([m](bool on) { m->ToggleMark(on); });
   m->toggleDominance->onValueChanged.AddListener([m](bool on) { m->ToggleDominance(on); });
+  m->toggleCoordinates->onValueChanged.AddListener([m](bool on) { m->ToggleCoordinates(on); });
   m->toggleAnime->onValueChanged.AddListener([m](bool on) { m->ToggleAnime(on); });
   m->toggleAnimeSpeedFast->onValueChanged.AddListener([m](bool on) { m->ToggleAnimeFast(on); });
   m->toggleMode2D->onValueChanged.AddListener([m](bool on) { m->ToggleMode2D(on); });

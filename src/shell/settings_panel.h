@@ -24,6 +24,7 @@ class SettingManager : public platform::ComponentOf<SettingManager> {
   platform::Toggle* toggleSe = nullptr;
   platform::Toggle* toggleMark = nullptr;
   platform::Toggle* toggleDominance = nullptr;
+  platform::Toggle* toggleCoordinates = nullptr;  // the board's a-h / 1-8 labels
   platform::Toggle* toggleAnime = nullptr;
   platform::Toggle* toggleAnimeSpeedFast = nullptr;
   platform::Toggle* toggleAnimeSpeedSlow = nullptr;
@@ -38,6 +39,7 @@ class SettingManager : public platform::ComponentOf<SettingManager> {
   void ToggleSound(bool on);
   void ToggleMark(bool on);
   void ToggleDominance(bool on);
+  void ToggleCoordinates(bool on);
   void ToggleAnime(bool on);
   void ToggleAnimeFast(bool on);
   void ToggleMode2D(bool on);

@@ -41,6 +41,7 @@ void BoardView::Build(Scene& s) {
   attackSprite = view_art::MakeAttackSprite(ModelSize / attackSpriteScale * 0.98f);
   ringSprite = view_art::MakeRingSprite(ModelSize * 0.96f);
   highlightSprite = view_art::MakeHighlightSprite(ModelSize);
+  checkSprite = view_art::MakeCheckSprite(ModelSize);
   dominanceSpriteList = view_art::MakeDominanceSprites(ModelSize);
 
   // Light: soft, from above White's left shoulder.
@@ -71,6 +72,7 @@ void BoardView::Build(Scene& s) {
   boardRoot->SetLocalEulerAngles({0, -90, 0});
   pieceOriginalPos = {-3.5f * ModelSize, 0, 3.5f * ModelSize};
   BuildBoards(s);
+  BuildMarks(s);
 
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
@@ -158,7 +160,8 @@ void BoardView::BuildBoards(Scene& s) {
     sq->AddComponent<MeshRenderer>()->materials = {light, dark};
     Node* frame = s.CreateNode("Frame", board2D);
     frame->SetLocalPosition({0, -0.02f, 0});
-    frame->AddComponent<MeshFilter>()->mesh = MakeBox({side + 0.16f, 0.02f, side + 0.16f});
+    // Wide enough for the coordinates along its edges.
+    frame->AddComponent<MeshFilter>()->mesh = MakeBox({side + 0.36f, 0.02f, side + 0.36f});
     auto m = Material::Make("Frame2D", Color::Rgb(92, 64, 46));
     m->unlit = true;
     frame->AddComponent<MeshRenderer>()->materials = {m};
@@ -224,6 +227,7 @@ void BoardView::SetDimension(bool mode2D) {
   for (auto& [id, n] : pieces_) ApplyDimension(n);
   if (observationCamera) SetCamera();
   cameraCount = 0;
+  PlaceCoordinates();
   if (hud) hud->RefreshDimensionLabel();
 }
 
@@ -458,6 +462,7 @@ void BoardView::SetDominance() {
 void BoardView::SyncSettings() {
   if (SaveData::Mark() != shownMark_) SetMark();
   if (SaveData::Dominance() != shownDominance_) SetDominance();
+  if (SaveData::Coordinates() != shownCoordinates_) PlaceCoordinates();
 }
 
 void BoardView::ShowLastMove(int fromX, int fromY, int toX, int toY) {
@@ -495,9 +500,13 @@ void BoardView::UpdateRay() {
   // A release always frees the camera: the game may have ended (or the computer moved) while the
   // finger was down, and the player must still be able to turn the final position.
   if (Input::GetMouseButtonUp(0)) ObservationCamera::StopCamera = false;
-  if (!pm->AcceptsTouch()) return;
   if (!Input::GetMouseButtonDown(0) || Input::PointerOverUI()) return;
   const Ray ray = mainCamera->ScreenPointToRay(Input::MousePosition());
+  if (!pm->AcceptsTouch()) {
+    // A press on the board while it is closed: the controller may say whose turn it is.
+    if (SquareUnderRay(ray)) pm->PressWhileClosed();
+    return;
+  }
   // Markers first: a shown marker on an occupied square must take the touch from the piece on it.
   // Markers of a piece that may not move are about to be cleared and can not be touched.
   if (pm->moveOK && pm->hitPieceCurrent) {
@@ -514,7 +523,28 @@ void BoardView::UpdateRay() {
       for (Piece* p : pm->pieceList)
         if (p->id == tag->id && !p->isDead) piece = p;
   }
+  if (!piece) {
+    if (auto square = SquareUnderRay(ray)) {
+      pm->PressSquare(square->x, square->y);
+      return;
+    }
+  }
   pm->PressBoard(piece, nullptr);
+}
+
+std::optional<MG::Point> BoardView::SquareUnderRay(const Ray& ray) const {
+  // The squares lie in the board root's y = 0 plane.
+  const Mat4 toLocal = glm::inverse(boardRoot->WorldMatrix());
+  const Vec3 o = Vec3(toLocal * Vec4(ray.origin, 1));
+  const Vec3 d = Vec3(toLocal * Vec4(ray.direction, 0));
+  if (std::abs(d.y) < 1e-6f) return std::nullopt;
+  const float t = -o.y / d.y;
+  if (t < 0 || t > RayLength * 4) return std::nullopt;
+  const Vec3 p = o + d * t;
+  const int y = static_cast<int>(std::floor((p.x - pieceOriginalPos.x) / ModelSize + 0.5f));
+  const int x = static_cast<int>(std::floor((pieceOriginalPos.z - p.z) / ModelSize + 0.5f));
+  if (x < 0 || x >= 8 || y < 0 || y >= 8) return std::nullopt;
+  return MG::Point(x, y);
 }
 
 Node* BoardView::PickPiece(const Ray& ray) const {

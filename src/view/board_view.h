@@ -5,10 +5,12 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/board_presenter.h"
 #include "game/game_seams.h"
+#include "game/point.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/world.h"
 #include "view/observation_camera.h"
@@ -42,6 +44,8 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   static constexpr float moveSpriteScale = 0.7f;
   static constexpr float attackSpriteScale = 0.5f;
   static constexpr platform::Color moveDominanceColor{0.8901961f, 0.3019608f, 0.3019608f, 1.0f};
+  // The square of a king in check.
+  static constexpr platform::Color checkColor{0.86f, 0.16f, 0.13f, 0.85f};
   static inline const std::vector<platform::Vec3> cameraRotList = {
       {45, 0, 0}, {45, -90, 0}, {45, 180, 0}, {45, 90, 0}, {20, 0, 0}, {20, -90, 0}, {20, 180, 0}, {20, 90, 0},
   };
@@ -63,7 +67,7 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   view_art::PieceMaterials materials;
   std::array<std::shared_ptr<platform::Mesh>, 6> chessModel;
   std::array<std::shared_ptr<platform::Sprite>, 6> chess2DSpritePlayer, chess2DSpriteEnemy;
-  std::shared_ptr<platform::Sprite> moveSprite, attackSprite, ringSprite, highlightSprite;
+  std::shared_ptr<platform::Sprite> moveSprite, attackSprite, ringSprite, highlightSprite, checkSprite;
   std::array<std::shared_ptr<platform::Sprite>, 7> dominanceSpriteList;
   std::array<std::array<platform::Node*, 8>, 8> moveEffectNodes{};       // [y][x]
   std::array<std::array<platform::Node*, 8>, 8> dominanceEffectNodes{};  // [y][x]
@@ -74,6 +78,16 @@ class BoardView : public BoardPresenter, public ScreenHooks {
 
   PieceManager* pm = nullptr;
   GameHud* hud = nullptr;
+
+  // --- the king in check and the coordinates (board_marks.cpp) ---------------------------------
+  platform::Node* checkMark = nullptr;
+  platform::Node* coordinates = nullptr;               // parent of the 16 labels
+  std::array<platform::Node*, 8> fileLabels{};         // a..h
+  std::array<platform::Node*, 8> rankLabels{};         // 1..8
+  void BuildMarks(platform::Scene& s);
+  // Lays the labels along the human's near and left edges, upright for the human, on the frame of
+  // the board shown; shown by the Coordinates setting.
+  void PlaceCoordinates();
 
   // Builds the 3D part of the screen (camera rig, light, boards, markers).
   void Build(platform::Scene& s);
@@ -92,6 +106,8 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   void UpdateRay();
   // Where the centre of square (x, y) (at height h) appears on the canvas (scripts, tests).
   platform::Vec2 SquareToCanvas(int x, int y, float h = 0.0f) const;
+  // The square of the board plane a ray meets, if any.
+  std::optional<MG::Point> SquareUnderRay(const platform::Ray& ray) const;
 
   // --- lookups for tests and the HUD ------------------------------------------------------------
   platform::Node* PieceNode(int id) const;
@@ -130,6 +146,9 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   void ShowTurn(bool humanToMove) override;
   void SetPieceCount(bool byWhite, int index, int count) override;
   void SetClockText(std::string_view text) override;
+  void ShowCheck(bool shown, int x, int y) override;
+  void ShowCheckBanner() override;
+  void ShowReason(std::string_view textKey) override;
   void PlaySe(std::string_view name, bool loop) override;
   void StopSe(std::string_view name) override;
   // Lessons (defined in lesson_view.cpp).
@@ -179,4 +198,5 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   bool mode2D_ = false;
   bool shownMark_ = true, shownDominance_ = false;
   bool settingsKnown_ = false;
+  bool shownCoordinates_ = true;
 };

@@ -356,7 +356,7 @@ void GameHud::Build(Scene& s) {
     Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -140}, {200, 76}, false, 28);
     OnClick(title, [] { ChangeScreen("Title"); });
     Node* close = HudButton(s, frame, "Close Button", "game.seeBoard", {0, -228}, {300, 60}, false, 24);
-    OnClick(close, [this] { changeResultUI.root->SetActive(false); });
+    OnClick(close, [this] { guide.SeeBoard(changeResultUI.root); });
     r.root->SetActive(false);
   }
 
@@ -364,6 +364,11 @@ void GameHud::Build(Scene& s) {
   // The stalemate stage bar reaches down over the promotion panel's heading; the panel, opened in
   // the puzzles solved by promotion, is drawn above it.
   if (lesson.stalemateStageObject) lesson.stalemateStageObject->SetSiblingIndex(promotionObject->SiblingIndex());
+  lesson.seeBoard = [this](Node* panel) { guide.SeeBoard(panel); };
+  guide.Build(s, canvas, board);
+  // The banner, the reason line and the "?" lie under the panels and dialogs.
+  for (Node* n : {guide.checkBanner, guide.reasonLine, guide.legendButton})
+    n->SetSiblingIndex(changeResultUI.root->SiblingIndex());
 
   prevTwoDialog = MakeConfirm(
       s, canvas, "PrevTwo Dialog", "game.undoConfirm", "common.yes", "common.no",
@@ -523,6 +528,8 @@ void GameHud::BackKey() {
     return;
   } else if (leaveDialog.IsOpen()) {
     leaveDialog.Stay();
+  } else if (guide.LegendOpen()) {
+    guide.CloseLegend();
   } else if (settings && settings->IsOpen()) {
     pm->SettingClose();
   } else if (pm->prevTwoDialogActive) {
@@ -539,6 +546,8 @@ void GameHud::BackKey() {
 void GameHud::Update(float dt) {
   if (!pm) return;
   if (Input::BackKeyDown()) BackKey();
+  guide.pm = pm;
+  guide.Update(dt);
   lesson.Update(dt);
   const bool thinking = pm->thinkingObjectActive;
   if (thinkingObject->ActiveSelf() != thinking) thinkingObject->SetActive(thinking);

@@ -10,6 +10,7 @@
 
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
+#include "view/game_guide.h"
 #include "view/leave_dialog.h"
 #include "view/lesson_view.h"
 
@@ -89,6 +90,7 @@ class GameHud {
   platform::Node* enemyTag3 = nullptr;
   ChangeResultUI changeResultUI;
   LessonView lesson;  // the lesson's banner, rule button and panels
+  GameGuide guide;    // check banner, refusal reasons, legend, the result brought back
   platform::Node* thinkingObject = nullptr;
   platform::Image* thinkingGauge = nullptr;
   platform::Text* thinkingText = nullptr;

@@ -197,6 +197,11 @@ void LessonView::Build(Scene& s, Node* canvas) {
   r.retryButton = LessonButton(s, card, "Retry Button", "common.retry", {-130, -300}, {240, 92}, Teal,
                                Color::White(), 32);
   r.backButton = LessonButton(s, card, "Back Button", "lesson.back", {130, -300}, {240, 92}, Paper, Ink, 30);
+  r.seeBoardButton = LessonButton(s, card, "See Board Button", "game.seeBoard", {0, -392}, {320, 60}, Paper, Ink, 24);
+  OnClick(r.seeBoardButton, [this] {
+    if (seeBoard) seeBoard(result.root);
+    else result.root->SetActive(false);
+  });
   OnClick(r.nextButton, [this] {
     if (lesson) lesson->Next();
   });
@@ -283,7 +288,8 @@ void LessonView::ShowBeginnerResult(const BeginnerResultView& panel) {
   r.lightImage->SetActive(panel.light);
   r.resultImage->color = ribbons[res];
   SetKey(r.resultTitle, titles[res]);
-  SetKey(r.message, messages[res]);
+  // A lesson that was not passed says why; the hint to try again follows the reason.
+  SetKey(r.message, panel.reasonKey.empty() ? messages[res] : panel.reasonKey);
   SetKey(r.lessonName, lesson ? lesson->ruleEffectText : std::string());
   r.pieveMoveText->text = panel.pieveMoveText;
   r.normalRuleText->text = panel.normalRuleText;

@@ -3,6 +3,7 @@
 // with the goal and the rule button, the rule panel, the puzzle stage bar of the stalemate lesson
 // and the lesson result panel. The lesson (BeginnerLesson) decides; this only draws and forwards
 // the buttons to it.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,7 @@ struct LessonResultPanel {
   platform::Text* nextText = nullptr;
   platform::Node* retryButton = nullptr;
   platform::Node* backButton = nullptr;
+  platform::Node* seeBoardButton = nullptr;  // hides the panel to look at the final position
 };
 
 class LessonView {
@@ -55,6 +57,8 @@ class LessonView {
 
   PieceManager* pm = nullptr;
   BeginnerLesson* lesson = nullptr;
+  // "View the board" on the result panel; the game screen offers the way back.
+  std::function<void(platform::Node* panel)> seeBoard;
 
   void Build(platform::Scene& s, platform::Node* canvas);
 

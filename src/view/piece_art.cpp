@@ -523,6 +523,31 @@ std::shared_ptr<Sprite> MakeHighlightSprite(float worldSize) {
   return SquareSprite(t, worldSize, "LastMove");
 }
 
+std::shared_ptr<Sprite> MakeCheckSprite(float worldSize) {
+  const int d = 96;
+  auto t = std::make_shared<Texture>(d, d);
+  const float c = d / 2.0f;
+  for (int y = 0; y < d; ++y)
+    for (int x = 0; x < d; ++x) {
+      // A square with a bright rim and a warm centre, so it reads both under a piece and beside it.
+      const float ex = std::abs(x + 0.5f - c) / c, ey = std::abs(y + 0.5f - c) / c;
+      const float edge = std::max(ex, ey);
+      const float r = std::hypot(ex, ey);
+      float a = 0.6f + 0.35f * std::max(0.0f, 1.0f - r);
+      if (edge > 0.86f) a = 0.95f;
+      t->SetPixel(x, y, Color(1, 1, 1, std::min(1.0f, a)));
+    }
+  t->Touch();
+  return SquareSprite(t, worldSize, "Check");
+}
+
+std::shared_ptr<Sprite> MakeLabelSprite(std::string_view text, float worldHeight) {
+  auto tex = CurrentTextEngine().RenderLine(text, 64, true);
+  if (!tex || tex->Height() <= 0) tex = std::make_shared<Texture>(8, 8);
+  const float ppu = static_cast<float>(tex->Height()) / worldHeight;
+  return Sprite::FromTexture(std::move(tex), "Label " + std::string(text), ppu);
+}
+
 std::array<std::shared_ptr<Sprite>, 7> MakeDominanceSprites(float worldSize) {
   const Color blue = Color::Rgb(70, 140, 235), red = Color::Rgb(230, 80, 70);
   struct State {

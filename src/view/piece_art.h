@@ -4,6 +4,7 @@
 // rings and the seven square-control tiles. Built once per game screen.
 #include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "game/chess_types.h"
@@ -42,6 +43,11 @@ std::shared_ptr<platform::Sprite> MakeMoveSprite(float worldSize);
 std::shared_ptr<platform::Sprite> MakeAttackSprite(float worldSize);
 std::shared_ptr<platform::Sprite> MakeRingSprite(float worldSize);
 std::shared_ptr<platform::Sprite> MakeHighlightSprite(float worldSize);
+// The square of a king in check: a red glow, strongest at the middle (tinted by the renderer).
+std::shared_ptr<platform::Sprite> MakeCheckSprite(float worldSize);
+// One short line of text (a file letter, a rank number) in white, `worldHeight` high; a blank
+// picture where the text engine draws nothing (headless).
+std::shared_ptr<platform::Sprite> MakeLabelSprite(std::string_view text, float worldHeight);
 // The seven square-control states: White controls once / more, Black once / more, balanced,
 // White ahead, Black ahead.
 std::array<std::shared_ptr<platform::Sprite>, 7> MakeDominanceSprites(float worldSize);

@@ -70,7 +70,7 @@ class BridgeTest : public testing::Test {
     if (!piece) return false;
     pm->PressBoard(piece, nullptr);
     const MoveEffect& marker = pm->moveEffectList[t->toY][t->toX];
-    if (!pm->moveOK || !marker.active) return false;
+    if (!pm->moveOK || pm->hitPieceCurrent != piece || !marker.active) return false;
     pm->PressBoard(nullptr, &marker);
     if (pm->stopTurn) pm->PromotionSuccess(t->promotion == PieceType::Max ? PieceType::Queen : t->promotion);
     return true;

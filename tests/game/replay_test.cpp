@@ -159,6 +159,38 @@ TEST_F(ReplayTest, AStepBackHighlightsTheMoveBeforeTheOneTakenBack) {
   }
 }
 
+TEST_F(ReplayTest, ReplayAndTakeBackMarkTheCheckedKingOfThePositionShown) {
+  for (bool anime : {false, true}) {
+    SCOPED_TRACE(anime ? "animated" : "at once");
+    PlayLive("f2f3 e7e5 g2g4 d8h4");
+    OpenReplay(anime);
+    EXPECT_FALSE(view.checkShown);
+    pm->EndFromKifu();
+    Settle();
+    EXPECT_TRUE(view.checkShown);
+    EXPECT_EQ(view.checkX, 4);
+    EXPECT_EQ(view.checkY, 0);
+    pm->PrevFromKifu();
+    Settle();
+    EXPECT_FALSE(view.checkShown);
+    pm->NextFromKifu();
+    Settle();
+    EXPECT_TRUE(view.checkShown);
+  }
+  // A take-back of two half-moves returns to a position in check: the mark comes back with it.
+  PlayLive("e2e4 e7e5 d2d4 f8b4 c2c3 a7a6");
+  pm->replayHooks = replayHooks.get();
+  EXPECT_FALSE(view.checkShown);
+  pm->OpenPrevTwoDialog();
+  pm->PrevTwoFromKifu();
+  ASSERT_TRUE(loop.StepUntil([&] { return !pm->AnimationNow(); }, 2000));
+  loop.Step();
+  ASSERT_EQ(pm->nante, 4);
+  EXPECT_TRUE(view.checkShown);
+  EXPECT_EQ(view.checkX, 4);
+  EXPECT_EQ(view.checkY, 0);
+}
+
 TEST_F(ReplayTest, ToTheEndAndToTheStartJumpWithoutAnimation) {
   PlayLive(kGames[0]);
   OpenReplay(true);

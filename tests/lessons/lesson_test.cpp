@@ -52,6 +52,7 @@ struct CastlingCase {
   const char* name;
   const char* moves;
   int result;  // -1: still running after the moves
+  const char* reason = "";  // what the result panel says of a failure
 };
 
 class CastlingLesson : public LessonTest, public testing::WithParamInterface<CastlingCase> {};
@@ -73,6 +74,7 @@ TEST_P(CastlingLesson, EndsOnCastlingOrWhenNoCastlingIsLeft) {
   }
   ASSERT_EQ(view->results.size(), 1u);
   EXPECT_EQ(LastResult().result, GetParam().result);
+  EXPECT_EQ(LastResult().reasonKey, GetParam().reason);
   EXPECT_EQ(SaveData::GetBeginner(BeginnerType::Castling), GetParam().result == WIN);
 }
 
@@ -80,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lesson, CastlingLesson,
     testing::Values(CastlingCase{"QueenSideAfterTheOtherRookMoved", "g1f3 h1g1 d2d4 c1f4 b1c3 d1d2 e1c1", WIN},
                     CastlingCase{"KingSide", "g1f3 e2e3 f1e2 e1g1", WIN},
-                    CastlingCase{"KingFirst", "e2e3 e1e2", LOSE},
-                    CastlingCase{"BothRooks", "a2a4 a1a3 h2h4 h1h3", LOSE},
+                    CastlingCase{"KingFirst", "e2e3 e1e2", LOSE, "lesson.why.kingMoved"},
+                    CastlingCase{"BothRooks", "a2a4 a1a3 h2h4 h1h3", LOSE, "lesson.why.rooksMoved"},
                     CastlingCase{"OneRookKeepsItGoing", "a2a4 a1a3 a3b3 h2h3", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -173,6 +175,7 @@ TEST_F(EnpassantLesson, FailsOnlyWhenTooFewCapturesRemain) {
   ASSERT_TRUE(Touch("f5f6"));  // only g by h is left
   ASSERT_TRUE(pm->gameSet);
   EXPECT_EQ(LastResult().result, LOSE);
+  EXPECT_EQ(LastResult().reasonKey, "lesson.why.enpassantMissed");
   EXPECT_FALSE(LastResult().nextShown);
   EXPECT_FALSE(SaveData::GetBeginner(BeginnerType::Enpassant));
 }
@@ -191,6 +194,7 @@ TEST_F(EnpassantLesson, FailsAfterTheEighthHalfMoveWithOneCapture) {
   ASSERT_TRUE(Touch("h5h6"));
   ASSERT_TRUE(pm->gameSet);
   EXPECT_EQ(LastResult().result, LOSE);
+  EXPECT_EQ(LastResult().reasonKey, "lesson.why.enpassantTooLate");
   // Black never moves again.
   loop.Step(300);
   EXPECT_EQ(pm->nante, 8);
@@ -232,6 +236,7 @@ TEST_F(LessonTest, NormalRuleLessonPassesEvenWhenLostAndNotOnResign) {
   ASSERT_TRUE(pm->isCheckmate);
   ASSERT_EQ(view->results.size(), 1u);
   EXPECT_EQ(LastResult().result, WIN);
+  EXPECT_EQ(LastResult().reasonKey, "");
   EXPECT_TRUE(SaveData::GetBeginner(BeginnerType::NormalRule));
   EXPECT_EQ(server.games, 0);
 
@@ -243,6 +248,7 @@ TEST_F(LessonTest, NormalRuleLessonPassesEvenWhenLostAndNotOnResign) {
   pm->Resign();
   ASSERT_EQ(view->results.size(), 1u);
   EXPECT_EQ(LastResult().result, LOSE);
+  EXPECT_EQ(LastResult().reasonKey, "lesson.why.resigned");
   EXPECT_FALSE(LastResult().nextShown);
   EXPECT_FALSE(SaveData::GetBeginner(BeginnerType::NormalRule));
   EXPECT_TRUE(server.tutorials.empty());
@@ -261,6 +267,7 @@ struct StalemateCase {
   int stage;
   const char* move;
   int shown;
+  const char* reason;
 };
 
 class StalemateLesson : public LessonTest, public testing::WithParamInterface<StalemateCase> {};
@@ -273,15 +280,16 @@ TEST_P(StalemateLesson, OnlyAStalemateOnTheFirstMovePasses) {
   ASSERT_EQ(view->results.size(), 1u);
   EXPECT_EQ(LastResult().result, GetParam().shown);
   EXPECT_EQ(LastResult().light, GetParam().shown == WIN);
+  EXPECT_EQ(LastResult().reasonKey, GetParam().reason);
   EXPECT_EQ(SaveData::GetBeginner(BeginnerType::Stalemate), GetParam().shown == WIN);
   EXPECT_EQ(SaveData::GetSpecialMove(SpecialMove::Stalemate, false), 0);  // lessons count nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(Lesson, StalemateLesson,
-                         testing::Values(StalemateCase{"KingToD2", 4, "c3d2", WIN},
-                                         StalemateCase{"QueenLeavesAWayOut", 4, "g3g4", LOSE},
-                                         StalemateCase{"RookToG7", 36, "g6g7", WIN},
-                                         StalemateCase{"CheckmateIsAMiss", 36, "g6h6", LOSE}),
+                         testing::Values(StalemateCase{"KingToD2", 4, "c3d2", WIN, ""},
+                                         StalemateCase{"QueenLeavesAWayOut", 4, "g3g4", LOSE, "lesson.why.notStalemate"},
+                                         StalemateCase{"RookToG7", 36, "g6g7", WIN, ""},
+                                         StalemateCase{"CheckmateIsAMiss", 36, "g6h6", LOSE, "lesson.why.mateNotStalemate"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LessonTest, CaptureToolSuspendsThePuzzleFailure) {

@@ -27,6 +27,10 @@ TEST(LessonTexts, EveryKeyHasBothLanguages) {
   const auto table = ReadTable();
   ASSERT_FALSE(table.empty()) << "text table not found";
   std::vector<std::string> keys = {"k18", "k27", "k21", "k28", "t34"};
+  // Why a lesson was not passed.
+  for (const char* why : {"resigned", "mateNotStalemate", "notStalemate", "kingMoved", "rooksMoved", "enpassantMissed",
+                          "enpassantTooLate", "enpassantGone"})
+    keys.push_back(std::string("lesson.why.") + why);
   for (BeginnerType t : {BeginnerType::PieveMove, BeginnerType::NormalRule, BeginnerType::Promotion,
                          BeginnerType::Enpassant, BeginnerType::Castling, BeginnerType::Stalemate}) {
     const BeginnerLessonText* text = FindBeginnerLessonText(t);

@@ -78,4 +78,18 @@ TEST_F(LessonScriptTest, StalematePuzzleBarAndSolvedPuzzle) {
   EXPECT_GT(result.Diff(s5, PanelMiddle[0], PanelMiddle[1], PanelMiddle[2], PanelMiddle[3]), 20.0);
 }
 
+TEST_F(LessonScriptTest, AMissedPuzzleSaysWhyAndShowsTheBoardBeforeTryingAgain) {
+  ASSERT_EQ(Run("lesson_stalemate_miss.txt"), 0);
+  Shot puzzle = Picture("miss_0_s37.png"), result = Picture("miss_1_result.png"), board = Picture("miss_2_board.png"),
+       back = Picture("miss_3_back.png");
+  if (!puzzle.ok() || !result.ok() || !board.ok() || !back.ok()) return;
+  // The card with its reason, the mated board without it, and the card again.
+  constexpr double Message[4] = {0.1, 0.32, 0.9, 0.38};
+  EXPECT_GT(result.Diff(puzzle, PanelMiddle[0], PanelMiddle[1], PanelMiddle[2], PanelMiddle[3]), 20.0);
+  EXPECT_GT(result.Diff(board, Message[0], Message[1], Message[2], Message[3]), 20.0);
+  EXPECT_LT(back.Diff(result, PanelMiddle[0], PanelMiddle[1], PanelMiddle[2], PanelMiddle[3]), 3.0);
+  // The mated king on h8 is red on the board behind the card.
+  EXPECT_GT(board.Redness(0.85, 0.255, 0.96, 0.305), 0.05);
+}
+
 }  // namespace

@@ -13,6 +13,10 @@
 
 #include <stb/stb_image.h>
 
+#include "platform/service.h"
+#include "platform/store.h"
+#include "records/save_data.h"
+
 namespace rendertest {
 
 namespace fs = std::filesystem;
@@ -46,6 +50,18 @@ struct Shot {
     const double m = s / n;
     return std::sqrt(std::max(0.0, s2 / n - m * m));
   }
+  // Share of clearly red pixels in a box (the check square, the banner), 0..1.
+  double Redness(double x0, double y0, double x1, double y1) const {
+    long red = 0, n = 0;
+    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        const int r = px[i], g = px[i + 1], b = px[i + 2];
+        if (r > 110 && r - g > 70 && r - b > 70) ++red;
+        ++n;
+      }
+    return n ? static_cast<double>(red) / static_cast<double>(n) : 0;
+  }
   // Mean brightness of a box.
   double Brightness(double x0, double y0, double x1, double y1) const {
     double sum = 0;
@@ -73,7 +89,9 @@ inline Shot Load(const fs::path& p) {
 class ScriptRunTest : public ::testing::Test {
  protected:
   // From SetUp: skips without a display or a built game, else makes the test's folders.
-  void Prepare(const std::string& name) {
+  // The board's legend shows itself before a first game; scripts that are about something else
+  // start with it seen (`legendSeen` false leaves the store as a first start finds it).
+  void Prepare(const std::string& name, bool legendSeen = true) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
       GTEST_SKIP() << "no display (set DISPLAY, or run under xvfb-run as scripts/test does)";
     game = fs::read_symlink("/proc/self/exe").parent_path() / "tavelon";
@@ -84,6 +102,12 @@ class ScriptRunTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "shots");
+    if (legendSeen) {
+      auto opened = platform::OpenSqliteStore(StorePath().string());
+      ASSERT_TRUE(opened.store) << opened.message;
+      platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+      SaveData::SetLegendShown(true);
+    }
   }
   void TearDown() override {
     if (dir.empty()) return;

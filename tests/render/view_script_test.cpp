@@ -104,6 +104,113 @@ TEST_F(ViewScriptTest, TheComputerAnswersAtLevelOne) {
   EXPECT_GT(thinking.Diff(start, 0, BoardTop, 1, BoardBottom), 0.5);
 }
 
+// Boxes (fractions of the picture, top left first) of the guide's widgets and of two squares.
+constexpr double E8[4] = {0.51, 0.255, 0.60, 0.305};
+constexpr double E1[4] = {0.51, 0.695, 0.60, 0.745};
+constexpr double BoardMiddle[4] = {0.3, 0.47, 0.7, 0.53};
+constexpr double ReasonLine[4] = {0.1, 0.80, 0.9, 0.84};
+constexpr double PanelMiddle[4] = {0.15, 0.35, 0.85, 0.65};
+constexpr double Board3D[4] = {0.05, 0.3, 0.95, 0.75};
+// The coordinates on the 2D frame: the files under the board, the ranks left of it.
+constexpr double FileBand[4] = {0.05, 0.755, 0.95, 0.773};
+constexpr double RankBand[4] = {0.008, 0.25, 0.055, 0.75};
+
+double Red(const Shot& s, const double (&b)[4]) { return s.Redness(b[0], b[1], b[2], b[3]); }
+double Diff(const Shot& a, const Shot& b, const double (&box)[4]) { return a.Diff(b, box[0], box[1], box[2], box[3]); }
+
+TEST_F(ViewScriptTest, CheckIsShownInTwoAndThreeDimensions) {
+  ASSERT_EQ(Run("game_check.txt"), 0);
+  Shot banner = Picture("check_0_banner.png"), red = Picture("check_1_red.png"),
+       inCheck = Picture("check_2_incheck.png"), d3 = Picture("check_3_3d.png");
+  if (!banner.ok() || !red.ok() || !inCheck.ok() || !d3.ok()) return;
+  // The banner over the board's middle, gone a second later; the king's square red all along.
+  EXPECT_GT(Red(banner, BoardMiddle), 0.3);
+  EXPECT_LT(Red(red, BoardMiddle), 0.01);
+  EXPECT_GT(Red(banner, E8), 0.05);
+  EXPECT_GT(Red(red, E8), 0.05);
+  EXPECT_LT(Red(red, E1), 0.01);
+  // The knight that can't help: a line appears under the board.
+  EXPECT_GT(Diff(inCheck, red, ReasonLine), 10.0);
+  // The 3D board shows a red square too.
+  EXPECT_GT(Red(d3, Board3D), 0.001);
+}
+
+TEST_F(ViewScriptTest, RefusedTouchesSayWhy) {
+  ASSERT_EQ(Run("game_reasons.txt"), 0);
+  const char* names[4] = {"reasons_0_nomove.png", "reasons_1_otherturn.png", "reasons_2_pinned.png",
+                          "reasons_3_cantmove.png"};
+  std::vector<Shot> shots;
+  for (const char* n : names) shots.push_back(Picture(n));
+  for (const Shot& s : shots)
+    if (!s.ok()) return;
+  // Every line is dark with light text where the player's tag was, and each says something else.
+  for (size_t i = 0; i < shots.size(); ++i) {
+    EXPECT_LT(shots[i].Brightness(ReasonLine[0], ReasonLine[1], ReasonLine[2], ReasonLine[3]), 90.0) << names[i];
+    for (size_t j = i + 1; j < shots.size(); ++j) EXPECT_GT(Diff(shots[i], shots[j], ReasonLine), 1.0) << names[i] << " " << names[j];
+  }
+}
+
+TEST_F(ViewScriptTest, TheMatedKingStaysRedAndTheResultComesBack) {
+  ASSERT_EQ(Run("game_mate_board.txt"), 0);
+  Shot result = Picture("mate_0_result.png"), board = Picture("mate_1_board.png"),
+       board3d = Picture("mate_2_board3d.png"), back = Picture("mate_3_back.png");
+  if (!result.ok() || !board.ok() || !board3d.ok() || !back.ok()) return;
+  EXPECT_GT(Red(result, E1), 0.02) << "under the result panel";
+  EXPECT_GT(Red(board, E1), 0.05);
+  EXPECT_GT(Red(board3d, Board3D), 0.001);
+  // The panel goes for the look at the board and comes back by the button.
+  EXPECT_GT(Diff(board, result, PanelMiddle), 20.0);
+  EXPECT_GT(Diff(back, board3d, PanelMiddle), 20.0);
+  EXPECT_LT(Diff(back, result, PanelMiddle), 3.0);
+}
+
+TEST_F(ViewScriptTest, CoordinatesForBlackAndTheirSwitch) {
+  {
+    auto opened = platform::OpenSqliteStore(StorePath().string());
+    ASSERT_TRUE(opened.store) << opened.message;
+    platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+    SaveData::SetWhite(false);
+  }
+  ASSERT_EQ(Run("game_coords_black.txt"), 0);
+  Shot black2d = Picture("coords_0_black2d.png"), black3d = Picture("coords_1_black3d.png"),
+       off = Picture("coords_3_off.png");
+  {
+    // The switch was stored; White's start position with the labels back on, for comparison.
+    auto opened = platform::OpenSqliteStore(StorePath().string());
+    ASSERT_TRUE(opened.store) << opened.message;
+    platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+    EXPECT_FALSE(SaveData::Coordinates());
+    SaveData::SetCoordinates(true);
+    SaveData::SetWhite(true);
+  }
+  ASSERT_EQ(Run("game_reasons.txt"), 0);
+  Shot white2d = Picture("reasons_0_nomove.png");
+  if (!black2d.ok() || !black3d.ok() || !off.ok() || !white2d.ok()) return;
+  EXPECT_GT(Diff(black2d, off, FileBand), 3.0);
+  EXPECT_GT(Diff(black2d, off, RankBand), 3.0);
+  EXPECT_GT(Diff(black2d, white2d, FileBand), 3.0) << "h..a for Black, a..h for White";
+  EXPECT_GT(Diff(black2d, white2d, RankBand), 3.0) << "8..1 for Black, 1..8 for White";
+  EXPECT_LT(Red(black3d, Board3D), 0.0005) << "no check, no red";
+}
+
+class LegendScriptTest : public rendertest::ScriptRunTest {
+ protected:
+  void SetUp() override { Prepare("legend", false); }
+};
+
+TEST_F(LegendScriptTest, TheLegendShowsItselfOnceAndComesBackFromTheButton) {
+  ASSERT_EQ(RunOn("Game", "game_legend.txt"), 0);
+  Shot first = Picture("legend_0_first.png"), closed = Picture("legend_1_closed.png"),
+       again = Picture("legend_2_button.png");
+  if (!first.ok() || !closed.ok() || !again.ok()) return;
+  EXPECT_GT(Diff(first, closed, PanelMiddle), 20.0);
+  EXPECT_LT(Diff(again, first, PanelMiddle), 3.0);
+  auto opened = platform::OpenSqliteStore(StorePath().string());
+  ASSERT_TRUE(opened.store) << opened.message;
+  platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+  EXPECT_TRUE(SaveData::LegendShown());
+}
+
 }  // namespace
 
 namespace {

@@ -15,7 +15,7 @@ inline bool TouchMove(PieceManager& pm, const std::string& m) {
   if (!piece) return false;
   pm.PressBoard(piece, nullptr);
   const MoveEffect& marker = pm.moveEffectList[ty][tx];
-  if (!pm.moveOK || !marker.active) return false;
+  if (!pm.moveOK || pm.hitPieceCurrent != piece || !marker.active) return false;
   pm.PressBoard(nullptr, &marker);
   if (pm.stopTurn && m.size() == 5) {
     switch (m[4]) {

@@ -221,7 +221,8 @@ TEST_F(LessonScreenTest, AFailedLessonOffersRetryAndBackButNoNext) {
   const LessonResultPanel& r = lesson().result;
   ASSERT_TRUE(r.root->ActiveInHierarchy());
   EXPECT_EQ(r.resultTitle->text, Text("lesson.failed"));
-  EXPECT_EQ(r.message->text, Text("lesson.retryHint"));
+  // It says why it was not passed.
+  EXPECT_EQ(r.message->text, Text("lesson.why.kingMoved"));
   EXPECT_FALSE(r.lightImage->ActiveSelf());
   EXPECT_FALSE(r.nextButton->ActiveSelf());
   EXPECT_EQ(r.pieveMoveText->text, "0/1");

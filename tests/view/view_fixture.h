@@ -32,6 +32,7 @@ struct Options {
   bool anime = false;
   bool mark = true;
   bool dominance = false;
+  bool legendShown = true;  // false: the legend shows itself as before a first game
 };
 
 class GameScreenTest : public ::testing::Test {
@@ -46,6 +47,7 @@ class GameScreenTest : public ::testing::Test {
     SaveData::SetChessAnimeFast(true);
     SaveData::SetMark(o.mark);
     SaveData::SetDominance(o.dominance);
+    SaveData::SetLegendShown(o.legendShown);
     PieceManager::LoadKifuNo = 0;
     PieceManager::SetBeginner(BeginnerType::None, true);
     Localization::EnsureLoaded();

@@ -183,7 +183,8 @@ class UciSession {
     const PieceManager::Snapshot before = pm.TakeSnapshot();
     pm.PressBoard(piece, nullptr);
     const MoveEffect& marker = pm.moveEffectList[m->toY][m->toX];
-    if (!pm.moveOK || !marker.active) {
+    // A piece without a legal move leaves the earlier selection in place: refused all the same.
+    if (!pm.moveOK || pm.hitPieceCurrent != piece || !marker.active) {
       pm.ClearMoveEffect();
       pm.SetSelectEffect(nullptr);
       out_ << "info string illegal move " << text << "\n";

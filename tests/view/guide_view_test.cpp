@@ -1,0 +1,146 @@
+// What the game screen explains, headless through the real view: the red square of a checked king
+// and the banner, the reason line, the coordinates along the edges (turned for Black, switched by
+// the setting), the legend that shows itself once, and the result panel brought back.
+#include "view_fixture.h"
+
+#include "shell/settings_panel.h"
+
+using namespace platform;
+using view_test::GameScreenTest;
+using view_test::Options;
+
+namespace {
+
+class GuideViewTest : public GameScreenTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  static std::string Text(std::string_view key) { return Localization::GetText(key); }
+  static Vec2 Center(Node* n) {
+    Vec2 c[4];
+    n->WorldCorners(c);
+    return (c[0] + c[2]) * 0.5f;
+  }
+  void TapOn(Node* n) {
+    ASSERT_NE(n, nullptr);
+    ASSERT_TRUE(n->ActiveInHierarchy()) << n->Name();
+    world.Tap(Center(n));
+  }
+  // Where a node of the board appears on the canvas.
+  Vec2 OnCanvas(Node* n) {
+    const Vec3 p = board().mainCamera->WorldToScreenPoint(Vec3(n->WorldMatrix()[3]));
+    return {p.x, p.y};
+  }
+  GameGuide& guide() { return hud().guide; }
+};
+
+TEST_P(GuideViewTest, TheCheckedKingsSquareIsRedAndTheBannerGoesAfterAboutASecond) {
+  Open({.mode2D = GetParam()});
+  Play("e2e4");
+  Play("f7f6");
+  EXPECT_FALSE(board().checkMark->ActiveSelf());
+  Play("d1h5");
+  ASSERT_TRUE(board().checkMark->ActiveSelf());
+  const Vec2 mark = OnCanvas(board().checkMark), e8 = board().SquareToCanvas(4, 7, 0.003f);
+  EXPECT_NEAR(mark.x, e8.x, 1.0f);
+  EXPECT_NEAR(mark.y, e8.y, 1.0f);
+  EXPECT_TRUE(guide().checkBanner->ActiveSelf());
+  EXPECT_EQ(guide().checkBanner->Find("Text")->GetComponent<platform::Text>()->text, Text("game.check"));
+  world.Step(100);  // 60 frames a second
+  EXPECT_FALSE(guide().checkBanner->ActiveSelf());
+  EXPECT_TRUE(board().checkMark->ActiveSelf()) << "the square stays red while the check lasts";
+  Play("g7g6");
+  EXPECT_FALSE(board().checkMark->ActiveSelf());
+}
+
+TEST_P(GuideViewTest, CoordinatesRunAlongTheHumansNearAndLeftEdges) {
+  for (bool white : {true, false}) {
+    SCOPED_TRACE(white ? "White" : "Black");
+    Open({.mode2D = GetParam(), .white = white});
+    ASSERT_TRUE(board().coordinates->ActiveInHierarchy());
+    const Vec2 a = OnCanvas(board().fileLabels[0]), h = OnCanvas(board().fileLabels[7]);
+    const Vec2 r1 = OnCanvas(board().rankLabels[0]), r8 = OnCanvas(board().rankLabels[7]);
+    // Files left to right and ranks bottom to top as the human sees the board.
+    EXPECT_EQ(a.x < h.x, white);
+    EXPECT_EQ(r1.y < r8.y, white);
+    // Beside the squares: the files under the human's first rank, the ranks left of the board.
+    const Vec2 nearCorner = board().SquareToCanvas(white ? 0 : 7, white ? 0 : 7);
+    EXPECT_LT(white ? a.y : h.y, nearCorner.y);
+    EXPECT_LT(white ? r1.x : r8.x, nearCorner.x);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, GuideViewTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "2D" : "3D"; });
+
+TEST_F(GuideViewTest, TheSettingSwitchesTheCoordinatesOffAndOnAtOnce) {
+  EXPECT_TRUE(SaveData::Coordinates()) << "on by default";
+  Open();
+  TapOn(hud().settingButton);
+  world.Step(20);
+  auto* settings = hud().settingPanel->GetComponent<SettingManager>();
+  ASSERT_TRUE(settings->IsOpen());
+  ASSERT_TRUE(settings->toggleCoordinates->IsOn());
+  TapOn(&settings->toggleCoordinates->GetNode());
+  world.Step(2);
+  EXPECT_FALSE(SaveData::Coordinates());
+  EXPECT_FALSE(board().coordinates->ActiveSelf());
+  TapOn(&settings->toggleCoordinates->GetNode());
+  world.Step(2);
+  EXPECT_TRUE(SaveData::Coordinates());
+  EXPECT_TRUE(board().coordinates->ActiveSelf());
+}
+
+TEST_F(GuideViewTest, ARefusedTapShowsItsReasonUnderTheBoardForAWhile) {
+  Open();
+  TapPiece(0, 0);  // the rook on a1 has nowhere to go
+  ASSERT_TRUE(guide().reasonLine->ActiveSelf());
+  EXPECT_EQ(guide().reasonText->text, Text("reason.noMove"));
+  EXPECT_EQ(pm().hitPieceCurrent, nullptr);
+  TapPiece(6, 0);
+  TapSquare(6, 3);  // the knight never reaches g4: the selection stays
+  EXPECT_EQ(guide().reasonText->text, Text("reason.cantMove"));
+  EXPECT_EQ(pm().hitPieceCurrent, At(6, 0));
+  EXPECT_TRUE(board().moveEffectNodes[2][5]->ActiveSelf());
+  world.Step(240);
+  EXPECT_FALSE(guide().reasonLine->ActiveSelf());
+}
+
+TEST_F(GuideViewTest, TheResultComesBackAfterViewingTheBoard) {
+  Open();
+  for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) Play(m);
+  ChangeResultUI& r = hud().changeResultUI;
+  ASSERT_TRUE(r.root->ActiveSelf());
+  EXPECT_TRUE(board().checkMark->ActiveSelf()) << "the mated king stays red under the panel";
+  EXPECT_FALSE(guide().resultBackButton->ActiveSelf());
+  TapOn(r.root->FindInChildren("Close Button"));
+  EXPECT_FALSE(r.root->ActiveSelf());
+  ASSERT_TRUE(guide().resultBackButton->ActiveSelf());
+  TapOn(guide().resultBackButton);
+  EXPECT_TRUE(r.root->ActiveSelf());
+  EXPECT_FALSE(guide().resultBackButton->ActiveSelf());
+  EXPECT_TRUE(r.kifuSaveButton->ActiveSelf()) << "the game can still be saved";
+}
+
+TEST_F(GuideViewTest, TheLegendShowsItselfBeforeTheFirstGameOnlyAndOpensFromTheButton) {
+  Open({.legendShown = false});
+  world.Step(2);
+  ASSERT_TRUE(guide().LegendOpen());
+  EXPECT_TRUE(SaveData::LegendShown());
+  // While it is open the board takes no touch.
+  TapPiece(4, 1);
+  EXPECT_EQ(pm().hitPieceCurrent, nullptr);
+  TapOn(guide().legendPanel->FindInChildren("Close Button"));
+  EXPECT_FALSE(guide().LegendOpen());
+  TapOn(guide().legendButton);
+  EXPECT_TRUE(guide().LegendOpen());
+  world.Key(Key::Escape);  // the back key closes it before anything else
+  EXPECT_FALSE(guide().LegendOpen());
+  EXPECT_EQ(world.scene().ScreenName(), "Game");
+
+  // The next game: not by itself any more.
+  ASSERT_TRUE(world.scene().LoadScreenNow("Game"));
+  screen = GameScreen::Current();
+  world.Step(2);
+  EXPECT_FALSE(guide().LegendOpen());
+}
+
+}  // namespace
