@@ -9,6 +9,7 @@
 #include "game/piece_manager.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "records/save_data.h"
 
 // --- opening lines -------------------------------------------------------------------------------
@@ -28,13 +29,7 @@ void TraceHolder::Read() {
 }
 
 std::string LoadOpeningLines() {
-  std::vector<std::string> dirs;
-  if (const char* d = std::getenv("TAVELON_RESOURCE_DIR"); d && *d) dirs.emplace_back(d);
-  if (const char* d = std::getenv("TAVELON_SOURCE_DIR"); d && *d) dirs.push_back(std::string(d) + "/resources");
-#ifdef TAVELON_SOURCE_DIR
-  dirs.push_back(std::string(TAVELON_SOURCE_DIR) + "/resources");
-#endif
-  for (const std::string& dir : dirs) {
+  for (const std::string& dir : platform::ResourceSearchDirs()) {
     const platform::TextFileRead file = platform::ReadTextFile(dir + "/" + cgTrace::ResourceName);
     if (file.ok()) return file.text;
     if (file.error != platform::FileError::NotFound) platform::Log("定跡ファイルが読めません: {}", file.message);

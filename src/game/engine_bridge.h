@@ -20,7 +20,7 @@ class TraceHolder {
 };
 
 // The opening lines shipped with the game ("opening_lines.txt" under resources/), looked up in
-// $TAVELON_RESOURCE_DIR, $TAVELON_SOURCE_DIR/resources and the source tree. A missing file is
+// the resource folders (platform::ResourceSearchDirs). A missing file is
 // logged and gives "": the computer then plays without its book.
 std::string LoadOpeningLines();
 

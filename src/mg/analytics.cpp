@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/scene/scene.h"
 #include "platform/store.h"
@@ -21,15 +22,12 @@ std::optional<GoogleAnalyticsSettings>& SettingsSlot() {
   return s;
 }
 
-std::string ResourceDir() {
-  if (const char* d = std::getenv("TAVELON_RESOURCE_DIR"); d && *d) return d;
-  if (const char* d = std::getenv("TAVELON_SOURCE_DIR"); d && *d) return std::string(d) + "/resources";
-  return std::string(TAVELON_SOURCE_DIR) + "/resources";
-}
-
 GoogleAnalyticsSettings LoadBuiltIn() {
-  const std::string path = ResourceDir() + "/" + GoogleAnalyticsSettings::ResourceName + ".json";
-  std::ifstream in(path, std::ios::binary);
+  const std::string name = std::string(GoogleAnalyticsSettings::ResourceName) + ".json";
+  const std::string found = platform::FindResourceFile(name);
+  // The message names the folders looked in when the file is nowhere.
+  const std::string path = found.empty() ? name + " (" + platform::ResourceSearchText() + ")" : found;
+  std::ifstream in(found, std::ios::binary);
   if (!in) {
     platform::Log("MG.GoogleAnalytics : 設定 {} が読めません。解析データは送りません。", path);
     return {};

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/paths.h"
 
 namespace MG {
 namespace {
@@ -14,15 +15,12 @@ std::optional<Url>& Slot() {
   return url;
 }
 
-std::string ResourceDir() {
-  if (const char* d = std::getenv("TAVELON_RESOURCE_DIR"); d && *d) return d;
-  if (const char* d = std::getenv("TAVELON_SOURCE_DIR"); d && *d) return std::string(d) + "/resources";
-  return std::string(TAVELON_SOURCE_DIR) + "/resources";
-}
-
 Url LoadBuiltIn() {
-  const std::string path = ResourceDir() + "/Url.json";
-  std::ifstream in(path, std::ios::binary);
+  const std::string name = "Url.json";
+  const std::string found = platform::FindResourceFile(name);
+  // The message names the folders looked in when the file is nowhere.
+  const std::string path = found.empty() ? name + " (" + platform::ResourceSearchText() + ")" : found;
+  std::ifstream in(found, std::ios::binary);
   Url url;
   if (!in) {
     platform::Log("MG.Url : 設定 {} が読めません。サーバーには何も送りません。", path);

@@ -37,6 +37,13 @@ std::filesystem::path ChooseDataDir() {
   return std::filesystem::path(home) / ".local" / "share" / "tavelon";
 }
 
+std::string ExecutableDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  return exe.parent_path().string();
+}
+
 }  // namespace
 
 std::string DataDir() {
@@ -50,5 +57,40 @@ std::string DataDir() {
 }
 
 std::string SettingsStorePath() { return (std::filesystem::path(DataDir()) / "prefs.sqlite3").string(); }
+
+std::vector<std::string> ResourceSearchDirs() {
+  std::vector<std::string> dirs;
+  const std::string exe = ExecutableDir();
+  // An installed game reads its own files first, whatever a developer's environment says.
+  if (!exe.empty()) dirs.push_back(exe + "/../share/tavelon");
+  if (std::string d = Env("TAVELON_RESOURCE_DIR"); !d.empty()) dirs.push_back(d);
+  if (!exe.empty()) {
+    dirs.push_back(exe + "/resources");
+    dirs.push_back(exe + "/../resources");
+  }
+  if (std::string d = Env("TAVELON_SOURCE_DIR"); !d.empty()) dirs.push_back(d + "/resources");
+#if defined(TAVELON_FIND_SOURCE_TREE) && defined(TAVELON_SOURCE_DIR)
+  dirs.push_back(std::string(TAVELON_SOURCE_DIR) + "/resources");
+#endif
+  return dirs;
+}
+
+std::string FindResourceFile(std::string_view fileName) {
+  for (const std::string& dir : ResourceSearchDirs()) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::path(dir) / fileName;
+    if (std::filesystem::is_regular_file(p, ec)) return p.lexically_normal().string();
+  }
+  return {};
+}
+
+std::string ResourceSearchText() {
+  std::string where;
+  for (const std::string& d : ResourceSearchDirs()) {
+    if (!where.empty()) where += ", ";
+    where += std::filesystem::path(d).lexically_normal().string();
+  }
+  return where;
+}
 
 }  // namespace platform

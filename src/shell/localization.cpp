@@ -172,8 +172,7 @@ bool Localization::EnsureLoaded() {
   t.loadTried = true;
   std::string path = FindResourceFile(std::string(LocalizationPath) + ".tsv");
   if (path.empty()) {
-    std::string where;
-    for (const auto& d : ResourceSearchDirs()) where += (where.empty() ? "" : ", ") + d;
+    const std::string where = platform::ResourceSearchText();
     platform::Log("Localization: text table {}.tsv not found (looked in {}); every text stays empty",
                   LocalizationPath, where);
     return false;

@@ -124,22 +124,29 @@ std::shared_ptr<Mesh> MakeRook() {
   return Build(parts);
 }
 
-std::shared_ptr<Mesh> MakeKnight() {
-  Profile pedestal;
-  pedestal.P(0.128f, 0.058f).P(0.11f, 0.08f).P(0.10f, 0.10f).Crease().P(0, 0.10f);
-  const std::vector<Vec2> head = {
+// The knight's head in profile, facing +X; the 3D model extrudes it and the icon fills it.
+const std::vector<Vec2>& KnightHead() {
+  static const std::vector<Vec2> head = {
       {-0.095f, 0.09f}, {0.085f, 0.09f},  {0.075f, 0.15f}, {0.045f, 0.20f},  {0.06f, 0.235f},
       {0.115f, 0.255f}, {0.14f, 0.285f},  {0.13f, 0.315f}, {0.085f, 0.33f},  {0.05f, 0.365f},
       {0.035f, 0.43f},  {0.0f, 0.39f},    {-0.04f, 0.38f}, {-0.085f, 0.33f}, {-0.11f, 0.25f},
       {-0.115f, 0.17f}, {-0.10f, 0.12f},
   };
+  return head;
+}
+constexpr Vec2 KnightEye{0.07f, 0.315f};
+
+std::shared_ptr<Mesh> MakeKnight() {
+  Profile pedestal;
+  pedestal.P(0.128f, 0.058f).P(0.11f, 0.08f).P(0.10f, 0.10f).Crease().P(0, 0.10f);
+  const std::vector<Vec2>& head = KnightHead();
   // The head looks sideways along the rank, so both players see the horse in profile.
   const Mat4 side = glm::rotate(Mat4(1), Pi / 2, Vec3(0, 1, 0));
   std::vector<Part> parts{Base(0.155f), {Lathe(pedestal)}, {Extrude(head, 0.11f), side, 0}};
   // Eyes in the trim colour.
   auto eye = Ball(0.012f);
-  parts.push_back({eye, side * At({0.07f, 0.315f, 0.056f}), 1});
-  parts.push_back({eye, side * At({0.07f, 0.315f, -0.056f}), 1});
+  parts.push_back({eye, side * At({KnightEye.x, KnightEye.y, 0.056f}), 1});
+  parts.push_back({eye, side * At({KnightEye.x, KnightEye.y, -0.056f}), 1});
   return Build(parts);
 }
 
@@ -593,6 +600,73 @@ std::shared_ptr<Texture> MakeWoodTexture(Color base, int seed) {
     }
   t->Touch();
   return t;
+}
+
+namespace {
+
+bool InsidePolygon(const std::vector<Vec2>& poly, Vec2 p) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Vec2 a = poly[i], b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+float EdgeDistance(const std::vector<Vec2>& poly, Vec2 p) {
+  float best = 1e9f;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Vec2 a = poly[j], ab = poly[i] - poly[j];
+    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-12f), 0.0f, 1.0f);
+    best = std::min(best, glm::length(p - (a + ab * t)));
+  }
+  return best;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> MakeIconPicture(int size) {
+  size = std::clamp(size, 8, 1024);
+  auto out = std::make_shared<Texture>(size, size);
+  // The knight standing on its base, in the model's own units (the base's outline seen from the side).
+  const std::vector<Vec2>& head = KnightHead();
+  const std::vector<Vec2> base = {{-0.155f, 0.0f},  {0.155f, 0.0f},  {0.155f, 0.03f}, {0.128f, 0.058f},
+                                  {0.11f, 0.08f},   {0.10f, 0.10f},  {-0.10f, 0.10f}, {-0.11f, 0.08f},
+                                  {-0.128f, 0.058f}, {-0.155f, 0.03f}};
+  const float n = static_cast<float>(size);
+  const float margin = n / 16.0f, radius = n * 0.18f;
+  // The piece fills 74 % of the height, centred; model units per pixel.
+  const float unit = 0.43f / (n * 0.74f);
+  const float line = std::max(0.0085f, unit * 1.2f);  // the outline never thinner than a pixel
+  const Color light = Color::Rgb(238, 220, 186), dark = Color::Rgb(176, 134, 100);
+  const Color body = Color::Rgb(250, 244, 230), ink = Color::Rgb(58, 44, 34);
+  constexpr int SS = 4;  // samples per pixel side, for smooth edges
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float r = 0, g = 0, b = 0, a = 0;
+      for (int sy = 0; sy < SS; ++sy)
+        for (int sx = 0; sx < SS; ++sx) {
+          const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / SS;
+          const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / SS;
+          // Rounded square of four board squares.
+          const float qx = std::max(std::abs(px - n / 2) - (n / 2 - margin - radius), 0.0f);
+          const float qy = std::max(std::abs(py - n / 2) - (n / 2 - margin - radius), 0.0f);
+          if (qx * qx + qy * qy > radius * radius) continue;
+          Color c = ((px < n / 2) == (py < n / 2)) ? light : dark;
+          const Vec2 m{(px - n / 2) * unit, (n * 0.87f - py) * unit};  // y up from the base
+          if (InsidePolygon(head, m) || InsidePolygon(base, m)) {
+            const float edge = std::min(EdgeDistance(head, m), EdgeDistance(base, m));
+            const bool eye = glm::length(m - KnightEye) < 0.016f;
+            c = (edge < line || eye) ? ink : body;
+          }
+          r += c.r, g += c.g, b += c.b, a += 1;
+        }
+      if (a <= 0) continue;
+      const float total = SS * SS;
+      out->SetPixel(x, y, Color(r / a, g / a, b / a, a / total));
+    }
+  out->Touch();
+  return out;
 }
 
 }  // namespace view_art

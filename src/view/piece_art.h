@@ -52,6 +52,10 @@ std::shared_ptr<platform::Sprite> MakeLabelSprite(std::string_view text, float w
 // White ahead, Black ahead.
 std::array<std::shared_ptr<platform::Sprite>, 7> MakeDominanceSprites(float worldSize);
 
+// The game's icon, `size` pixels square: the knight on a corner of the board, in a rounded square
+// with clear corners.
+std::shared_ptr<platform::Texture> MakeIconPicture(int size);
+
 // A wood-grain texture for the board squares (light or dark), deterministic.
 std::shared_ptr<platform::Texture> MakeWoodTexture(platform::Color base, int seed);
 

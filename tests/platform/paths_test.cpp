@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/env_guard.h"
 #include "platform/temp_dir.h"
@@ -36,6 +39,27 @@ TEST(PathsTest, DataDirChoiceAndCreation) {
   env.Set("XDG_DATA_HOME", nullptr);
   EXPECT_EQ(platform::SettingsStorePath(), home + "/.local/share/tavelon/prefs.sqlite3");
   EXPECT_TRUE(fs::is_directory(home + "/.local/share/tavelon"));
+}
+
+// The installed place beside the executable is searched first, then the environment's folder; a
+// file in a sub-folder is found and a missing one gives "".
+TEST(PathsTest, ResourceLookupOrder) {
+  TempDir dir;
+  EnvGuard env;
+  const std::string own = dir.File("res");
+  fs::create_directories(own + "/Ad");
+  { std::ofstream(own + "/Ad/Thing.json") << "{}"; }
+  env.Set("TAVELON_RESOURCE_DIR", own.c_str());
+  env.Set("TAVELON_SOURCE_DIR", nullptr);
+
+  const std::vector<std::string> dirs = platform::ResourceSearchDirs();
+  ASSERT_GE(dirs.size(), 2u);
+  const fs::path exe = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(fs::path(dirs[0]).lexically_normal(), (exe.parent_path().parent_path() / "share/tavelon").lexically_normal());
+  EXPECT_EQ(dirs[1], own);
+  EXPECT_EQ(platform::FindResourceFile("Ad/Thing.json"), fs::path(own + "/Ad/Thing.json").lexically_normal().string());
+  EXPECT_EQ(platform::FindResourceFile("Ad/Missing.json"), "");
+  EXPECT_NE(platform::ResourceSearchText().find(own), std::string::npos);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 int RunUci(std::istream& in, std::ostream& out);
 int RunRequest(int argc, char** argv);
+int RunIcon(int argc, char** argv);
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "request") == 0) return RunRequest(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "icon") == 0) return RunIcon(argc - 1, argv + 1);
   if (argc > 1 && std::strcmp(argv[1], "uci") != 0) {
     std::cerr << "usage: tavelon-cli            (UCI on standard input)\n"
-                 "       tavelon-cli request --url URL [--field KEY=VALUE ...] [--timeout SECONDS]\n";
+                 "       tavelon-cli request --url URL [--field KEY=VALUE ...] [--timeout SECONDS]\n"
+                 "       tavelon-cli icon --size N --out FILE.png\n";
     return 2;
   }
   return RunUci(std::cin, std::cout);

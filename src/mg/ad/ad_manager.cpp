@@ -8,6 +8,7 @@
 #include "mg/ad/ad_network.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/scene/scene.h"
 #include "platform/service.h"
@@ -21,15 +22,12 @@ std::optional<AdManager>& Slot() {
   return settings;
 }
 
-std::string ResourceDir() {
-  if (const char* d = std::getenv("TAVELON_RESOURCE_DIR"); d && *d) return d;
-  if (const char* d = std::getenv("TAVELON_SOURCE_DIR"); d && *d) return std::string(d) + "/resources";
-  return std::string(TAVELON_SOURCE_DIR) + "/resources";
-}
-
 AdManager LoadBuiltIn() {
-  const std::string path = ResourceDir() + "/" + AdManager::ResourceName + ".json";
-  std::ifstream in(path, std::ios::binary);
+  const std::string name = std::string(AdManager::ResourceName) + ".json";
+  const std::string found = platform::FindResourceFile(name);
+  // The message names the folders looked in when the file is nowhere.
+  const std::string path = found.empty() ? name + " (" + platform::ResourceSearchText() + ")" : found;
+  std::ifstream in(found, std::ios::binary);
   AdManager settings;
   if (!in) {
     platform::Log("MG.Ad : 設定 {} が読めません。広告設定は取りに行きません。", path);
