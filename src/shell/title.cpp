@@ -305,6 +305,7 @@ void BuildTitleScreen(Scene& s) {
   music->Play();
 
   Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Paper);
+  bg->Stretch();  // the whole canvas, whichever way it stands
   bg->GetComponent<Image>()->raycastTarget = false;
 
   // Header: green felt with a strip of board squares along its lower edge.
