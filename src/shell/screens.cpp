@@ -115,7 +115,7 @@ void RegisterScreens() {
   InstallAdModule();
   RegisterScreen(BootScreenName, BuildBoot);
   InstallTitlePanels();
-  RegisterScreen("Title", BuildTitleScreen);
+  RegisterScreen("Title", BuildTitleScreen, ScreenShape::Turns);
   RegisterPlaceholder("Game", "title.game");
   RegisterGameScreen();
   InstallRatePrompt();

@@ -195,6 +195,10 @@ bool ScriptRunner::Step() {
         shots_.emplace_back(c.text, c.line);
         continue;
       case ScriptCommand::Kind::Size:
+        if (!shots_.empty()) {
+          --next_;  // the pictures asked for first are of the window as it is
+          return true;
+        }
         if (!resize_) {
           error_ = "line " + std::to_string(c.line) + ": size: this run cannot change its window";
           finished_ = true;
