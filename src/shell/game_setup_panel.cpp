@@ -158,33 +158,44 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   Node* dialog = MakeDialog(s, canvas, "Game Setting Panel", frameSize);
   Node* frame = dialog->Find("Frame");
   auto* m = dialog->AddComponent<GameSettingManager>();
+  // Wide, two columns: who plays on the left, the variants on the right, the start under them.
+  // `L` and `R` are the columns' centres.
+  InLandscape(frame, {0, 0}, {1270, 690});
+  const float L = -318, R = 318;
 
   Text* heading = MakeKeyedText(s, frame, "Heading", "setup.title", {0, 525}, {600, 70}, 44, Felt);
   heading->bold = true;
+  InLandscape(heading, {0, 302});
   Node* rule = MakePanel(s, frame, "Rule", {0, 478}, {620, 3}, Cream);
   rule->GetComponent<Image>()->raycastTarget = false;
+  InLandscape(rule, {0, 262}, {1220, 3});
 
   const float labelX = -210, labelW = 200;
   const Vec2 chip{190, 80};
 
   // Opponent and colour: two chips each.
-  MakeRowLabel(s, frame, "Opponent Label", "setup.opponent", {labelX, 410}, {labelW, 80});
+  InLandscape(MakeRowLabel(s, frame, "Opponent Label", "setup.opponent", {labelX, 410}, {labelW, 80}), {L + labelX, 196});
   auto* opponents = frame->AddComponent<ToggleGroup>();
-  m->toggleCPU = MakeChoiceChip(s, frame, "Toggle CPU", "setup.cpu", {5, 410}, chip, opponents);
-  m->toggleHuman = MakeChoiceChip(s, frame, "Toggle Human", "setup.human", {215, 410}, chip, opponents);
+  m->toggleCPU = InLandscape(MakeChoiceChip(s, frame, "Toggle CPU", "setup.cpu", {5, 410}, chip, opponents), {L + 5, 196});
+  m->toggleHuman =
+      InLandscape(MakeChoiceChip(s, frame, "Toggle Human", "setup.human", {215, 410}, chip, opponents), {L + 215, 196});
 
   Node* colours = s.CreateUiNode("Colour Group", frame);
   colours->Stretch();
   auto* colourGroup = colours->AddComponent<ToggleGroup>();
-  MakeRowLabel(s, frame, "Colour Label", "setup.color", {labelX, 310}, {labelW, 80});
-  m->toggleWhite = MakeChoiceChip(s, colours, "Toggle White", "setup.white", {5, 310}, chip, colourGroup);
-  m->toggleBlack = MakeChoiceChip(s, colours, "Toggle Black", "setup.black", {215, 310}, chip, colourGroup);
+  InLandscape(MakeRowLabel(s, frame, "Colour Label", "setup.color", {labelX, 310}, {labelW, 80}), {L + labelX, 96});
+  m->toggleWhite =
+      InLandscape(MakeChoiceChip(s, colours, "Toggle White", "setup.white", {5, 310}, chip, colourGroup), {L + 5, 96});
+  m->toggleBlack =
+      InLandscape(MakeChoiceChip(s, colours, "Toggle Black", "setup.black", {215, 310}, chip, colourGroup), {L + 215, 96});
 
   // Strength, covered while two people play.
-  MakeRowLabel(s, frame, "Level Label", "setup.level", {labelX, 210}, {labelW, 80});
+  InLandscape(MakeRowLabel(s, frame, "Level Label", "setup.level", {labelX, 210}, {labelW, 80}), {L + labelX, -4});
   m->dropdownCPULevel = MakeChoiceList(s, frame, "Dropdown CPU Level", {110, 210}, {400, 80});
+  InLandscape(m->dropdownCPULevel, {L + 110, -4});
   {
     Node* cover = MakePanel(s, frame, "CPU Level Cover", {110, 210}, {410, 90}, Paper.WithAlpha(0.94f), 20);
+    InLandscape(cover, {L + 110, -4});
     cover->GetComponent<Image>()->raycastTarget = true;  // the list underneath cannot be opened
     Text* t = MakeKeyedText(s, cover, "Label", "setup.levelHuman", {0, 0}, {380, 80}, 26, InkSoft);
     t->bestFit = true;
@@ -193,18 +204,19 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   }
 
   // Piece odds and the extra-move handicap, each with a short word on what it does.
-  MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 124}, {620, 56});
-  m->dropdownDrop = MakeChoiceList(s, frame, "Dropdown Drop", {0, 55}, {620, 80});
-  MakeHint(s, frame, "Drop Hint", "setup.dropHelp", {0, -30}, {620, 72});
+  InLandscape(MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 124}, {620, 56}), {R, 212});
+  m->dropdownDrop = InLandscape(MakeChoiceList(s, frame, "Dropdown Drop", {0, 55}, {620, 80}), {R, 146});
+  InLandscape(MakeHint(s, frame, "Drop Hint", "setup.dropHelp", {0, -30}, {620, 72}), {R, 66});
 
-  MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -102}, {620, 56});
-  m->dropdownHandicap = MakeChoiceList(s, frame, "Dropdown Handicap", {0, -171}, {620, 80});
-  MakeHint(s, frame, "Handicap Hint", "setup.handicapHelp", {0, -256}, {620, 72});
+  InLandscape(MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -102}, {620, 56}), {R, -2});
+  m->dropdownHandicap = InLandscape(MakeChoiceList(s, frame, "Dropdown Handicap", {0, -171}, {620, 80}), {R, -68});
+  InLandscape(MakeHint(s, frame, "Handicap Hint", "setup.handicapHelp", {0, -256}, {620, 72}), {R, -148});
 
   // Developer controls: the computer against itself.
   {
     Node* debug = s.CreateUiNode("Debug Object", frame);
     debug->Place({0, -365}, {620, 88});
+    InLandscape(debug, {L, -110});
     MakeRowLabel(s, debug, "Label", "setup.cpu2Level", {-220, 0}, {180, 80}, 26);
     m->dropdownCPU2Level = MakeChoiceList(s, debug, "Dropdown CPU2 Level", {-20, 0}, {200, 76});
     Node* ai = MakeKeyedButton(s, debug, "AI Game Start", "setup.aiStart", {200, 0}, {220, 76}, ButtonKind::Secondary, 24);
@@ -213,9 +225,11 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   }
 
   Node* back = MakeKeyedButton(s, frame, "Back Button", "common.back", {-205, -495}, {210, 92}, ButtonKind::Quiet, 32, true);
+  InLandscape(back, {R - 205, -250});
   auto* d = dialog->GetComponent<DialogOpenClose>();
   back->GetComponent<Button>()->onClick.AddListener([d] { d->Close(); });
   Node* start = MakeKeyedButton(s, frame, "Game Start", "setup.start", {105, -495}, {390, 100}, ButtonKind::Primary, 40);
+  InLandscape(start, {R + 105, -250});
   start->GetComponent<Button>()->onClick.AddListener([m] { m->GameStart(); });
   if (Node* filter = dialog->Find("Back Filter")) {
     filter->AddComponent<Button>()->onClick.AddListener([d] { d->Tap(); });

@@ -267,6 +267,7 @@ void BuildHelpScreen(Scene& s) {
   auto* help = canvas->AddComponent<HelpManager>();
 
   Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Paper);
+  bg->Stretch();  // the whole canvas, whichever way it stands
   bg->GetComponent<Image>()->raycastTarget = false;
 
   // Header with the way back.

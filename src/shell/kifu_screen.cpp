@@ -510,6 +510,7 @@ struct Tabs {
 void BuildKifuScreen(Scene& s) {
   Node* canvas = s.CreateCanvas("Canvas");
   Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Paper);
+  bg->Stretch();  // the whole canvas, whichever way it stands
   bg->GetComponent<Image>()->raycastTarget = false;
   Node* bar = MakePanel(s, canvas, "Header", {0, CanvasHeight / 2 - 100}, {CanvasWidth, 200}, Felt);
   bar->GetComponent<Image>()->raycastTarget = false;

@@ -52,12 +52,14 @@ void BuildBoot(Scene& s) {
   if (BootContent()) BootContent()(s);
   Node* canvas = s.CreateCanvas("Canvas");
   Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Felt);
+  bg->Stretch();  // the whole canvas, whichever way it stands
   bg->GetComponent<Image>()->raycastTarget = false;
 }
 
 void BuildComingSoon(Scene& s, const std::string& name, const std::string& headingKey) {
   Node* canvas = s.CreateCanvas("Canvas");
   Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Paper);
+  bg->Stretch();  // the whole canvas, whichever way it stands
   bg->GetComponent<Image>()->raycastTarget = false;
   Node* bar = MakePanel(s, canvas, "Header", {0, CanvasHeight / 2 - 70}, {CanvasWidth, 140}, Felt);
   bar->GetComponent<Image>()->raycastTarget = false;
@@ -113,7 +115,7 @@ void RegisterScreens() {
   InstallAdModule();
   RegisterScreen(BootScreenName, BuildBoot);
   InstallTitlePanels();
-  RegisterScreen("Title", BuildTitleScreen);
+  RegisterScreen("Title", BuildTitleScreen, ScreenShape::Turns);
   RegisterPlaceholder("Game", "title.game");
   RegisterGameScreen();
   InstallRatePrompt();

@@ -155,63 +155,82 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   Node* dialog = MakeDialog(s, holder, "Setting Window", frameSize);
   m->activeObject = dialog;
   Node* frame = dialog->Find("Frame");
+  // Wide, the rows stand in two columns: sound and the board on the left, animation, language
+  // and the way out on the right. `L` and `R` are the columns' centres.
+  InLandscape(frame, {0, 0}, {1270, 690});
+  const float L = -318, R = 318;
   Text* heading = MakeKeyedText(s, frame, "Heading", "settings.title", {0, 545}, {600, 70}, 44, Felt);
   heading->bold = true;
+  InLandscape(heading, {0, 302});
   Node* rule = MakePanel(s, frame, "Rule", {0, 498}, {620, 3}, Cream);
   rule->GetComponent<Image>()->raycastTarget = false;
+  InLandscape(rule, {0, 262}, {1220, 3});
 
   const float width = 620;
   const float labelX = -210, labelW = 200;
   const Vec2 chip{190, 80};
-  auto divider = [&](float y) {
+  auto divider = [&](float y, Vec2 wide) {
     Node* d = MakePanel(s, frame, "Divider", {0, y}, {width, 2}, Color::Rgb(234, 227, 214));
     d->GetComponent<Image>()->raycastTarget = false;
+    InLandscape(d, wide, wide == Vec2(0, 0) ? Vec2(0, 0) : Vec2(width, 2));
   };
 
   // Sound.
-  m->toggleBGM = MakeSwitchRow(s, frame, "Toggle BGM", "settings.bgm", {0, 440}, width);
-  m->toggleSe = MakeSwitchRow(s, frame, "Toggle Se", "settings.se", {0, 352}, width);
-  MakeVolumeRow(s, frame, "Se Volume", "settings.volume", {0, 264}, width);
-  divider(218);
+  m->toggleBGM = InLandscape(MakeSwitchRow(s, frame, "Toggle BGM", "settings.bgm", {0, 440}, width), {L, 206});
+  m->toggleSe = InLandscape(MakeSwitchRow(s, frame, "Toggle Se", "settings.se", {0, 352}, width), {L, 118});
+  InLandscape(MakeVolumeRow(s, frame, "Se Volume", "settings.volume", {0, 264}, width), {L, 30});
+  divider(218, {L, -18});
 
   // The board.
-  MakeRowLabel(s, frame, "Board Label", "settings.board", {labelX, 172}, {labelW, 80});
+  InLandscape(MakeRowLabel(s, frame, "Board Label", "settings.board", {labelX, 172}, {labelW, 80}), {L + labelX, -66});
   Node* boardGroup = s.CreateUiNode("Board Group", frame);
   boardGroup->Stretch();
   auto* boards = boardGroup->AddComponent<ToggleGroup>();
   m->toggleMode2D = MakeChoiceChip(s, boardGroup, "Toggle 2D", "settings.mode2D", {5, 172}, chip, boards);
+  InLandscape(m->toggleMode2D, {L + 5, -66});
   m->toggleMode3D = MakeChoiceChip(s, boardGroup, "Toggle 3D", "settings.mode3D", {215, 172}, chip, boards);
-  m->toggleMark = MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 88}, width);
-  m->toggleDominance = MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, 4}, width);
-  m->toggleCoordinates = MakeSwitchRow(s, frame, "Toggle Coordinates", "settings.coordinates", {0, -80}, width);
-  divider(-126);
+  InLandscape(m->toggleMode3D, {L + 215, -66});
+  m->toggleMark = InLandscape(MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 88}, width), {L, -156});
+  m->toggleDominance =
+      InLandscape(MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, 4}, width), {L, -244});
+  // Wide, the coordinates switch stands in the right column, under the language.
+  m->toggleCoordinates = InLandscape(
+      MakeSwitchRow(s, frame, "Toggle Coordinates", "settings.coordinates", {0, -80}, width), {R, -82});
+  divider(-126, {0, 0});  // wide, the columns part these groups: no line (its size is 0 there)
 
   // Piece animation.
-  m->toggleAnime = MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -172}, width);
-  MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -256}, {labelW, 80});
+  m->toggleAnime = InLandscape(MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -172}, width), {R, 206});
+  InLandscape(MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -256}, {labelW, 80}), {R + labelX, 114});
   Node* speedGroup = s.CreateUiNode("Speed Group", frame);
   speedGroup->Stretch();
   auto* speeds = speedGroup->AddComponent<ToggleGroup>();
   m->toggleAnimeSpeedFast = MakeChoiceChip(s, speedGroup, "Toggle Fast", "settings.animeFast", {5, -256}, chip, speeds);
+  InLandscape(m->toggleAnimeSpeedFast, {R + 5, 114});
   m->toggleAnimeSpeedSlow = MakeChoiceChip(s, speedGroup, "Toggle Slow", "settings.animeSlow", {215, -256}, chip, speeds);
-  divider(-302);
+  InLandscape(m->toggleAnimeSpeedSlow, {R + 215, 114});
+  divider(-302, {R, 64});
 
   // Language: each name in its own script, so either reader finds theirs.
   Text* languageLabel = MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -348}, {labelW, 80}, 26);
   languageLabel->wrap = false;  // both names on one line, shrunk to fit
+  InLandscape(languageLabel, {R + labelX, 14});
   Node* languageGroup = s.CreateUiNode("Language Group", frame);
   languageGroup->Stretch();
   auto* languages = languageGroup->AddComponent<ToggleGroup>();
   m->toggleJP = MakeChoiceChip(s, languageGroup, "Toggle JP", "settings.japanese", {5, -348}, chip, languages);
+  InLandscape(m->toggleJP, {R + 5, 14});
   m->toggleUS = MakeChoiceChip(s, languageGroup, "Toggle US", "settings.english", {215, -348}, chip, languages);
+  InLandscape(m->toggleUS, {R + 215, 14});
 
   // The way out: a plain close on the title menu; back to the game or to the title in a game.
   auto* dialogAnim = dialog->GetComponent<DialogOpenClose>();
   Node* close = MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -480}, {360, 96}, ButtonKind::Primary, 36, true);
+  InLandscape(close, {R, -220});
   close->GetComponent<Button>()->onClick.AddListener([dialogAnim] { dialogAnim->Close(); });
   m->gameHideList.push_back(close);
 
   Node* toGame = MakeKeyedButton(s, frame, "Back To Game", "settings.toGame", {105, -480}, {390, 96}, ButtonKind::Primary, 34, true);
+  InLandscape(toGame, {R + 105, -220});
   toGame->GetComponent<Button>()->onClick.AddListener([m] {
     if (m->pieceManager) {
       m->pieceManager->SettingClose();
@@ -220,6 +239,7 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
     }
   });
   Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -480}, {210, 96}, ButtonKind::Quiet, 28, true);
+  InLandscape(toTitle, {R - 205, -220});
   toTitle->GetComponent<Button>()->onClick.AddListener([] { SceneChange::FadeInOut("Title"); });
   m->gameDispList.push_back(toGame);
   m->gameDispList.push_back(toTitle);

@@ -82,9 +82,13 @@ Node* MakeDialog(Scene& s, Node* canvas, std::string name, Vec2 size) {
   Node* frame = s.CreateUiNode("Frame", root);
   frame->Place({0, 0}, size);
   frame->AddComponent<CanvasGroup>();
+  // Shadow and card follow the frame's size, so a dialog can take another size when wide.
   Node* cardShadow = MakePanel(s, frame, "Shadow", {0, -8}, size, Shadow, 28);
+  cardShadow->Stretch();
+  cardShadow->Rect().anchoredPosition = {0, -8};
   cardShadow->GetComponent<Image>()->raycastTarget = false;
   Node* card = MakePanel(s, frame, "Card", {0, 0}, size, Card, 28);
+  card->Stretch();
   card->GetComponent<Image>()->raycastTarget = true;
   root->AddComponent<DialogOpenClose>();
   root->SetActive(false);

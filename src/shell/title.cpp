@@ -357,32 +357,43 @@ void BuildTitleScreen(Scene& s) {
   music->Play();
 
   Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Paper);
+  bg->Stretch();  // the whole canvas, whichever way it stands
   bg->GetComponent<Image>()->raycastTarget = false;
 
-  // Header: green felt with a strip of board squares along its lower edge.
-  const float headerH = 500;
-  Node* header = MakePanel(s, canvas, "Header", {0, CanvasHeight / 2 - headerH / 2}, {CanvasWidth, headerH}, Felt);
+  // Header: green felt with a strip of board squares along its lower edge; upright across the
+  // top, wide down the left side with the menu beside it.
+  const Vec2 headerSize{CanvasShortSide, 500}, headerWide{560, CanvasShortSide};
+  Node* header = MakePanel(s, canvas, "Header", {0, CanvasLongSide / 2 - headerSize.y / 2}, headerSize, Felt);
   header->GetComponent<Image>()->raycastTarget = false;
-  const float sq = CanvasWidth / 8;
+  InLandscape(header, {-CanvasLongSide / 2 + headerWide.x / 2, 0}, headerWide);
+  const float sq = headerSize.x / 8, sqWide = headerWide.x / 8;
   for (int i = 0; i < 8; ++i) {
     for (int row = 0; row < 2; ++row) {
       const bool dark = (i + row) % 2 == 0;
       Node* cell = MakePanel(s, header, fmt::format("Square {}{}", i, row),
-                             {-CanvasWidth / 2 + sq / 2 + i * sq, -headerH / 2 + sq / 4 + row * sq / 2},
+                             {-headerSize.x / 2 + sq / 2 + i * sq, -headerSize.y / 2 + sq / 4 + row * sq / 2},
                              {sq, sq / 2}, dark ? FeltDark : FeltLight);
       cell->GetComponent<Image>()->raycastTarget = false;
+      InLandscape(cell, {-headerWide.x / 2 + sqWide / 2 + i * sqWide, -headerWide.y / 2 + sqWide / 4 + row * sqWide / 2},
+                  {sqWide, sqWide / 2});
     }
   }
   Emblem(s, header, {0, 120});
+  InLandscape(header->Find("Emblem"), {0, 150});
   Text* name = MakeText(s, header, "Title", "Tavelon Chess", {0, -20}, {660, 90}, 68, Paper);
   name->bold = true;
   name->wrap = false;
+  name->bestFit = true;  // the side panel is narrower than the name at full size
+  name->minFontSize = 48;
+  InLandscape(name, {0, -10}, {480, 90});
   title->titleImage = header->GetComponent<Image>();
-  MakeKeyedText(s, header, "Subtitle", "title.subtitle", {0, -88}, {660, 56}, 32, Cream);
+  InLandscape(MakeKeyedText(s, header, "Subtitle", "title.subtitle", {0, -88}, {660, 56}, 32, Cream), {0, -80},
+              {520, 56});
 
   // The menu: the game first, then the lessons in the order a newcomer takes them.
   Node* menu = s.CreateUiNode("Menu", canvas);
-  menu->Place({0, -120}, {CanvasWidth, 500});
+  menu->Place({0, -120}, {CanvasShortSide, 500});
+  InLandscape(menu, {280, 80});  // the right of the wide canvas
   const Vec2 big{470, 84};
   title->gameButton = MakeKeyedButton(s, menu, "Game Button", "title.game", {0, 150}, big, ButtonKind::Primary, 38);
   title->pieveMoveButton = MakeKeyedButton(s, menu, "Piece Move Button", "title.pieceMove", {0, 50}, big, ButtonKind::Secondary);
@@ -409,7 +420,8 @@ void BuildTitleScreen(Scene& s) {
 
   // The second row: saved games, the certificate once earned, settings.
   Node* row = s.CreateUiNode("Under Buttons", canvas);
-  row->Place({0, -450}, {CanvasWidth, 100});
+  row->Place({0, -450}, {CanvasShortSide, 100});
+  InLandscape(row, {280, -240});
   const Vec2 small{170, 76};
   title->kifuButton = MakeKeyedButton(s, row, "Kifu Button", "title.kifu", {-200, 0}, small, ButtonKind::Quiet, 28);
   title->certificationButton = MakeKeyedButton(s, row, "Certification Button", "title.certification", {0, 0}, small, ButtonKind::Quiet, 28);
@@ -417,6 +429,7 @@ void BuildTitleScreen(Scene& s) {
 
   Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), {0, -608}, {400, 36}, 22, InkSoft);
   version->wrap = false;
+  InLandscape(version, {280, -330});
 
   // Panels of their own code, or a notice until that code is there.
   title->gameSetupPanel = TitleManager::BuildGameSetupPanel ? TitleManager::BuildGameSetupPanel(s, canvas)
@@ -450,7 +463,11 @@ void BuildTitleScreen(Scene& s) {
   BuildTitlePrompts(s, canvas);
   StoreDamageNotice(s, canvas);
   // The contact button belongs to the menu: the panels and dialogs cover it like the rest.
-  if (Node* contact = canvas->Find("Contact Button")) contact->SetSiblingIndex(version->GetNode().SiblingIndex() + 1);
+  if (Node* contact = canvas->Find("Contact Button")) {
+    contact->SetSiblingIndex(version->GetNode().SiblingIndex() + 1);
+    InLandscape(contact, {530, -326});
+  }
+  InLandscape(canvas->Find("Contact Form/Frame"), {0, 0}, {660, 704});
 
   // The exit dialog, last so that it covers everything.
   {

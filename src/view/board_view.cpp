@@ -26,6 +26,27 @@ constexpr float MarkerY = 0.02f;
 const Vec3 PivotHomeRotation{52, 0, 0};
 const Vec3 HolderHomePosition{0, 0, -6.4f};
 
+// Upright the view is 62 degrees tall; wide, the same scale on the canvas (the 2D board keeps its
+// squares of 80 units), so the view is as tall as 720 of the 1280 units.
+constexpr float UprightFieldOfView = 62.0f;
+float WideFieldOfView() {
+  return 2.0f * glm::degrees(std::atan(std::tan(glm::radians(UprightFieldOfView / 2)) * CanvasShortSide / CanvasLongSide));
+}
+
+// Points the 3D view must show: the frame's corners (top and bottom) and the tops of the pieces
+// standing on the corner squares.
+std::vector<Vec3> BoardHull() {
+  const float frame = 4 * view_art::ModelSize + 0.17f, squares = 3.5f * view_art::ModelSize;
+  std::vector<Vec3> out;
+  for (float sx : {-1.0f, 1.0f})
+    for (float sz : {-1.0f, 1.0f}) {
+      out.push_back({sx * frame, 0.0f, sz * frame});
+      out.push_back({sx * frame, -0.14f, sz * frame});
+      out.push_back({sx * squares, 0.55f, sz * squares});
+    }
+  return out;
+}
+
 }  // namespace
 
 // --------------------------------------------------------------------------------- building
@@ -190,9 +211,67 @@ void BoardView::InitCamera(bool white) {
   cameraFixObjectDefaultRot = cameraFixObject->LocalEulerAngles();
 }
 
+void BoardView::FrameCamera() {
+  if (!mainCamera || !cameraFixObject || !observationCamera) return;
+  const bool wide = CanvasLandscape();
+  mainCamera->fieldOfView = wide ? WideFieldOfView() : UprightFieldOfView;
+  const Vec4 area = hud ? hud->BoardArea() : Vec4(0, 0, CanvasWidth, CanvasHeight);
+  const Vec2 centre{(area.x + area.z) / 2, (area.y + area.w) / 2};
+  auto toNdc = [](Vec2 p) { return Vec2(p.x / CanvasWidth * 2 - 1, p.y / CanvasHeight * 2 - 1); };
+  if (mode2D_) {
+    // Upright the flat board stays where it always was, in the middle; wide, at the area's centre.
+    mainCamera->lensShift = wide ? toNdc(centre) : Vec2(0, 0);
+    return;
+  }
+  // 3D: from the home turn, the nearest distance at which the board fits the area, with the
+  // board's picture centred in it.
+  Node& pivot = observationCamera->GetNode();
+  Node& cam = mainCamera->GetNode();
+  const Quat turned = pivot.LocalRotation();
+  const Vec3 zoom = cam.LocalPosition();
+  pivot.SetLocalEulerAngles(observationCameraDefaultRot);
+  cam.SetLocalPosition({0, 0, 0});
+  const std::vector<Vec3> hull = BoardHull();
+  const Mat4 toWorld = boardRoot->WorldMatrix();
+  auto bounds = [&](float distance, Vec4& box) {
+    cameraFixObject->SetLocalPosition({0, 0, -distance});
+    box = {1e9f, 1e9f, -1e9f, -1e9f};
+    for (const Vec3& p : hull) {
+      const Vec3 sp = mainCamera->WorldToScreenPoint(Vec3(toWorld * Vec4(p, 1)));
+      if (sp.z <= 0) return false;
+      box = {std::min(box.x, sp.x), std::min(box.y, sp.y), std::max(box.z, sp.x), std::max(box.w, sp.y)};
+    }
+    return true;
+  };
+  Vec2 shift = toNdc(centre);
+  float distance = HolderHomePosition.z * -1;
+  for (int round = 0; round < 3; ++round) {
+    mainCamera->lensShift = shift;
+    float nearD = 2.0f, farD = 30.0f;
+    for (int i = 0; i < 40; ++i) {
+      const float mid = (nearD + farD) / 2;
+      Vec4 box;
+      const bool fits = bounds(mid, box) && box.x >= area.x && box.y >= area.y && box.z <= area.z && box.w <= area.w;
+      (fits ? farD : nearD) = mid;
+    }
+    distance = farD;
+    Vec4 box;
+    bounds(distance, box);
+    // Centre the picture (a tilted board is wider at the near edge) and fit again.
+    const Vec2 off = centre - Vec2((box.x + box.z) / 2, (box.y + box.w) / 2);
+    shift += Vec2(off.x / CanvasWidth * 2, off.y / CanvasHeight * 2);
+  }
+  mainCamera->lensShift = shift;
+  cameraFixObjectDefaultPos = {0, 0, -distance};
+  cameraFixObject->SetLocalPosition(cameraFixObjectDefaultPos);
+  pivot.SetLocalRotation(turned);
+  cam.SetLocalPosition(zoom);
+}
+
 void BoardView::SetCamera() {
   Node& pivot = observationCamera->GetNode();
   mainCamera->GetNode().SetLocalPosition({0, 0, 0});  // zoom back home too
+  FrameCamera();
   if (!mode2D_) {
     ObservationCamera::Mode2D = false;
     pivot.SetLocalPosition(observationCameraDefaultPos);

@@ -98,6 +98,10 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   void SetDimension(bool mode2D) override;
   void SetCamera();
   void ChangeCamera();
+  // Fits the camera to the canvas and the board's place on it (GameHud::BoardArea): the field of
+  // view and the lens shift by orientation and, in 3D, the home distance that shows the whole
+  // board with its frame there. The camera's turn and zoom are kept.
+  void FrameCamera();
   platform::Vec3 GetPiecePos(float x, float y, platform::Vec3 originalPos) const;
   bool Mode2DShown() const { return mode2D_; }
 

@@ -168,11 +168,15 @@ void GameHud::Build(Scene& s) {
   // Top bar: back to the title, a fresh game.
   Node* top = s.CreateUiNode("Top Bar", canvas);
   top->Place({0, 598}, {720, 84});
+  InLandscape(top, {360, 321}, {560, 70});  // landscape: the column right of the board
   Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-250, 0}, {200, 66}, false, 26);
+  InLandscape(back, {-140, 0}, {250, 62});
   OnClick(back, [this] { LeaveTo([] { ChangeScreen("Title"); }); });
   footerButtons = s.CreateUiNode("Footer Buttons", top);
   footerButtons->Place({0, 0}, {720, 84});
+  InLandscape(footerButtons, {0, 0}, {560, 70});
   Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
+  InLandscape(again, {140, 0}, {250, 62});
   OnClick(again, [this] { LeaveTo([this] { if (pm) pm->ResetButton(); }); });
   hintButton = HudButton(s, top, "Hint Button", "game.hint", {0, 0}, {170, 66}, false, 26);
   OnClick(hintButton, [this] {
@@ -181,9 +185,11 @@ void GameHud::Build(Scene& s) {
   hintButton->SetActive(false);
 
   // Name tags. The human's tag is at the bottom, the opponent's at the top.
-  auto makeTag = [&](const std::string& name, Vec2 pos, Image*& tag, Node*& mark, Text*& nameText, Text** level) {
+  auto makeTag = [&](const std::string& name, Vec2 pos, Vec2 wide, Image*& tag, Node*& mark, Text*& nameText,
+                     Text** level) {
     Node* root = s.CreateUiNode(name, canvas);
     root->Place(pos, {330, 74});
+    InLandscape(root, wide);
     mark = MakePanel(s, root, "Tag3", {0, 0}, {342, 86}, Accent, 24);
     Node* dot = MakePanel(s, mark, "Dot", {-150, 0}, {14, 14}, Color::White(), 7);
     dot->GetComponent<Image>()->raycastTarget = false;
@@ -200,9 +206,9 @@ void GameHud::Build(Scene& s) {
       (*level)->alignment = TextAnchor::MiddleRight;
     }
   };
-  makeTag("Enemy Name Tag", {-180, 505}, enemyNameTag, enemyTag3, enemyNameText, &enemyLevelText);
+  makeTag("Enemy Name Tag", {-180, 505}, {265, 246}, enemyNameTag, enemyTag3, enemyNameText, &enemyLevelText);
   Keyed(enemyNameText, "game.cpu");
-  makeTag("Player Name Tag", {-180, -408}, playerNameTag, playerTag3, playerNameText, nullptr);
+  makeTag("Player Name Tag", {-180, -408}, {265, -115}, playerNameTag, playerTag3, playerNameText, nullptr);
 
   // Capture counters beside the tags.
   auto makeCounters = [&](const std::string& name, Vec2 pos, std::array<PieceCount, 5>& list, bool ofBlack) {
@@ -231,17 +237,22 @@ void GameHud::Build(Scene& s) {
   };
   humanCounterPos = {180, -408};
   opponentCounterPos = {180, 505};
+  humanCounterPosWide = {265, -190};
+  opponentCounterPosWide = {265, 172};
   whitePieceCountObject = makeCounters("White Piece Count", humanCounterPos, whitePieceCountList, true);
   blackPieceCountObject = makeCounters("Black Piece Count", opponentCounterPos, blackPieceCountList, false);
 
   // Thinking indicator under the opponent's tag.
   thinkingObject = s.CreateUiNode("Thinking", canvas);
   thinkingObject->Place({0, 440}, {640, 36});
+  InLandscape(thinkingObject, {360, 115}, {520, 36});
   thinkingText = MakeText(s, thinkingObject, "Label", "", {-230, 0}, {180, 34}, 24, Paper);
+  InLandscape(thinkingText, {-170, 0});
   thinkingText->alignment = TextAnchor::MiddleLeft;
   Keyed(thinkingText, "game.thinking");
   Node* gaugeBack = MakePanel(s, thinkingObject, "Gauge Back", {80, 0}, {maxThinkingGaugeSize + 8, 22}, FeltLight, 11);
   gaugeBack->GetComponent<Image>()->raycastTarget = false;
+  InLandscape(gaugeBack, {90, 0});
   Node* gauge = s.CreateUiNode("Gauge", gaugeBack);
   gauge->Rect().anchorMin = gauge->Rect().anchorMax = {0, 0.5f};
   gauge->Rect().pivot = {0, 0.5f};
@@ -257,24 +268,33 @@ void GameHud::Build(Scene& s) {
   // Footer: resign and take back (live games), then the view buttons.
   Node* footer = s.CreateUiNode("Footer", canvas);
   footer->Place({0, -572}, {720, 96});
-  MakePanel(s, footer, "Background", {0, 0}, {720, 112}, Color(0, 0, 0, 0.18f))->GetComponent<Image>()->raycastTarget =
-      false;
+  // Landscape: two rows at the foot of the column, the game's own buttons over the view's.
+  InLandscape(footer, {360, -290}, {560, 136});
+  Node* footerBack = MakePanel(s, footer, "Background", {0, 0}, {720, 112}, Color(0, 0, 0, 0.18f), 0);
+  footerBack->GetComponent<Image>()->raycastTarget = false;
+  InLandscape(footerBack, {0, 0}, {560, 136});
   liveControls = s.CreateUiNode("Live Controls", footer);
   liveControls->Place({0, 0}, {720, 96});
+  InLandscape(liveControls, {0, 34}, {560, 68});
   Node* resign = HudButton(s, liveControls, "Resign Button", "game.resign", {-282, 0}, {136, 76}, false, 26);
+  InLandscape(resign, {-135, 0}, {250, 60});
   OnClick(resign, [this] { OnResign(); });
   prevTwoButton = HudButton(s, liveControls, "PrevTwo Button", "game.undo", {-141, 0}, {136, 76}, false, 26);
+  InLandscape(prevTwoButton, {135, 0}, {250, 60});
   OnClick(prevTwoButton, [this] { OnPrevTwo(); });
   dimensionButton = HudButton(s, footer, "Dimension Button", "", {0, 0}, {136, 76}, false, 28);
+  InLandscape(dimensionButton, {-180, -34}, {160, 60});
   dimensionText = dimensionButton->Find("Text")->GetComponent<Text>();
   OnClick(dimensionButton, [this] {
     if (pm) pm->ChangeDimension();
   });
   Node* cam = HudButton(s, footer, "Camera Button", "game.camera", {141, 0}, {136, 76}, false, 26);
+  InLandscape(cam, {0, -34}, {160, 60});
   OnClick(cam, [this] {
     if (pm) pm->ChangeCamera();
   });
   settingButton = HudButton(s, footer, "Setting Button", "settings.title", {282, 0}, {136, 76}, false, 26);
+  InLandscape(settingButton, {180, -34}, {160, 60});
   OnClick(settingButton, [this] {
     if (pm) pm->SettingOpen();
   });
@@ -282,18 +302,25 @@ void GameHud::Build(Scene& s) {
   // Replay controls, in place of resign and take back.
   kifuPlayObject = s.CreateUiNode("Kifu Play", canvas);
   kifuPlayObject->Place({0, -490}, {720, 70});
+  InLandscape(kifuPlayObject, {360, -256}, {560, 68});  // where resign and take back stand
   const char* replayKeys[4] = {"game.replayFirst", "game.replayPrev", "game.replayNext", "game.replayLast"};
   const float replayX[4] = {-300, -170, 170, 300};
+  const float replayXWide[4] = {-222, -117, 117, 222};
   for (int i = 0; i < 4; ++i) {
     Node* b = HudButton(s, kifuPlayObject, std::string("Replay") + std::to_string(i), replayKeys[i], {replayX[i], 0},
                         {120, 62}, i == 2, 24);
+    InLandscape(b, {replayXWide[i], 0}, {100, 60});
     OnClick(b, [this, i] {
       if (pm) Replay(*pm, i);
     });
   }
   Node* label = MakePanel(s, kifuPlayObject, "Turn Back", {0, 0}, {190, 58}, Color(0, 0, 0, 0.25f), 16);
   label->GetComponent<Image>()->raycastTarget = false;
+  InLandscape(label, {0, 0}, {124, 58});
   kifuTurnText = MakeText(s, label, "Kifu Turn Text", "", {0, 0}, {180, 54}, 30, Paper);
+  InLandscape(kifuTurnText, {0, 0}, {120, 54});
+  kifuTurnText->bestFit = true;
+  kifuTurnText->minFontSize = 18;
   kifuTurnText->bold = true;
   kifuPlayObject->SetActive(false);
 
@@ -390,6 +417,7 @@ void GameHud::Build(Scene& s) {
 
   // Debug panel (debug builds only): a thin strip under the top bar.
   debugObject = MakePanel(s, canvas, "Debug", {0, 396}, {720, 40}, Color(0.5f, 0.5f, 0.5f, 0.55f));
+  InLandscape(debugObject, {-280, 340});  // over the board's top edge
   debugObject->GetComponent<Image>()->raycastTarget = false;
   auto dbg = [&](const std::string& n, float x, float w) {
     Text* t = MakeText(s, debugObject, n, "", {x, 0}, {w, 44}, 15, Color::Black());
@@ -455,8 +483,35 @@ void GameHud::RefreshDimensionLabel() {
 void GameHud::InitPieceCount() {
   if (!pm) return;
   const bool w = pm->White();
-  whitePieceCountObject->Rect().anchoredPosition = w ? humanCounterPos : opponentCounterPos;
-  blackPieceCountObject->Rect().anchoredPosition = w ? opponentCounterPos : humanCounterPos;
+  const Vec2 human = ByOrientation(humanCounterPos, humanCounterPosWide);
+  const Vec2 opponent = ByOrientation(opponentCounterPos, opponentCounterPosWide);
+  whitePieceCountObject->Rect().anchoredPosition = w ? human : opponent;
+  blackPieceCountObject->Rect().anchoredPosition = w ? opponent : human;
+}
+
+void GameHud::OnCanvasChanged() {
+  InitPieceCount();
+  if (promotionObject->ActiveSelf()) PlacePromotionPanel();
+}
+
+void GameHud::PlacePromotionPanel() {
+  // Landscape: over the board's middle, as the column has no room for it.
+  promotionObject->Rect().anchoredPosition =
+      ByOrientation(Vec2(0, promotionTop_ ? PromotionTopY : PromotionUnderY), Vec2(-280, promotionTop_ ? 90.0f : -90.0f));
+  promotionObject->SetLocalEulerAngles({0, 0, promotionTop_ ? 0.0f : 180.0f});
+}
+
+Vec4 GameHud::BoardArea() const {
+  // Between the tags (and the thinking gauge) upright; left of the column when wide.
+  Vec2 c[4];
+  if (CanvasLandscape()) {
+    playerNameTag->GetNode().Parent()->WorldCorners(c);
+    return {8, 8, c[0].x - 12, CanvasHeight - 8};
+  }
+  playerNameTag->GetNode().Parent()->WorldCorners(c);
+  const float bottom = c[1].y + 8;
+  thinkingObject->WorldCorners(c);
+  return {8, bottom, CanvasWidth - 8, c[0].y - 8};
 }
 
 void GameHud::ShowTurn(bool humanToMove) {
@@ -482,8 +537,8 @@ void GameHud::ShowPromotionPanel(bool show, bool top) {
     const PieceType kinds[4] = {PieceType::Queen, PieceType::Rook, PieceType::Bishop, PieceType::Knight};
     for (size_t i = 0; i < 4; ++i) promotionPictures[i]->sprite = sprites[static_cast<size_t>(kinds[i])];
   }
-  promotionObject->Rect().anchoredPosition = {0, top ? PromotionTopY : PromotionUnderY};
-  promotionObject->SetLocalEulerAngles({0, 0, top ? 0.0f : 180.0f});
+  promotionTop_ = top;
+  PlacePromotionPanel();
   promotionObject->SetActive(true);
 }
 

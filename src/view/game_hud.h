@@ -120,8 +120,9 @@ class GameHud {
   platform::Text* debugWhiteText = nullptr;
   platform::Text* debugMarkText = nullptr;
   platform::Text* debugAnimeText = nullptr;
-  // Saved positions of the counter groups, swapped for a human who plays Black.
+  // Saved positions of the counter groups, swapped for a human who plays Black; upright and wide.
   platform::Vec2 humanCounterPos{0}, opponentCounterPos{0};
+  platform::Vec2 humanCounterPosWide{0}, opponentCounterPosWide{0};
 
   PieceManager* pm = nullptr;
   BoardView* board = nullptr;
@@ -140,6 +141,10 @@ class GameHud {
 
   void InitTag();
   void InitPieceCount();
+  // The canvas turned: the placed-by-code parts follow (counters, promotion panel).
+  void OnCanvasChanged();
+  // Where the board may be seen (left, bottom, right, top in canvas units): clear of the tags.
+  platform::Vec4 BoardArea() const;
   void RefreshDimensionLabel();
   void ShowTurn(bool humanToMove);
   void SetPieceCount(bool byWhite, int index, int count);
@@ -160,6 +165,8 @@ class GameHud {
   void OnPrevTwo();
 
  private:
+  void PlacePromotionPanel();
   platform::Scene* scene_ = nullptr;
   std::string clock_;
+  bool promotionTop_ = true;
 };

@@ -37,6 +37,12 @@ void GameScreen::Update() {
   hud.Update(static_cast<float>(FrameLoop::Main().DeltaTime()));
 }
 
+void GameScreen::OnCanvasChanged() {
+  if (!pieceManager) return;
+  hud.OnCanvasChanged();
+  board.FrameCamera();
+}
+
 void BuildGameScreen(Scene& s) {
   ObservationCamera::ResetFlags();
   if (!GameHud::changeScreen) GameHud::changeScreen = [](const std::string& name) { SceneChange::FadeInOut(name); };
@@ -65,4 +71,4 @@ void BuildGameScreen(Scene& s) {
   Log("対局画面を開きました");
 }
 
-void RegisterGameScreen() { RegisterScreen("Game", BuildGameScreen); }
+void RegisterGameScreen() { RegisterScreen("Game", BuildGameScreen, ScreenShape::Turns); }

@@ -30,6 +30,8 @@ class GameScreen : public platform::ComponentOf<GameScreen> {
   std::unique_ptr<PieceManager> pieceManager;
 
   void Update() override;
+  // A turn of the canvas keeps the game: the HUD's computed places and the camera follow.
+  void OnCanvasChanged() override;
 };
 
 // Registers the "Game" screen by name (the shell's screen list calls it).

@@ -66,10 +66,13 @@ void LessonView::Build(Scene& s, Node* canvas) {
   // Stalemate puzzles: previous, the stage, next; between the opponent's tag and the board.
   stalemateStageObject = s.CreateUiNode("Stalemate Stage", canvas);
   stalemateStageObject->Place({0, 392}, {720, 64});
+  InLandscape(stalemateStageObject, {360, 52}, {560, 64});  // landscape: in the column, under the gauge
   prevStageButton = LessonButton(s, stalemateStageObject, "Prev Stage Button", "lesson.stagePrev", {-230, 0},
                                  {230, 58}, Paper, Ink, 26);
+  InLandscape(prevStageButton, {-190, 0}, {176, 58});
   nextStageButton = LessonButton(s, stalemateStageObject, "Next Stage Button", "lesson.stageNext", {230, 0},
                                  {230, 58}, Paper, Ink, 26);
+  InLandscape(nextStageButton, {190, 0}, {176, 58});
   Node* pill = MakePanel(s, stalemateStageObject, "Stage", {0, 0}, {170, 64}, Teal, 20);
   NoRaycast(pill);
   Keyed(MakeText(s, pill, "Caption", "", {0, 17}, {160, 26}, 19, Paper), "lesson.stage");
@@ -86,11 +89,14 @@ void LessonView::Build(Scene& s, Node* canvas) {
   // The goal and the rule button, under the human's tag where the thumb is.
   ruleStrip = MakePanel(s, canvas, "Rule Strip", {0, -486}, {704, 68}, Color(0, 0, 0, 0.24f), 18);
   NoRaycast(ruleStrip);
+  InLandscape(ruleStrip, {360, -26}, {560, 104});  // landscape: the goal over the button
   goalText = MakeText(s, ruleStrip, "Goal", "", {-134, 0}, {420, 62}, 25, Paper);
+  InLandscape(goalText, {0, 24}, {536, 50});
   goalText->alignment = TextAnchor::MiddleLeft;
   goalText->bestFit = true;
   goalText->minFontSize = 15;
   ruleButton = LessonButton(s, ruleStrip, "Rule Button", "", {212, 0}, {272, 60}, Accent, Color::White(), 26);
+  InLandscape(ruleButton, {0, -24}, {272, 48});
   ruleButtonText = ruleButton->Find("Text")->GetComponent<Text>();
   // Room for the "?" badge on the left.
   ruleButtonText->GetNode().Rect().sizeDelta.x -= 52;
@@ -107,6 +113,7 @@ void LessonView::Build(Scene& s, Node* canvas) {
   // through it to the board.
   ruleEffect = s.CreateUiNode("Rule Effect", canvas);
   ruleEffect->Place({0, 40}, {660, 260});
+  InLandscape(ruleEffect, {-280, 0});  // over the board
   bannerGroup_ = ruleEffect->AddComponent<CanvasGroup>();
   bannerGroup_->blocksRaycasts = false;
   NoRaycast(MakePanel(s, ruleEffect, "Shadow", {0, -6}, {660, 250}, Color(0, 0, 0, 0.28f), 30));
@@ -132,19 +139,23 @@ void LessonView::Build(Scene& s, Node* canvas) {
     if (pm && lesson) lesson->RuleClose(*pm);
   });
   Node* frame = MakePanel(s, ruleObject, "Frame", {0, 20}, {640, 760}, Card, 32);
+  InLandscape(frame, {0, 0}, {900, 660});  // landscape: wider and lower
   Node* head = MakePanel(s, frame, "Head", {0, 310}, {640, 120}, Teal, 32);
+  InLandscape(head, {0, 270}, {900, 120});
   NoRaycast(head);
   Keyed(MakeText(s, head, "Caption", "", {0, 28}, {600, 36}, 24, Paper), "lesson.ruleCaption");
   ruleTitle = MakeText(s, head, "Title", "", {0, -18}, {600, 60}, 40, Color::White());
   ruleTitle->bold = true;
   ruleTitle->bestFit = true;
   ruleText = MakeText(s, frame, "Rule Text", "", {0, 20}, {570, 440}, 32, Ink);
+  InLandscape(ruleText, {0, 10}, {820, 380});
   ruleText->alignment = TextAnchor::MiddleLeft;
   ruleText->lineSpacing = 1.15f;
   ruleText->bestFit = true;
   ruleText->minFontSize = 18;
   ruleCloseButton = LessonButton(s, frame, "Close Button", "lesson.ruleClose", {0, -300}, {400, 96}, Accent,
                                  Color::White(), 36);
+  InLandscape(ruleCloseButton, {0, -262}, {400, 88});
   OnClick(ruleCloseButton, [this] {
     if (pm && lesson) lesson->RuleClose(*pm);
   });
@@ -156,14 +167,18 @@ void LessonView::Build(Scene& s, Node* canvas) {
   r.root->Stretch();
   Node* rf = MakePanel(s, r.root, "Back Filter", {0, 0}, {CanvasWidth, CanvasHeight}, Color(0, 0, 0, 0.45f));
   rf->Stretch();
+  // Landscape: the result and the message on the left, the progress and the ways on on the right.
   Node* card = MakePanel(s, r.root, "Frame", {0, 10}, {620, 880}, Card, 34);
+  InLandscape(card, {0, 0}, {1120, 620});
   r.lightImage = s.CreateUiNode("Light", card);
   r.lightImage->Place({0, 345}, {560, 190});  // the glow ends at the card's top edge
+  InLandscape(r.lightImage, {-270, 150});
   auto* glow = r.lightImage->AddComponent<Image>();
   glow->sprite = Sprite::FromTexture(Texture::Circle(128));
   glow->color = Accent.WithAlpha(0.3f);
   glow->raycastTarget = false;
   Node* badge2 = MakePanel(s, card, "Result Image", {0, 350}, {500, 116}, Accent, 28);
+  InLandscape(badge2, {-270, 150});
   r.resultImage = badge2->GetComponent<Image>();
   r.resultImage->raycastTarget = false;
   r.resultTitle = MakeText(s, badge2, "Title", "", {0, 0}, {480, 100}, 56, Color::White());
@@ -171,11 +186,14 @@ void LessonView::Build(Scene& s, Node* canvas) {
   r.resultTitle->bestFit = true;
   Keyed(r.resultTitle, "lesson.clear");
   r.lessonName = MakeText(s, card, "Lesson Name", "", {0, 254}, {560, 50}, 30, InkSoft);
+  InLandscape(r.lessonName, {-270, 40}, {500, 50});
   r.lessonName->bestFit = true;
   r.message = MakeText(s, card, "Message", "", {0, 180}, {560, 96}, 30, Ink);
+  InLandscape(r.message, {-270, -60}, {500, 130});
   r.message->bestFit = true;
   r.message->minFontSize = 18;
   Node* progress = MakePanel(s, card, "Progress", {0, 10}, {540, 220}, Sand, 22);
+  InLandscape(progress, {280, 150});
   NoRaycast(progress);
   Keyed(MakeText(s, progress, "Heading", "", {0, 80}, {500, 44}, 26, InkSoft), "lesson.progress")->bold = true;
   auto row = [&](const std::string& name, const char* key, float y) {
@@ -192,12 +210,16 @@ void LessonView::Build(Scene& s, Node* canvas) {
   r.normalRuleText = row("Normal Rule Text", "lesson.progressNormalRule", -26);
   r.specialRuleText = row("Special Rule Text", "lesson.progressSpecialRule", -78);
   r.nextButton = LessonButton(s, card, "Next Button", "", {0, -170}, {500, 100}, Accent, Color::White(), 36);
+  InLandscape(r.nextButton, {280, -60}, {500, 96});
   r.nextText = r.nextButton->Find("Text")->GetComponent<Text>();
   Keyed(r.nextText, "lesson.next");
   r.retryButton = LessonButton(s, card, "Retry Button", "common.retry", {-130, -300}, {240, 92}, Teal,
                                Color::White(), 32);
+  InLandscape(r.retryButton, {150, -200}, {240, 88});
   r.backButton = LessonButton(s, card, "Back Button", "lesson.back", {130, -300}, {240, 92}, Paper, Ink, 30);
+  InLandscape(r.backButton, {410, -200}, {240, 88});
   r.seeBoardButton = LessonButton(s, card, "See Board Button", "game.seeBoard", {0, -392}, {320, 60}, Paper, Ink, 24);
+  InLandscape(r.seeBoardButton, {280, -282}, {320, 56});
   OnClick(r.seeBoardButton, [this] {
     if (seeBoard) seeBoard(result.root);
     else result.root->SetActive(false);

@@ -313,3 +313,80 @@ TEST(SceneWorld, LatheMeshIsClosedAroundItsAxis) {
   auto two = Combine({{m, Mat4(1.0f)}, {MakeBox({0.4f, 0.1f, 0.4f}), Mat4(1.0f)}});
   EXPECT_EQ(two->SubMeshCount(), 2);
 }
+
+namespace {
+
+// A layout computed from other widgets' places, as a menu laid out by progress is.
+struct FollowsCanvas : ComponentOf<FollowsCanvas> {
+  int turns = 0;
+  float seenX = 0;
+  Node* watched = nullptr;
+  void OnCanvasChanged() override {
+    ++turns;
+    seenX = watched->Rect().anchoredPosition.x;
+  }
+};
+
+}  // namespace
+
+TEST(SceneLayout, ScreensThatTurnTakeTheirPlacesOfTheCanvasOrientationAndKeepTheirState) {
+  ScopedHeadlessScene world;
+  ClearScreens();
+  Scene& s = world.scene();
+  FollowsCanvas* f = nullptr;
+  RegisterScreen("Turning", [&](Scene& sc) {
+    Node* canvas = sc.CreateCanvas("Canvas");
+    Node* board = sc.CreateUiNode("Board", canvas);
+    board->Place({0, 40}, {720, 720});
+    InLandscape(board, {-280, 0}, {720, 720});
+    Node* side = sc.CreateUiNode("Side", canvas);
+    side->Place({0, -500}, {700, 120});
+    InLandscape(side, {360, -100});
+    side->SetActive(false);  // hidden widgets turn too
+    sc.CreateUiNode("Still", canvas)->Place({10, 10}, {50, 50});
+    f = canvas->AddComponent<FollowsCanvas>();
+    f->watched = board;
+  }, ScreenShape::Turns);
+  RegisterScreen("Upright", [](Scene& sc) { sc.CreateCanvas("Canvas"); });
+
+  EXPECT_FALSE(CanvasLandscape());
+  EXPECT_EQ(Vec2(CanvasWidth, CanvasHeight), Vec2(720, 1280));
+  ASSERT_TRUE(s.LoadScreenNow("Turning"));
+  Node* board = s.Find("Canvas/Board");
+  Node* side = s.Find("Canvas/Side");
+  EXPECT_EQ(board->Rect().anchoredPosition, Vec2(0, 40));
+
+  // A tall window keeps the canvas; a wide one turns it and the scene.
+  EXPECT_FALSE(SetCanvasForWindow(450, 800));
+  EXPECT_FALSE(SetCanvasForWindow(0, 0));  // minimised: nothing changes
+  ASSERT_TRUE(SetCanvasForWindow(800, 450));
+  EXPECT_EQ(Vec2(CanvasWidth, CanvasHeight), Vec2(1280, 720));
+  s.Relayout();
+  EXPECT_EQ(board->Rect().anchoredPosition, Vec2(-280, 0));
+  EXPECT_EQ(side->Rect().anchoredPosition, Vec2(360, -100));
+  EXPECT_EQ(side->Rect().sizeDelta, Vec2(700, 120));  // the same size unless given
+  EXPECT_FALSE(side->ActiveSelf());
+  EXPECT_EQ(s.Find("Canvas/Still")->Rect().anchoredPosition, Vec2(10, 10));
+  // Computed layouts run after the places are set.
+  EXPECT_EQ(f->turns, 1);
+  EXPECT_EQ(f->seenX, -280);
+  // A root rect covers the turned canvas.
+  Vec2 c[4];
+  s.Find("Canvas")->WorldCorners(c);
+  EXPECT_EQ(c[2], Vec2(1280, 720));
+
+  // A screen that stands upright only keeps the upright canvas in the wide window...
+  ASSERT_TRUE(s.LoadScreenNow("Upright"));
+  EXPECT_FALSE(CanvasLandscape());
+  EXPECT_FALSE(SetCanvasForWindow(1920, 1080));
+  // ...and one that turns is built wide at once, with the same list of widgets.
+  ASSERT_TRUE(s.LoadScreenNow("Turning"));
+  EXPECT_TRUE(CanvasLandscape());
+  board = s.Find("Canvas/Board");
+  EXPECT_EQ(board->Rect().anchoredPosition, Vec2(-280, 0));
+  ASSERT_TRUE(SetCanvasForWindow(1080, 1920));
+  s.Relayout();
+  EXPECT_EQ(board->Rect().anchoredPosition, Vec2(0, 40));
+  EXPECT_EQ(f->seenX, 0);
+  ClearScreens();
+}

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,9 @@ TEST(Script, BadLinesAreNamedByNumber) {
       {"text hello", "line 1: text needs a quoted argument"},
       {"text \"open", "line 1: text is missing its closing quote"},
       {"quit now", "line 1: quit takes 0 arguments"},
+      {"size 1280", "line 1: size takes 2 arguments"},
+      {"size 10 720", "line 1: size needs a width and a height in pixels, 64 to 8192"},
+      {"size 1280 wide", "line 1: size needs a width and a height in pixels, 64 to 8192"},
   };
   for (const Case& c : cases) {
     auto r = ParseScript(c.source);
@@ -131,4 +135,17 @@ TEST(Script, DrivesTheSceneFrameByFrameAndTakesShotsAfterDrawing) {
   }
   EXPECT_TRUE(failing.Failed());
   EXPECT_EQ(failing.Error(), "line 2: shot /nowhere/x.png: No such file or directory");
+
+  // A size line goes to the window's owner, in its own frame; without one it fails the script.
+  std::vector<std::pair<int, int>> sizes;
+  ScriptRunner resizing(ParseScript("wait 1\nsize 1280 720\nsize 450 800\n").commands);
+  resizing.OnResize([&](int w, int h) { sizes.emplace_back(w, h); });
+  int steps = 0;
+  while (resizing.Step()) ++steps;
+  EXPECT_EQ(steps, 3);
+  EXPECT_THAT(sizes, ::testing::ElementsAre(std::make_pair(1280, 720), std::make_pair(450, 800)));
+  EXPECT_FALSE(resizing.Failed());
+  ScriptRunner noWindow(ParseScript("size 800 450\n").commands);
+  EXPECT_FALSE(noWindow.Step());
+  EXPECT_EQ(noWindow.Error(), "line 1: size: this run cannot change its window");
 }

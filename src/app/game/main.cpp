@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
 
   Stats st;
   platform::ScriptRunner runner(std::move(commands));
+  runner.OnResize([&](int w, int h) { app.Resize(w, h); });
   const bool scripted = !scriptPath.empty();
   const double fixedDt = 1.0 / 60.0;
   auto last = SteadyClock::now();

@@ -86,6 +86,8 @@ class Component {
   virtual void OnDestroy() {}
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual void Remap(const CopyContext&) {}
+  // The canvas turned between portrait and landscape (see Scene::Relayout); shown or hidden.
+  virtual void OnCanvasChanged() {}
 
  private:
   friend class Node;
@@ -105,7 +107,7 @@ class ComponentOf : public Component {
 };
 
 // Where a UI node sits inside its parent's rect (the canvas for a UI node at the root).
-// Canvas units, y up, origin at the bottom left of the 720x1280 canvas.
+// Canvas units, y up, origin at the bottom left of the canvas (720x1280, or 1280x720 in landscape).
 struct RectTransform {
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};

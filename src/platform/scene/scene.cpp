@@ -14,7 +14,10 @@ namespace {
 struct ScreenEntry {
   std::string name;
   ScreenBuilder builder;
+  ScreenShape shape = ScreenShape::Upright;
 };
+
+bool windowWide = false;  // the window's own shape, whatever the screen does with it
 
 std::vector<ScreenEntry>& Screens() {
   static std::vector<ScreenEntry> screens;
@@ -28,13 +31,20 @@ std::map<std::string, TemplateBuilder, std::less<>>& Templates() {
 
 }  // namespace
 
-void RegisterScreen(std::string name, ScreenBuilder builder) {
+void RegisterScreen(std::string name, ScreenBuilder builder, ScreenShape shape) {
   for (auto& s : Screens())
     if (s.name == name) {
       s.builder = std::move(builder);  // a later registration replaces the layout, keeps the position
+      s.shape = shape;
       return;
     }
-  Screens().push_back({std::move(name), std::move(builder)});
+  Screens().push_back({std::move(name), std::move(builder), shape});
+}
+
+ScreenShape ScreenShapeOf(std::string_view name) {
+  for (const auto& s : Screens())
+    if (s.name == name) return s.shape;
+  return ScreenShape::Upright;
 }
 
 int ScreenCount() { return static_cast<int>(Screens().size()); }
@@ -253,11 +263,14 @@ void Scene::BuildScreen(const std::string& name) {
     if (auto owned = TakeOut(n)) FreeNode(std::move(owned));
   events_->ForgetDestroyed();
   screenName_ = name;
+  // The new screen is built for the canvas it will be shown on; what persists follows it.
+  const bool turned = SetCanvasLandscape(windowWide && ScreenShapeOf(name) == ScreenShape::Turns);
   const int idx = ScreenIndex(name);
   if (idx >= 0) {
     ScreenBuilder builder = Screens()[static_cast<size_t>(idx)].builder;  // may re-register
     if (builder) builder(*this);
   }
+  if (turned) Relayout();
   if (onScreenLoaded) onScreenLoaded(name);
 }
 
@@ -331,12 +344,76 @@ void Scene::Update() {
   inUpdate_ = false;
 }
 
+namespace {
+
+void CollectAll(Node* n, std::vector<Node*>& out) {
+  if (n->IsDestroyed()) return;
+  out.push_back(n);
+  for (Node* ch : n->Children()) CollectAll(ch, out);
+}
+
+}  // namespace
+
+bool SetCanvasLandscape(bool landscape) {
+  if (landscape == CanvasLandscape()) return false;
+  canvas_size::width = landscape ? CanvasLongSide : CanvasShortSide;
+  canvas_size::height = landscape ? CanvasShortSide : CanvasLongSide;
+  return true;
+}
+
+bool SetCanvasForWindow(int w, int h) {
+  if (w <= 0 || h <= 0) return false;  // a minimised window keeps its layout
+  windowWide = w > h;
+  return SetCanvasLandscape(windowWide && ScreenShapeOf(Scene::Main().ScreenName()) == ScreenShape::Turns);
+}
+
+void Oriented::Apply() const {
+  GetNode().Rect() = CanvasLandscape() ? landscape : portrait;
+}
+
+Node* InLandscape(Node* n, const RectTransform& landscape) {
+  if (!n || !n->IsRect()) return n;
+  auto* o = n->GetOrAddComponent<Oriented>();
+  // Built in landscape, the builder's Place already wrote the portrait place.
+  o->portrait = n->Rect();
+  o->landscape = landscape;
+  o->Apply();
+  return n;
+}
+
+Node* InLandscape(Node* n, Vec2 pos, Vec2 size) {
+  if (!n) return n;
+  RectTransform r;
+  r.pivot = n->Rect().pivot;
+  r.sizeDelta = size;
+  r.anchoredPosition = pos;
+  return InLandscape(n, r);
+}
+
+Node* InLandscape(Node* n, Vec2 pos) { return n ? InLandscape(n, pos, n->Rect().sizeDelta) : n; }
+
+void Scene::Relayout() {
+  std::vector<Node*> all;
+  for (auto& r : roots_) CollectAll(r.get(), all);
+  // Places first, then the computed layouts that start from them.
+  for (Node* n : all)
+    if (auto* o = n->GetComponent<Oriented>()) o->Apply();
+  std::vector<Component*> comps;
+  for (Node* n : all)
+    for (auto& c : n->Components())
+      if (!dynamic_cast<Oriented*>(c.get())) comps.push_back(c.get());
+  for (Component* c : comps)
+    if (!c->GetNode().IsDestroyed()) c->OnCanvasChanged();
+}
+
 void Scene::Reset() {
   for (auto& r : roots_) {
     if (!r->destroyed_) Node::Destroy(r.get());
   }
   pendingScreen_.reset();
   SafePoint();
+  windowWide = false;  // every test starts upright
+  SetCanvasLandscape(false);
   events_ = std::make_unique<EventSystem>(*this);
   screenName_.clear();
   onScreenLoaded = nullptr;

@@ -26,15 +26,35 @@ namespace platform {
 
 class EventSystem;
 
-// UI canvas size in canvas units; the window letterboxes it.
-inline constexpr float CanvasWidth = 720.0f;
-inline constexpr float CanvasHeight = 1280.0f;
+// The UI canvas, in canvas units: 720 on its short side, 720 x 1280 while the window stands
+// upright and 1280 x 720 while it is wider than tall; the window letterboxes it. The size follows
+// the window (SetCanvasForWindow); read it here, at the moment of use.
+namespace canvas_size {
+inline float width = 720.0f;
+inline float height = 1280.0f;
+}  // namespace canvas_size
+inline constexpr float CanvasShortSide = 720.0f;
+inline constexpr float CanvasLongSide = 1280.0f;
+inline const float& CanvasWidth = canvas_size::width;
+inline const float& CanvasHeight = canvas_size::height;
+inline bool CanvasLandscape() { return canvas_size::width > canvas_size::height; }
+// Follows a window of w x h pixels: the canvas turns to landscape when the window is wider than
+// tall and the shown screen lays itself out both ways (ScreenShape::Turns); other screens keep the
+// upright canvas, letterboxed. True when the orientation changed: the caller then has the scene
+// re-lay itself out (Scene::Relayout). A screen change picks the orientation for the new screen.
+bool SetCanvasForWindow(int w, int h);
+// Sets the orientation directly (tests, start-up before a window exists).
+bool SetCanvasLandscape(bool landscape);
 
 using ScreenBuilder = std::function<void(Scene&)>;
 using TemplateBuilder = std::function<Node*(Scene&, Node* parent)>;
 
+// Whether a screen's builder lays it out for a wide canvas too (InLandscape places and the like).
+enum class ScreenShape { Upright, Turns };
+
 // Screens by name; a screen's position in the list is the order of registration.
-void RegisterScreen(std::string name, ScreenBuilder builder);
+void RegisterScreen(std::string name, ScreenBuilder builder, ScreenShape shape = ScreenShape::Upright);
+ScreenShape ScreenShapeOf(std::string_view name);
 int ScreenCount();
 int ScreenIndex(std::string_view name);  // -1 when unknown
 std::string ScreenNameAt(int index);     // "" when out of range
@@ -107,6 +127,12 @@ class Scene {
 
   EventSystem& Events() { return *events_; }
 
+  // After the canvas turned: every node with an Oriented place takes the one of the new
+  // orientation, then every component (hidden ones too) hears OnCanvasChanged, so layouts that
+  // are computed (a menu laid out by progress, a camera framing) follow. Nothing else changes:
+  // the game, open panels and selections stay as they are.
+  void Relayout();
+
   // Drops every node (persistent ones too) and re-attaches to the frame loop (tests).
   void Reset();
   // Registers this scene's update with the frame loop if it is not (after FrameLoop::Reset).
@@ -136,6 +162,39 @@ class Scene {
   bool inUpdate_ = false;
   bool attached_ = false;
 };
+
+// A UI node's place in each orientation: the builder places the widget as usual (its portrait
+// place) and names its landscape place with InLandscape; Scene::Relayout puts it at the place of
+// the canvas's orientation. One list of widgets per screen, a position chosen per orientation.
+class Oriented : public ComponentOf<Oriented> {
+ public:
+  RectTransform portrait, landscape;
+  void Apply() const;
+  void OnCanvasChanged() override { Apply(); }
+};
+
+// Records the node's current rect as its portrait place and `landscape` as its landscape place,
+// and puts it at the place of the current orientation. Returns the node.
+Node* InLandscape(Node* n, const RectTransform& landscape);
+// Landscape place at `pos` (centre anchors, like Node::Place), with its own size or the same.
+Node* InLandscape(Node* n, Vec2 pos, Vec2 size);
+Node* InLandscape(Node* n, Vec2 pos);
+// The same for a widget reached through a component (a Text, a Toggle, ...).
+template <class T>
+T* InLandscape(T* c, Vec2 pos, Vec2 size) {
+  if (c) InLandscape(c->NodePtr(), pos, size);
+  return c;
+}
+template <class T>
+T* InLandscape(T* c, Vec2 pos) {
+  if (c) InLandscape(c->NodePtr(), pos);
+  return c;
+}
+// Portrait value or landscape value, by the canvas's current orientation.
+template <class V>
+V ByOrientation(V portrait, V landscape) {
+  return CanvasLandscape() ? landscape : portrait;
+}
 
 // A root UI node with this component is a canvas; its sorting order decides which canvas is on top.
 class Canvas : public ComponentOf<Canvas> {

@@ -116,6 +116,14 @@ ScriptParseResult ParseScript(const std::string& source) {
       c.kind = ScriptCommand::Kind::Shot;
       if (!needArgs(1)) return r;
       c.text = w[1];
+    } else if (op == "size") {
+      c.kind = ScriptCommand::Kind::Size;
+      if (!needArgs(2)) return r;
+      int width = 0, height = 0;
+      if (!ParseInt(w[1], width) || !ParseInt(w[2], height) || width < 64 || height < 64 || width > 8192 ||
+          height > 8192)
+        return fail("size needs a width and a height in pixels, 64 to 8192"), r;
+      c.a = {static_cast<float>(width), static_cast<float>(height)};
     } else if (op == "quit") {
       c.kind = ScriptCommand::Kind::Quit;
       if (!needArgs(0)) return r;
@@ -186,6 +194,18 @@ bool ScriptRunner::Step() {
         // The picture of the frame about to be drawn.
         shots_.emplace_back(c.text, c.line);
         continue;
+      case ScriptCommand::Kind::Size:
+        if (!shots_.empty()) {
+          --next_;  // the pictures asked for first are of the window as it is
+          return true;
+        }
+        if (!resize_) {
+          error_ = "line " + std::to_string(c.line) + ": size: this run cannot change its window";
+          finished_ = true;
+          return false;
+        }
+        resize_(static_cast<int>(c.a.x), static_cast<int>(c.a.y));
+        return true;
       case ScriptCommand::Kind::Quit:
         quit_ = true;
         finished_ = true;

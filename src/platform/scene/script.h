@@ -8,6 +8,7 @@
 //   key escape              a key (escape, enter, backspace, tab, space, arrows, ...)
 //   text "対局 \"1\""       typed text (\" and \\ escapes)
 //   shot out/title.png      the frame as drawn, as a PNG
+//   size 1280 720           the window's new size in pixels (the layout turns with its shape)
 //   quit
 //
 // Blank lines and lines starting with # are skipped. ParseScript reports the first bad line;
@@ -23,11 +24,11 @@
 namespace platform {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, Drag, Key, Text, Shot, Quit };
+  enum class Kind { Wait, Tap, Drag, Key, Text, Shot, Size, Quit };
   Kind kind = Kind::Wait;
   int line = 0;
   int frames = 0;
-  Vec2 a{0}, b{0};
+  Vec2 a{0}, b{0};  // size: a is the width and height
   std::string text;  // key name, typed text or file
 };
 
@@ -49,7 +50,10 @@ class ScriptRunner {
  public:
   // `shot` writes the picture of the frame being drawn; it returns false with a reason.
   using ShotFn = std::function<bool(const std::string& path, std::string* error)>;
+  using ResizeFn = std::function<void(int width, int height)>;
   explicit ScriptRunner(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
+  // Who changes the window's size for `size` lines (without one, they fail the script).
+  void OnResize(ResizeFn fn) { resize_ = std::move(fn); }
 
   // Queues this frame's input. Returns false once the script has finished (or failed).
   bool Step();
@@ -62,6 +66,7 @@ class ScriptRunner {
 
  private:
   std::vector<ScriptCommand> commands_;
+  ResizeFn resize_;
   size_t next_ = 0;
   int waitLeft_ = 0;
   // A tap or drag in progress.

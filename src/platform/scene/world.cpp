@@ -237,6 +237,7 @@ Mat4 Camera::ProjectionMatrix() const {
   } else {
     p = glm::perspective(glm::radians(fieldOfView), Aspect(), nearClip, farClip);
   }
+  if (lensShift != Vec2(0, 0)) p = glm::translate(Mat4(1.0f), Vec3(lensShift, 0)) * p;
   // Our +Z forward is GL's -Z.
   return p * glm::scale(Mat4(1.0f), Vec3(1, 1, -1));
 }

@@ -153,6 +153,9 @@ class Camera : public ComponentOf<Camera> {
   float depth = 0;  // cameras draw in rising depth
   // Normalised viewport inside the canvas area (left, bottom, width, height).
   Vec4 rect{0, 0, 1, 1};
+  // Moves the picture inside the viewport, in normalised device units (2 is the viewport's width
+  // or height): the point looked at appears at (lensShift.x, lensShift.y) instead of the centre.
+  Vec2 lensShift{0, 0};
 
   float Aspect() const;  // of its viewport on the 720x1280 canvas
   Mat4 ViewMatrix() const;        // world to camera, left-handed (+Z forward)

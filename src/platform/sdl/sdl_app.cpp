@@ -123,7 +123,22 @@ bool SdlApp::Open(const WindowOptions& o, std::string* error) {
   DrawableSize(dw, dh);
   DefaultDesktopDevice().SetScreenSize(dw, dh);
   Log("window {}x{}, GL {}", o.width, o.height, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  FollowWindowShape();
   return true;
+}
+
+void SdlApp::Resize(int w, int h) {
+  if (!window_ || w <= 0 || h <= 0) return;
+  SDL_SetWindowSize(window_, w, h);
+  SDL_PumpEvents();
+}
+
+void SdlApp::FollowWindowShape() {
+  int w = 0, h = 0;
+  DrawableSize(w, h);
+  if (!SetCanvasForWindow(w, h)) return;
+  Log("canvas {}x{} for a {}x{} window", CanvasWidth, CanvasHeight, w, h);
+  Scene::Main().Relayout();
 }
 
 void SdlApp::DrawableSize(int& w, int& h) const {
@@ -139,6 +154,7 @@ Letterbox SdlApp::CurrentLetterbox() const {
 FrameStats SdlApp::LastFrame() const { return renderer_ ? renderer_->LastFrame() : FrameStats{}; }
 
 void SdlApp::PollEvents() {
+  FollowWindowShape();
   int ww = 1, wh = 1, dw = 1, dh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
   DrawableSize(dw, dh);

@@ -36,7 +36,7 @@ class SdlApp {
 
   // Opens the window and installs the text engine; false with the reason (no display, no GL 3.3).
   bool Open(const WindowOptions& options, std::string* error);
-  // Reads window events into Input's queue.
+  // Reads window events into Input's queue; first turns the canvas to the window's shape.
   void PollEvents();
   // One frame: events, the frame loop (scene updates, routines), the safe point, drawing, swap.
   // With `beforeSwap` a caller can read the frame back before it is shown.
@@ -53,6 +53,10 @@ class SdlApp {
   SDL_Window* Window() const { return window_; }
   // Pixels of the drawable (high-DPI aware).
   void DrawableSize(int& w, int& h) const;
+  // Asks for a new window size (scripts); the canvas turns with it on the next frame.
+  void Resize(int w, int h);
+  // Turns the canvas to the window's orientation and re-lays the scene out when it changed.
+  void FollowWindowShape();
 
  private:
   SDL_Window* window_ = nullptr;

@@ -277,6 +277,8 @@ class Dropdown : public Selectable {
   void OnHide() override;
   void OnDestroy() override;
   void Remap(const CopyContext& ctx) override;
+  // An open list was placed for the old canvas: it closes.
+  void OnCanvasChanged() override { Hide(); }
   // The entry nodes of the open list (tests, scripts).
   Node* ListNode() const { return list_.Get(); }
 
