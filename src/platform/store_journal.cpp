@@ -327,6 +327,7 @@ void JournaledStore::BeginTransaction() {
   if (depth_++ == 0) {
     before_ = values_;
     pending_.clear();
+    doomed_ = false;
   }
 }
 
@@ -339,6 +340,11 @@ void JournaledStore::CommitTransaction() {
   std::vector<StoreOp> ops = std::move(pending_);
   pending_.clear();
   before_.clear();
+  if (doomed_) {
+    // Rolled back further in: nothing of it is kept.
+    doomed_ = false;
+    ops.clear();
+  }
   if (!ops.empty())
     Record(std::move(ops));
   else if (!unsaved_.empty() || again_)
@@ -350,19 +356,24 @@ void JournaledStore::RollbackTransaction() {
     Log("store: rollback without a transaction");
     return;
   }
-  // A rollback inside a nested transaction ends the outermost one: there is no partial undo.
-  depth_ = 0;
-  values_ = std::move(before_);
-  before_.clear();
-  pending_.clear();
+  // At any depth the whole outermost transaction goes; later writes in it are dropped.
+  if (!doomed_) {
+    values_ = std::move(before_);
+    before_.clear();
+    pending_.clear();
+    doomed_ = true;
+  }
+  if (--depth_ == 0) doomed_ = false;
 }
 
 void JournaledStore::Write(StoreOp op) {
-  ApplyStoreOps(values_, {op});
   if (depth_ > 0) {
+    if (doomed_) return;
+    ApplyStoreOps(values_, {op});
     pending_.push_back(std::move(op));
     return;
   }
+  ApplyStoreOps(values_, {op});
   Record({std::move(op)});
 }
 

@@ -89,11 +89,11 @@ class JournaledStore final : public KeyValueStore {
   void DeleteAll() override;
   void Flush() override;
 
-  // Several writes as one: the journal gets them in one record when the outermost transaction
-  // commits; a rollback puts the values back as they were at its begin.
-  void BeginTransaction();
-  void CommitTransaction();
-  void RollbackTransaction();
+  // The journal gets a transaction's writes in one record when the outermost level commits; a
+  // rollback at any depth puts the values back as they were at the outermost begin.
+  void BeginTransaction() override;
+  void CommitTransaction() override;
+  void RollbackTransaction() override;
   bool InTransaction() const { return depth_ > 0; }
 
   // The stored value of a key with its type, or null.
@@ -120,6 +120,7 @@ class JournaledStore final : public KeyValueStore {
   std::vector<uint64_t> unsaved_;    // journal records a saved snapshot does not cover yet
   bool scheduled_ = false, saving_ = false, again_ = false;
   int depth_ = 0;
+  bool doomed_ = false;              // rolled back; writes are dropped until the outermost end
   StoreMap before_;                  // values at the outermost begin
   std::vector<StoreOp> pending_;     // writes of the open transaction
 };

@@ -196,12 +196,20 @@ TEST_F(StoreJournalTest, TransactionsAreAllOrNothing) {
     s->CommitTransaction();
     EXPECT_EQ(disk_.journal.size(), 2u) << "a committed transaction is one record";
 
-    s->BeginTransaction();
-    s->SetInt("games", 9);
-    s->DeleteKey("LogDataNew");
-    s->RollbackTransaction();
+    {
+      platform::StoreTransaction outer(*s);
+      s->SetInt("games", 9);
+      {
+        platform::StoreTransaction inner(*s);
+        s->DeleteKey("LogDataNew");
+      }  // not committed: the whole outer transaction goes
+      s->SetInt("late", 1);  // dropped until the outer one ends
+      outer.Commit();
+    }
     EXPECT_EQ(s->GetInt("games"), 2);
     EXPECT_EQ(s->GetString("LogDataNew"), "one");
+    EXPECT_FALSE(s->HasKey("late"));
+    EXPECT_EQ(disk_.journal.size(), 2u);
 
     s->BeginTransaction();
     s->SetInt("games", 3);

@@ -2,9 +2,11 @@
 // backend. The page (index.html) loads this script; the frame loop runs on animation frames.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/game/check_screens.h"
 #include "platform/audio.h"
@@ -47,6 +49,8 @@ struct Game {
 };
 
 Game* g_game = nullptr;
+// How long each game frame took (the frame loop, drawing): the budget figures read them.
+std::vector<double> g_frameMs;
 
 // Runs once the stored settings are loaded: every screen reads them from its first frame.
 void StartGame() {
@@ -66,10 +70,12 @@ void StartGame() {
 void Frame(double dt) {
   Game& g = *g_game;
   if (!g.ready) return;
+  const double begin = emscripten_get_now();
   g.app.SyncTextInput();
   platform::FrameLoop::Main().Tick(dt);
   platform::Scene::Main().SafePoint();
   g.app.Draw();
+  if (g_frameMs.size() < 100000) g_frameMs.push_back(emscripten_get_now() - begin);
   if (!g.started) {
     g.started = true;
     tavelon_page_started();
@@ -88,6 +94,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_store_text(const char* k
   out.clear();
   if (!g_game || !g_game->store || !key) return out.c_str();
   if (const platform::StoreValue* v = g_game->store->Find(key)) out = v->text;
+  return out.c_str();
+}
+
+// "frames avg p95 max" in milliseconds since the last call, which starts a new count.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_frame_times() {
+  static std::string out;
+  std::vector<double> v = std::move(g_frameMs);
+  g_frameMs.clear();
+  std::sort(v.begin(), v.end());
+  double sum = 0;
+  for (double x : v) sum += x;
+  const auto at = [&](double p) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))]; };
+  out = std::to_string(v.size()) + " " + std::to_string(v.empty() ? 0 : sum / v.size()) + " " + std::to_string(at(0.95)) +
+        " " + std::to_string(v.empty() ? 0 : v.back());
   return out.c_str();
 }
 

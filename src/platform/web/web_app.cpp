@@ -213,7 +213,9 @@ bool WebApp::Open(std::string* error) {
   a.alpha = EM_FALSE;
   a.depth = EM_TRUE;
   a.stencil = EM_FALSE;
-  a.antialias = EM_TRUE;
+  // As on the desktop (no multisampling there): at a phone's pixel ratio edges are fine without it,
+  // and a multisampled buffer of that size is heavy for software WebGL.
+  a.antialias = EM_FALSE;
   // Screenshots of the tests read the page's canvas after the frame was shown.
   a.preserveDrawingBuffer = EM_TRUE;
   a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
