@@ -19,12 +19,12 @@ const SETUP_COMPUTER = [367, 1050];
 const SETUP_TWO_PLAYERS = [574, 1050];
 const SETUP_START = [465, 149];
 const RESULT_SAVE = [360, 621];
-const RESULT_TITLE = [463, 524];
 const SAVE_TITLE_FIELD = [360, 692];
 const SAVE_OK = [498, 575];
 const SETTINGS_JAPANESE = [364, 302];
 const SETTINGS_CLOSE = [360, 166];
 const TITLE_MY_GAMES = [269, 195];
+const GAME_BACK_TO_TITLE = [110, 1238];
 // 2D board squares: x = 360 + (file - 3.5) * 80.22, y = 640 + (rank - 3.5) * 80.22.
 function square(name) {
   const file = name.charCodeAt(0) - 97, rank = Number(name[1]) - 1;
@@ -96,7 +96,7 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     await phone.tap(...SAVE_OK);
     await phone.frames(30);
     assert.match(await savedTitles(phone), /Fool/);
-    await phone.tap(...RESULT_TITLE);
+    await phone.tap(...GAME_BACK_TO_TITLE);
     await phone.frames(60);
   });
 
@@ -119,7 +119,7 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     await phone.shot(path.join(shots, 'web_cpu_answer.png'));
     assert.ok(diff(played, before, 0.05, 0.5, 0.95, 0.72) > 0.5, 'the touch moved a white pawn');
     assert.ok(answered > 0.5, 'the computer answered');
-    await phone.tap(...RESULT_TITLE.map((v, i) => (i === 0 ? 120 : 1190)));  // Back to title, top left
+    await phone.tap(...GAME_BACK_TO_TITLE);
     await phone.frames(60);
   });
 
