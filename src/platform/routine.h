@@ -9,7 +9,7 @@
 // control back to its caller in the frame it finishes. A routine belongs to a RoutineScope and dies
 // with it; a scope destroyed while one of its routines is running (the routine destroyed its own
 // owner) is handled: that routine is never resumed again and is freed as soon as it suspends.
-#include <coroutine>
+#include "platform/coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/charconv.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/scene/scene.h"
@@ -184,7 +185,7 @@ bool ParseReward(const std::string& message, double& amount, std::string& curren
   currency = rest.substr(0, rest.find('|'));
   const char* first = amountText.data();
   const char* last = first + amountText.size();
-  auto [ptr, ec] = std::from_chars(first, last, amount);
+  auto [ptr, ec] = platform::FromChars(first, last, amount);
   return ec == std::errc() && ptr == last && b != std::string::npos;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/charconv.h"
 #include "platform/files.h"
 #include "platform/input.h"
 
@@ -14,7 +15,7 @@ namespace {
 bool ParseNumber(const std::string& s, float& out) {
   const char* b = s.data();
   const char* e = b + s.size();
-  auto r = std::from_chars(b, e, out);
+  auto r = FromChars(b, e, out);
   // "nan" and "inf" read as numbers too, but no point of the canvas is either.
   return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }

@@ -1,6 +1,6 @@
 #include "platform/sdl/gl_renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/sdl/gl_api.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
@@ -13,9 +13,8 @@ namespace platform {
 
 namespace {
 
-// Written for GL 3.3 core with nothing GLES 3.0 lacks, so "#version 300 es" is the only change.
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+// Written for GL 3.3 core with nothing GLES 3.0 lacks, so the version line is the only change.
+const char* kMeshVs = TAVELON_GLSL_VERSION R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uMvp;
@@ -32,8 +31,7 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
-precision mediump float;
+const char* kMeshFs = TAVELON_GLSL_VERSION R"(precision mediump float;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
@@ -60,8 +58,7 @@ void main() {
 }
 )";
 
-const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* kUiVs = TAVELON_GLSL_VERSION R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uProj;
@@ -74,8 +71,7 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
-precision mediump float;
+const char* kUiFs = TAVELON_GLSL_VERSION R"(precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -151,8 +147,8 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(std::string* error) {
-  if (epoxy_gl_version() < 33) {
-    if (error) *error = "OpenGL 3.3 is needed, the context has " + std::to_string(epoxy_gl_version());
+  if (gl::ContextVersion() < gl::kNeededVersion) {
+    if (error) *error = std::string(gl::kNeeded) + " is needed, the context has " + std::to_string(gl::ContextVersion());
     return false;
   }
   meshProgram_ = Link(kMeshVs, kMeshFs, error);

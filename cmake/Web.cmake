@@ -1,0 +1,79 @@
+# The browser build (Emscripten): the same layers as the desktop, the web backend instead of SDL,
+# the store, curl and xdg-open. Only what the browser itself offers is used: no Emscripten ports
+# (they would need a download). Reached through scripts/web.
+
+# Header-only libraries from the build machine, seen through a folder of their own so that the
+# rest of /usr/include never mixes with Emscripten's system headers.
+set(WEB_HOST_INCLUDE ${CMAKE_BINARY_DIR}/host-include)
+file(MAKE_DIRECTORY ${WEB_HOST_INCLUDE})
+foreach(lib fmt nlohmann glm stb)
+  if(NOT EXISTS /usr/include/${lib})
+    message(FATAL_ERROR "the browser build needs /usr/include/${lib} (scripts/setup installs it)")
+  endif()
+  file(CREATE_LINK /usr/include/${lib} ${WEB_HOST_INCLUDE}/${lib} SYMBOLIC)
+endforeach()
+
+# Routines hand control back to their caller by a tail call (every current browser has them).
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -mtail-call
+  # Libraries built for the desktop compiler warn about what Emscripten's clang thinks of them.
+  -Wno-deprecated-experimental-coroutine -Wno-unknown-warning-option)
+# Resources are packed at /resources of the page's file system.
+add_compile_definitions(FMT_HEADER_ONLY=1 TAVELON_SOURCE_DIR="")
+add_link_options(-fexceptions -mtail-call)
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+add_library(tavelon_web_deps INTERFACE)
+target_include_directories(tavelon_web_deps SYSTEM INTERFACE ${WEB_HOST_INCLUDE})
+
+function(tavelon_web_layer name)
+  cmake_parse_arguments(L "" "" "DIRS;EXCLUDE;EXTRA;DEPS" ${ARGN})
+  set(srcs)
+  foreach(d IN LISTS L_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  foreach(e IN LISTS L_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${e}")
+  endforeach()
+  list(APPEND srcs ${L_EXTRA})
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC tavelon_web_deps ${L_DEPS})
+endfunction()
+
+# The desktop-only pieces of platform/: SQLite, curl, xdg-open and the SDL backend. The GL renderer
+# is the one shared file of sdl/: it speaks WebGL 2 here.
+tavelon_web_layer(tavelon_platform DIRS platform
+  EXCLUDE "/src/platform/sdl/" "/src/platform/store_sqlite\\.cpp$" "/src/platform/http_curl\\.cpp$"
+  EXTRA ${CMAKE_SOURCE_DIR}/src/platform/sdl/gl_renderer.cpp)
+tavelon_web_layer(tavelon_engine DIRS engine DEPS tavelon_platform)
+tavelon_web_layer(tavelon_mg DIRS mg DEPS tavelon_platform)
+tavelon_web_layer(tavelon_core DIRS game records lessons DEPS tavelon_engine tavelon_mg tavelon_platform)
+tavelon_web_layer(tavelon_ui DIRS view shell DEPS tavelon_core tavelon_platform)
+
+file(GLOB WEB_MAIN CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp ${CMAKE_SOURCE_DIR}/src/app/game/check_screens.cpp)
+# wasm-ld takes the same whole-archive switch as the desktop linker; CMake only knows it there.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+add_executable(tavelon ${WEB_MAIN})
+target_link_libraries(tavelon PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tavelon_ui>" tavelon_platform)
+target_link_options(tavelon PRIVATE
+  -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=[ccall,FS] -sENVIRONMENT=web
+  --preload-file ${CMAKE_SOURCE_DIR}/resources@/resources
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free])
+
+# The page around it: index.html, the loader, the manifest, the icon and the service worker.
+file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/*)
+set(WEB_DIST ${CMAKE_BINARY_DIR}/dist)
+add_custom_command(OUTPUT ${WEB_DIST}/sw.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_DIST}
+  COMMAND ${CMAKE_COMMAND} -E copy tavelon.js tavelon.wasm tavelon.data ${WEB_DIST}/
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/src/platform/web/page ${WEB_DIST}
+  COMMAND ${CMAKE_COMMAND} -DDIST=${WEB_DIST} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/platform/web/page/sw.js.in
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  DEPENDS tavelon ${WEB_PAGE_FILES} ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  VERBATIM)
+add_custom_target(web_dist ALL DEPENDS ${WEB_DIST}/sw.js)

@@ -1,0 +1,29 @@
+#pragma once
+// std::from_chars for floating-point numbers, also where the standard library lacks it (the
+// browser toolchain's libc++ predates it): the same contract, whole text or nothing, no locale.
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace platform {
+
+template <class Float>
+std::from_chars_result FromChars(const char* first, const char* last, Float& out) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+  // strtod reads the "C" locale's numbers (the program never changes its locale) and needs a
+  // terminated string; from_chars takes no leading space or '+', so neither does this.
+  if (first == last || *first == ' ' || *first == '\t' || *first == '\n' || *first == '+')
+    return {first, std::errc::invalid_argument};
+  const std::string text(first, last);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return {first, std::errc::invalid_argument};
+  out = static_cast<Float>(v);
+  return {first + (end - text.c_str()), std::errc()};
+#else
+  return std::from_chars(first, last, out);
+#endif
+}
+
+}  // namespace platform

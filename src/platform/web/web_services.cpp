@@ -1,0 +1,71 @@
+#include "platform/web/web_services.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+EM_JS(int, tavelon_open_window, (const char* url), {
+  // noopener: the opened page gets no handle on the game's page.
+  var w = window.open(UTF8ToString(url), '_blank', 'noopener');
+  // With noopener the browser returns null even when it opened the page.
+  return 1;
+});
+
+EM_JS(char*, tavelon_navigator_language, (), {
+  var l = (navigator.languages && navigator.languages[0]) || navigator.language || 'en';
+  return allocateUTF8(l);
+});
+
+EM_JS(char*, tavelon_navigator_platform, (), {
+  var p = (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform || 'Web';
+  return allocateUTF8(p + ' (browser)');
+});
+
+EM_JS(char*, tavelon_browser_id, (), {
+  var key = 'tavelon.device';
+  var id = null;
+  try { id = localStorage.getItem(key); } catch (e) {}
+  if (!id || !/^[0-9a-f]{32}$/.test(id)) {
+    var b = new Uint8Array(16);
+    crypto.getRandomValues(b);
+    id = Array.prototype.map.call(b, function(x) { return (x + 256).toString(16).substring(1); }).join('');
+    try { localStorage.setItem(key, id); } catch (e) {}
+  }
+  return allocateUTF8(id);
+});
+
+std::string Take(char* s) {
+  std::string out = s ? s : "";
+  free(s);
+  return out;
+}
+
+}  // namespace
+
+bool WebLinkHandler::OpenLink(std::string_view url) {
+  const LinkKind kind = ClassifyLink(url);
+  if (kind != LinkKind::Web && kind != LinkKind::Mail) {
+    Log("link refused: {} ({})", kind == LinkKind::Market ? "store link" : "not a web or mail link",
+        url.substr(0, std::min<size_t>(url.size(), 80)));
+    return false;
+  }
+  return tavelon_open_window(std::string(url).c_str()) != 0;
+}
+
+std::string WebDevice::SystemLanguage() { return LanguageNameOfLocale(Take(tavelon_navigator_language())); }
+
+std::string WebDevice::DeviceModel() { return "Browser"; }
+
+std::string WebDevice::OperatingSystem() { return Take(tavelon_navigator_platform()); }
+
+std::string WebDevice::DeviceIdentifier() {
+  if (id_.empty()) id_ = Take(tavelon_browser_id());
+  return id_;
+}
+
+}  // namespace platform

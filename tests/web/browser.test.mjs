@@ -1,0 +1,154 @@
+// The browser build in a real browser: Debian's chromium, headless with software WebGL, as a
+// phone (touch, 390 x 844, pixel ratio 3). Plays by touch, then reloads the page and finds what
+// was stored. Screenshots go to $TAVELON_WEB_SHOTS (default build-web/shots).
+//   node --test tests/web/            (after scripts/web --build-only)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startBrowser, Phone, diff } from './phone.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const dist = process.env.TAVELON_WEB_DIST || path.join(root, 'build-web/dist');
+const shots = process.env.TAVELON_WEB_SHOTS || path.join(root, 'build-web/shots');
+
+// Canvas points (720 x 1280, y up) of the screens the test goes through.
+const TITLE_PLAY = [360, 574];
+const TITLE_SETTINGS = [453, 187];
+const SETUP_COMPUTER = [367, 1050];
+const SETUP_TWO_PLAYERS = [574, 1050];
+const SETUP_START = [465, 149];
+const RESULT_SAVE = [360, 621];
+const SAVE_TITLE_FIELD = [360, 692];
+const SAVE_OK = [498, 575];
+const SETTINGS_JAPANESE = [364, 302];
+const SETTINGS_CLOSE = [360, 166];
+const TITLE_MY_GAMES = [269, 195];
+const GAME_BACK_TO_TITLE = [110, 1238];
+// 2D board squares: x = 360 + (file - 3.5) * 80.22, y = 640 + (rank - 3.5) * 80.22.
+function square(name) {
+  const file = name.charCodeAt(0) - 97, rank = Number(name[1]) - 1;
+  return [360 + (file - 3.5) * 80.22, 640 + (rank - 3.5) * 80.22];
+}
+
+// The log entries of the first saved slots (the title is one of their fields).
+async function savedTitles(phone) {
+  const out = [];
+  for (let i = 0; i < 3; ++i) out.push(await phone.stored('UserLogSave' + i));
+  return out.join('|');
+}
+
+async function move(phone, from, to) {
+  await phone.tap(...square(from));
+  await phone.frames(4);
+  await phone.tap(...square(to));
+  await phone.frames(40);  // the slide
+}
+
+test('the game in a phone browser, played by touch, keeps what it stored across a reload', async (t) => {
+  const env = await startBrowser(dist);
+  t.after(() => env.close());
+  const phone = await Phone.open(env);
+  const failures = () => phone.logs.filter((l) => /page error|Aborted|RuntimeError/.test(l));
+
+  await t.test('loads and draws the title', async () => {
+    const ms = await phone.load(env.url);
+    await phone.frames(20);
+    await phone.shot(path.join(shots, 'web_title.png'));
+    const title = await phone.pixels();
+    // Not one colour: the title's band, texts and buttons are there.
+    const flat = { ...title, cells: title.cells.map(() => title.cells[0]) };
+    assert.ok(diff(title, flat) > 10, 'the title is drawn');
+    assert.deepEqual(failures(), []);
+    t.diagnostic(`first frame after ${ms} ms`);
+  });
+
+  await t.test('two players: fool\'s mate by touch', async () => {
+    await phone.tap(...TITLE_PLAY);
+    await phone.frames(40);
+    await phone.tap(...SETUP_TWO_PLAYERS);
+    await phone.frames(10);
+    await phone.tap(...SETUP_START);
+    await phone.frames(60);
+    const start = await phone.pixels();
+    await phone.shot(path.join(shots, 'web_game_start.png'));
+    await move(phone, 'f2', 'f3');
+    await move(phone, 'e7', 'e5');
+    await move(phone, 'g2', 'g4');
+    await move(phone, 'd8', 'h4');
+    await phone.frames(90);
+    await phone.shot(path.join(shots, 'web_foolsmate.png'));
+    const mate = await phone.pixels();
+    // The result panel covers the middle of the screen.
+    assert.ok(diff(mate, start, 0.15, 0.3, 0.85, 0.7) > 20, 'the result is shown');
+    // The finished game is in the log.
+    assert.match(await phone.stored('LogDataNew'), /\S/);
+  });
+
+  await t.test('saves the finished game under a title typed on the keyboard', async () => {
+    await phone.tap(...RESULT_SAVE);
+    await phone.frames(30);
+    await phone.tap(...SAVE_TITLE_FIELD);
+    await phone.frames(5);
+    await phone.page.keyboard.type('Fool');
+    await phone.frames(5);
+    await phone.shot(path.join(shots, 'web_save_title.png'));
+    await phone.tap(...SAVE_OK);
+    await phone.frames(30);
+    assert.match(await savedTitles(phone), /Fool/);
+    await phone.tap(...GAME_BACK_TO_TITLE);
+    await phone.frames(60);
+  });
+
+  await t.test('against the computer: a move and its answer', async () => {
+    await phone.tap(...TITLE_PLAY);
+    await phone.frames(40);
+    await phone.tap(...SETUP_COMPUTER);
+    await phone.frames(10);
+    await phone.tap(...SETUP_START);
+    await phone.frames(60);
+    const before = await phone.pixels();
+    await move(phone, 'e2', 'e4');
+    const played = await phone.pixels();
+    // Black's half of the board (the top) changes once the computer has answered.
+    let answered = 0;
+    for (let i = 0; i < 40 && answered <= 0.5; ++i) {
+      await phone.frames(15);
+      answered = diff(await phone.pixels(), played, 0.05, 0.28, 0.95, 0.5);
+    }
+    await phone.shot(path.join(shots, 'web_cpu_answer.png'));
+    assert.ok(diff(played, before, 0.05, 0.5, 0.95, 0.72) > 0.5, 'the touch moved a white pawn');
+    assert.ok(answered > 0.5, 'the computer answered');
+    await phone.tap(...GAME_BACK_TO_TITLE);
+    await phone.frames(60);
+  });
+
+  let japaneseTitle;
+  await t.test('switches the language to Japanese', async () => {
+    const english = await phone.pixels();
+    await phone.tap(...TITLE_SETTINGS);
+    await phone.frames(40);
+    await phone.tap(...SETTINGS_JAPANESE);
+    await phone.frames(10);
+    await phone.tap(...SETTINGS_CLOSE);
+    await phone.frames(60);
+    await phone.shot(path.join(shots, 'web_title_ja.png'));
+    japaneseTitle = await phone.pixels();
+    assert.ok(diff(japaneseTitle, english, 0.1, 0.5, 0.9, 0.9) > 1, 'the title\'s texts changed');
+  });
+
+  await t.test('after a reload: the language, the game in the log and the saved slot are there', async () => {
+    const log = await phone.stored('LogDataNew');
+    await phone.reload();
+    await phone.frames(30);
+    await phone.shot(path.join(shots, 'web_reload_title.png'));
+    assert.ok(diff(await phone.pixels(), japaneseTitle, 0, 0.3, 1, 1) < 2, 'the title is in Japanese again');
+    assert.equal(await phone.stored('LogDataNew'), log);
+    assert.match(log, /\S/);
+    assert.match(await savedTitles(phone), /Fool/);
+    await phone.tap(...TITLE_MY_GAMES);
+    await phone.frames(60);
+    await phone.shot(path.join(shots, 'web_reload_saved.png'));
+    assert.deepEqual(failures(), []);
+  });
+});

@@ -1,0 +1,175 @@
+// A phone in headless Chromium for the browser tests and the benchmark: Debian's chromium
+// (found on PATH, never downloaded) through puppeteer-core, the page served from the loopback
+// address, taps given in the game's canvas units (720 x 1280, y up) as real touch events.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
+
+export const PHONE = { width: 390, height: 844, deviceScaleFactor: Number(process.env.TAVELON_DPR || 3), isMobile: true, hasTouch: true };
+const PHONE_AGENT =
+  'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36';
+
+export function findChromium() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      const found = execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+      if (found) return found;
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no chromium on PATH (scripts/setup --web installs it)');
+}
+
+// Starts the server and the browser with a fresh profile. `dist` is the built page.
+export async function startBrowser(dist) {
+  if (!fs.existsSync(path.join(dist, 'index.html'))) throw new Error(`${dist} holds no built page (scripts/web --build-only)`);
+  const server = await serve(dist, 0);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tavelon-chromium-'));
+  const args = [
+    // WebGL 2 in software, as there is no GPU here.
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--no-default-browser-check', ...(process.env.TAVELON_BROWSER_LOG ? ['--enable-logging=stderr', '--v=0'] : []), '--disable-features=Translate,MediaRouter', '--mute-audio',
+  ];
+  // Chromium's sandbox refuses to start as root; an ordinary user keeps it.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, userDataDir: profile, dumpio: !!process.env.TAVELON_BROWSER_LOG });
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    browser, server, url,
+    async close() {
+      await browser.close();
+      await new Promise((r) => server.close(r));
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// The canvas (720 x 1280) letterboxed into the page, as the game's renderer places it.
+function letterbox(cssW, cssH) {
+  const scale = Math.min(cssW / 720, cssH / 1280);
+  const w = 720 * scale, h = 1280 * scale;
+  return { x: (cssW - w) / 2, y: (cssH - h) / 2, scale };
+}
+
+export class Phone {
+  constructor(page, logs) {
+    this.page = page;
+    this.logs = logs;
+  }
+
+  static async open(env, { language = 'en-US' } = {}) {
+    const page = await env.browser.newPage();
+    const logs = [];
+    page.on('console', (m) => logs.push(m.text()));
+    page.on('pageerror', (e) => logs.push('page error: ' + e.message));
+    await page.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
+    await page.evaluateOnNewDocument((lang) => {
+      Object.defineProperty(navigator, 'language', { get: () => lang });
+      Object.defineProperty(navigator, 'languages', { get: () => [lang] });
+    }, language);
+    return new Phone(page, logs);
+  }
+
+  // Loads the page and waits for the game's first frame; resolves to the milliseconds that took.
+  async load(url) {
+    const t0 = Date.now();
+    await this.page.goto(url, { waitUntil: 'load' });
+    await this.waitStarted();
+    return Date.now() - t0;
+  }
+
+  async reload() {
+    await this.page.reload({ waitUntil: 'load' });
+    await this.waitStarted();
+  }
+
+  async waitStarted() {
+    await this.page.waitForFunction('window.tavelonStartedAt !== undefined', { timeout: 60000 });
+  }
+
+  cssPoint(x, y) {
+    const lb = letterbox(PHONE.width, PHONE.height);
+    return { x: lb.x + x * lb.scale, y: lb.y + (1280 - y) * lb.scale };
+  }
+
+  // A finger down and up at a canvas point, a few frames apart as a person's tap is.
+  async tap(x, y) {
+    const p = this.cssPoint(x, y);
+    await this.page.touchscreen.touchStart(p.x, p.y);
+    await this.frames(3);
+    await this.page.touchscreen.touchEnd();
+    await this.frames(3);
+  }
+
+  // Waits for `n` of the browser's animation frames (the game draws one per frame).
+  async frames(n) {
+    await this.page.evaluate((count) => new Promise((resolve) => {
+      let left = count;
+      const step = () => (--left <= 0 ? resolve() : requestAnimationFrame(step));
+      requestAnimationFrame(step);
+    }), n);
+  }
+
+  async wait(ms) {
+    await new Promise((r) => setTimeout(r, ms));
+  }
+
+  async shot(file) {
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    await this.page.screenshot({ path: file });
+    return file;
+  }
+
+  // The canvas's pixels (RGBA, device pixels) as the page drew them.
+  async pixels() {
+    return this.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const copy = document.createElement('canvas');
+      copy.width = c.width;
+      copy.height = c.height;
+      const g = copy.getContext('2d');
+      g.drawImage(c, 0, 0);
+      const d = g.getImageData(0, 0, c.width, c.height).data;
+      // Sent back as a small grid of mean colours: enough to compare screens, cheap to move.
+      const cols = 36, rows = 64, out = [];
+      const cw = c.width / cols, ch = c.height / rows;
+      for (let r = 0; r < rows; ++r) {
+        for (let q = 0; q < cols; ++q) {
+          let s0 = 0, s1 = 0, s2 = 0, n = 0;
+          for (let y = Math.floor(r * ch); y < Math.floor((r + 1) * ch); y += 2) {
+            for (let x = Math.floor(q * cw); x < Math.floor((q + 1) * cw); x += 2) {
+              const i = (y * c.width + x) * 4;
+              s0 += d[i]; s1 += d[i + 1]; s2 += d[i + 2]; ++n;
+            }
+          }
+          out.push([s0 / n, s1 / n, s2 / n]);
+        }
+      }
+      return { cols, rows, cells: out };
+    });
+  }
+
+  // A stored value as the game's store holds it ("" when absent).
+  async stored(key) {
+    return this.page.evaluate((k) => Module.ccall('tavelon_web_store_text', 'string', ['string'], [k]), key);
+  }
+}
+
+// Mean colour difference (0..255) between two grids over a part of the screen given in
+// fractions (x0, y0, x1, y1 from the top left).
+export function diff(a, b, x0 = 0, y0 = 0, x1 = 1, y1 = 1) {
+  let sum = 0, n = 0;
+  for (let r = Math.floor(y0 * a.rows); r < Math.ceil(y1 * a.rows); ++r) {
+    for (let q = Math.floor(x0 * a.cols); q < Math.ceil(x1 * a.cols); ++q) {
+      const i = r * a.cols + q;
+      for (let k = 0; k < 3; ++k) sum += Math.abs(a.cells[i][k] - b.cells[i][k]);
+      n += 3;
+    }
+  }
+  return n ? sum / n : 0;
+}
