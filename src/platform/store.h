@@ -77,4 +77,8 @@ struct StoreOpenResult {
 // result says which.
 StoreOpenResult OpenSqliteStore(const std::string& path);
 
+// A copy in memory of the SQLite store at `path`, read without writing to it (read-only tools).
+// `store` is null, and `message` says why, when there is no such file or it does not read.
+StoreOpenResult ReadSqliteStoreCopy(const std::string& path);
+
 }  // namespace platform

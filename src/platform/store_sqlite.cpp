@@ -471,4 +471,57 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
   return {std::move(fresh.store), message, target};
 }
 
+
+StoreOpenResult ReadSqliteStoreCopy(const std::string& path) {
+  StoreOpenResult r;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    r.message = fmt::format("settings store {}: no such file", path);
+    return r;
+  }
+  // Without a journal beside it the file holds everything: read it as unchanging, so that not
+  // even SQLite's shared-memory and journal files appear. With one (the game running, or a run
+  // that stopped) the journal is read too.
+  std::string uri = "file:";
+  for (char c : fs::absolute(path, ec).string()) {
+    if (c == '%' || c == '?' || c == '#') uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    else uri += c;
+  }
+  if (!fs::exists(path + "-wal", ec)) uri += "?immutable=1";
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  auto fail = [&](const std::string& why) {
+    r.message = fmt::format("settings store {}: {}", path, why);
+    sqlite3_close(db);
+    r.store.reset();
+    return std::move(r);
+  };
+  if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Closing must not fold the journal into the file or remove it: the folder stays as it was.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_stmt* s = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT name, kind, value FROM kv", -1, &s, nullptr);
+  if (rc != SQLITE_OK) return fail(std::string("not a settings store of this game: ") + sqlite3_errmsg(db));
+  r.store = MakeMemoryStore();
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (!name) continue;
+    switch (sqlite3_column_int(s, 1)) {
+      case kKindInt: r.store->SetInt(name, sqlite3_column_int(s, 2)); break;
+      case kKindFloat: r.store->SetFloat(name, static_cast<float>(sqlite3_column_double(s, 2))); break;
+      case kKindString: {
+        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+        r.store->SetString(name, std::string_view(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(s, 2))));
+        break;
+      }
+      default: break;
+    }
+  }
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+  sqlite3_close(db);
+  return r;
+}
+
 }  // namespace platform

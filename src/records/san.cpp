@@ -360,3 +360,44 @@ std::optional<RuleMove> NotationBoard::MoveOfToken(std::string_view token) {
 }
 
 std::string NotationBoard::Fen() const { return FenOf(*pm_, SkippedTurns()); }
+
+// --- SanMoveList -----------------------------------------------------------------------------------
+
+const std::vector<SanListItem>& SanMoveList::Update(std::string_view record, int drop, int handicap) {
+  const bool grew = board_ && drop == drop_ && handicap == handicap_ && record.starts_with(record_) &&
+                    (record.size() == record_.size() || record_.empty() || record[record_.size()] == ' ');
+  if (!grew) {
+    board_ = std::make_unique<NotationBoard>(drop, handicap);
+    drop_ = drop, handicap_ = handicap;
+    record_.clear();
+    tokens_ = 0;
+    broken_ = false;
+    items_.clear();
+  }
+  if (record.size() == record_.size() || broken_) {
+    record_ = std::string(record);
+    return items_;
+  }
+  std::string_view rest = record.substr(record_.size());
+  while (!rest.empty() && !broken_) {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    const size_t end = std::min(rest.find(' '), rest.size());
+    const std::string_view token = rest.substr(0, end);
+    rest.remove_prefix(end);
+    if (token.empty()) break;
+    const std::optional<RuleMove> m = board_->MoveOfToken(token);
+    if (!m) {
+      broken_ = true;
+      break;
+    }
+    const int ply = board_->Plies() + board_->SkippedTurns();
+    const bool white = board_->WhiteToMove();
+    const bool skipNext = white && board_->NextBlackTurnSkipped();
+    items_.push_back({ply / 2 + 1, white, board_->San(*m), tokens_});
+    board_->Play(*m);
+    ++tokens_;
+    if (skipNext) items_.push_back({ply / 2 + 1, false, "--", -1});
+  }
+  record_ = std::string(record);
+  return items_;
+}

@@ -79,3 +79,29 @@ class NotationBoard {
   int drop_, handicap_;
   std::unique_ptr<PieceManager> pm_;
 };
+
+// One entry of a move list: "12." is `number`, and `halfMove` the index of the move in the record
+// (-1 for a Black turn that a handicap start skips, shown as "--").
+struct SanListItem {
+  int number = 1;
+  bool white = true;
+  std::string san;
+  int halfMove = -1;
+};
+
+// The SAN of every half-move of a growing record, for the move list. A record that only grew
+// costs the new moves; any other change (a take-back, another game) starts afresh. It stops at a
+// token the rules refuse (a damaged record) and shows the moves before it.
+class SanMoveList {
+ public:
+  const std::vector<SanListItem>& Update(std::string_view record, int drop, int handicap);
+  const std::vector<SanListItem>& Items() const { return items_; }
+
+ private:
+  std::string record_;
+  int drop_ = -1, handicap_ = -1;
+  int tokens_ = 0;
+  bool broken_ = false;
+  std::unique_ptr<NotationBoard> board_;
+  std::vector<SanListItem> items_;
+};

@@ -18,6 +18,7 @@
 #include "mg/server_calls.h"
 #include "platform/service.h"
 #include "platform/store.h"
+#include "records/pgn.h"
 #include "records/san.h"
 #include "records/save_data.h"
 
@@ -95,6 +96,9 @@ class UciSession {
       Display();
     } else if (cmd == "eval") {
       out_ << "Evaluate: " << pm_->abstractBoard->Evaluate() << "\n";
+    } else if (cmd == "pgn") {
+      const PgnWriteResult w = WritePgn(PgnGameOfLive(*pm_));
+      out_ << (w.ok() ? w.text : "info string the game's record does not replay\n");
     } else if (cmd == "enginemoves") {
       EngineMoves();
     } else if (cmd == "resign") {

@@ -1,0 +1,64 @@
+#include "shell/pgn_text.h"
+
+#include "shell/localization.h"
+
+namespace {
+
+std::string Text(std::string_view key, std::string_view language) {
+  return language.empty() ? Localization::GetText(key) : Localization::GetText(key, language);
+}
+
+void Replace(std::string& s, std::string_view name, std::string_view value) {
+  for (size_t at = s.find(name); at != std::string::npos; at = s.find(name, at + value.size()))
+    s.replace(at, name.size(), value);
+}
+
+std::string Fill(std::string text, const PgnProblem& p) {
+  Replace(text, "{game}", std::to_string(p.game));
+  Replace(text, "{move}", p.move);
+  Replace(text, "{detail}", p.detail);
+  return text;
+}
+
+const char* KeyOf(const PgnProblem& p) {
+  using K = PgnProblem::Kind;
+  switch (p.kind) {
+    case K::IllegalMove: return "pgn.illegal";
+    case K::AmbiguousMove: return "pgn.ambiguous";
+    case K::AfterEnd: return "pgn.afterEnd";
+    case K::StartPosition: return "pgn.startPosition";
+    case K::Unfinished: return "pgn.unfinished";
+    case K::ResultMismatch: return "pgn.resultMismatch";
+    case K::CutOff: return "pgn.cutOff";
+    case K::Syntax: return "pgn.syntax";
+    case K::NotText: return "pgn.notText";
+    case K::TooLarge: return "pgn.tooLarge";
+    case K::NoGames: return p.game > 0 ? "pgn.noMoves" : "pgn.noGames";
+    case K::Unreadable: return "pgn.unreadable";
+    case K::BrokenRecord: return p.move.empty() ? "pgn.damagedSlot" : "pgn.brokenRecord";
+  }
+  return "pgn.syntax";
+}
+
+}  // namespace
+
+std::string PgnProblemText(const PgnProblem& problem, std::string_view language) {
+  return Fill(Text(KeyOf(problem), language), problem);
+}
+
+std::string PgnImportSummary(const PgnImportResult& r, std::string_view language) {
+  std::string s = Text(r.imported == 1 ? "pgn.imported.one" : "pgn.imported.other", language);
+  Replace(s, "{n}", std::to_string(r.imported));
+  if (r.notStored > 0) {
+    std::string full = Text("pgn.slotsFull", language);
+    Replace(full, "{n}", std::to_string(r.notStored));
+    s += "\n" + full;
+  }
+  return s;
+}
+
+std::string FullMovesText(int fullMoves, std::string_view language) {
+  std::string s = Text(fullMoves == 1 ? "kifu.moves.one" : "kifu.moves.other", language);
+  Replace(s, "{n}", std::to_string(fullMoves));
+  return s;
+}

@@ -1,0 +1,395 @@
+// PGN export and import of saved games: games played through the rules go out and come back the
+// same, an independent PGN reader accepts what is written, loosely written files import into the
+// right main lines, and bad files are refused without touching what is stored.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "game/piece_manager.h"
+#include "game/replay.h"
+#include "platform/env_guard.h"
+#include "platform/files.h"
+#include "platform/routine.h"
+#include "records/kifu_slots.h"
+#include "records/pgn.h"
+#include "records/records_fixture.h"
+#include "records/san.h"
+#include "records/save_data.h"
+#include "support/touch_move.h"
+
+namespace {
+
+using records_test::RecordsTest;
+
+struct Played {
+  const char* name;
+  int drop, handicap;
+  bool humanWhite;
+  const char* moves;
+  bool resign;  // the side to move resigns after the moves
+};
+
+// Checkmate, special moves and a resignation, a stalemate, odds with the human as Black, and a
+// three-move handicap.
+const Played kGames[] = {
+    {"fools_mate", 0, 0, true, "f2f3 e7e5 g2g4 d8h4", false},
+    {"special_moves", 0, 0, true,
+     "e2e4 g8f6 e4e5 d7d5 e5d6 c7d6 g1f3 b8c6 f1e2 c8f5 e1g1 d8d7 d2d4 e8c8 c2c4 g7g5 c4c5 g5g4 c5d6 g4f3 d6e7 "
+     "f3e2 e7d8q c8d8 d1e2",
+     true},
+    {"stalemate", 0, 0, true,
+     "e2e3 a7a5 d1h5 a8a6 h5a5 h7h5 h2h4 a6h6 a5c7 f7f6 c7d7 e8f7 d7b7 d8d3 b7b8 d3h7 b8c8 f7g6 c8e6", false},
+    {"odds_as_black", 3, 0, false, "e2e4 e7e5 g1f3 b8c6", true},
+    {"handicap_three", 0, 2, true, "b1c3 c3d5 d5f6 e7f6 e2e4", true},
+};
+
+class PgnTest : public RecordsTest {
+ protected:
+  PgnTest() {
+    platform::FrameLoop::Main().Reset();
+    PieceManager::LoadKifuNo = 0;
+    PieceManager::SetBeginner(BeginnerType::None, true);
+    SaveData::SetCPU(false);
+    SaveData::SetChessAnime(false);
+  }
+  ~PgnTest() override {
+    PieceManager::LoadKifuNo = 0;
+    platform::FrameLoop::Main().Reset();
+    SaveData::SetDrop(0);
+    SaveData::SetHandicap(0);
+  }
+
+  // Plays the game by touches on a game controller, ends it, saves it; the slot it went into.
+  int PlayAndSave(const Played& g) {
+    SaveData::SetDrop(g.drop);
+    SaveData::SetHandicap(g.handicap);
+    SaveData::SetWhite(g.humanWhite);
+    PieceManager pm;
+    pm.Start();
+    std::istringstream in(g.moves);
+    for (std::string m; in >> m;) {
+      if (!testsupport::TouchMove(pm, m)) {
+        ADD_FAILURE() << g.name << ": refused " << m;
+        return 0;
+      }
+    }
+    if (g.resign) pm.Resign();
+    EXPECT_TRUE(pm.gameSet) << g.name;
+    const KifuSaveOutcome o = KifuSlots::KifuSave(pm.kifu, pm.log, g.name);
+    EXPECT_EQ(o.result, KifuSaveResult::Saved) << g.name;
+    SaveData::SetDrop(0);
+    SaveData::SetHandicap(0);
+    SaveData::SetWhite(true);
+    return o.slot;
+  }
+
+  std::string Export(int slot) {
+    const std::optional<PgnGame> g = PgnGameOfSlot(slot);
+    EXPECT_TRUE(g) << slot;
+    if (!g) return {};
+    PgnWriteResult w = WritePgn(*g);
+    EXPECT_TRUE(w.ok());
+    return w.text;
+  }
+
+  // Everything the slots and the log hold.
+  std::string Stored() {
+    std::string s = std::to_string(SaveData::UserKifuMax()) + "|" + TaikyokuLogManager::LogData();
+    for (int i = 1; i <= SaveData::UserKifuMax(); ++i) s += "|" + SaveData::UserKifuLoad(i) + "#" + SaveData::UserLogLoad(i);
+    return s;
+  }
+
+  // The record of a main line played from the standard start.
+  static std::string RecordOf(const std::string& uci, int drop = 0, int handicap = 0) {
+    NotationBoard board(drop, handicap);
+    std::istringstream in(uci);
+    for (std::string m; in >> m;) {
+      bool found = false;
+      for (const RuleMove& r : board.Legal())
+        if (r.Uci() == m) {
+          board.Play(r);
+          found = true;
+          break;
+        }
+      EXPECT_TRUE(found) << m;
+    }
+    return board.Position().kifu;
+  }
+};
+
+TEST_P(PgnTest, ExportImportExportGivesTheSameText) {
+  for (const Played& g : kGames) {
+    SCOPED_TRACE(g.name);
+    const int slot = PlayAndSave(g);
+    ASSERT_GT(slot, 0);
+    const std::string first = Export(slot);
+    const PgnImportResult r = ImportPgnText(first);
+    ASSERT_EQ(r.imported, 1) << first;
+    EXPECT_TRUE(r.refused.empty());
+    EXPECT_EQ(SaveData::UserKifuLoad(r.slots[0]), SaveData::UserKifuLoad(slot));
+    EXPECT_EQ(SaveData::UserLogLoad(r.slots[0]), SaveData::UserLogLoad(slot));
+    EXPECT_EQ(Export(r.slots[0]), first);
+  }
+}
+
+TEST_P(PgnTest, WritesTheRosterTerminationOddsAndSkippedTurns) {
+  const int mate = PlayAndSave(kGames[0]);
+  EXPECT_EQ(Export(mate),
+            "[Event \"Tavelon Chess\"]\n[Site \"?\"]\n[Date \"2024.05.01\"]\n[Round \"-\"]\n[White \"You\"]\n"
+            "[Black \"Player 2\"]\n[Result \"0-1\"]\n[Termination \"checkmate\"]\n[Time \"13:45:07\"]\n"
+            "[Title \"foolsmate\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n");
+  const std::string stalemate = Export(PlayAndSave(kGames[2]));
+  EXPECT_NE(stalemate.find("[Result \"1/2-1/2\"]\n[Termination \"stalemate\"]"), std::string::npos);
+  EXPECT_NE(stalemate.find("10. Qe6 1/2-1/2"), std::string::npos);
+  const std::string odds = Export(PlayAndSave(kGames[3]));
+  EXPECT_NE(odds.find("[White \"Player 2\"]\n[Black \"You\"]\n[Result \"0-1\"]\n[SetUp \"1\"]\n"
+                      "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RN1QK1NR w KQkq - 0 1\"]\n"
+                      "[Termination \"resignation\"]"),
+            std::string::npos)
+      << odds;
+  const std::string handicap = Export(PlayAndSave(kGames[4]));
+  EXPECT_NE(handicap.find("1. Nc3 -- {Handicap: White moves again, Black's turn is skipped} 2. Nd5 --"),
+            std::string::npos)
+      << handicap;
+  EXPECT_NE(handicap.find("3. Nf6+ exf6 4. e4 1-0"), std::string::npos) << handicap;
+  // A computer game names the level; every line stays within 79 columns.
+  const std::string record = SaveData::UserKifuLoad(2);
+  SaveData::UserKifuRecord(9, record, "2024/05/01 13:45:07,3,1,25,0,0,0,long");
+  const std::string cpu = Export(9);
+  EXPECT_NE(cpu.find("[White \"Computer Lv.3\"]\n[Black \"You\"]\n[Result \"0-1\"]"), std::string::npos);
+  std::istringstream lines(cpu);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+// The move text is read, move for move, by chess.js (a PGN reader nobody here wrote; test only).
+TEST_P(PgnTest, AnIndependentReaderAcceptsEveryMove) {
+  if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed: no independent PGN reader to check against";
+  // cmake puts it beside the test programs, under npm/.
+  const char* npm = std::getenv("TAVELON_NPM_DIR");
+  const std::string modules =
+      (npm && *npm ? std::string(npm) : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "npm").string()) +
+      "/node_modules";
+  ASSERT_EQ(access((modules + "/chess.js/package.json").c_str(), R_OK), 0)
+      << "chess.js is missing under " << modules << ": cmake installs it (npm install --prefix <build>/npm chess.js@1)";
+  std::string all;
+  std::vector<std::string> ours;
+  for (const Played& g : kGames) {
+    const std::string text = Export(PlayAndSave(g));
+    all += text;
+    // Our moves: the movetext without numbers, comments and the result.
+    std::string moves, body = text.substr(text.find("\n\n") + 2);
+    std::istringstream in(body);
+    bool comment = false;
+    for (std::string t; in >> t;) {
+      if (t.front() == '{') comment = true;
+      if (comment) {
+        if (t.back() == '}') comment = false;
+        continue;
+      }
+      if (t.back() == '.' || t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*") continue;
+      moves += (moves.empty() ? "" : " ") + t;
+    }
+    ours.push_back(moves);
+  }
+  const std::string file = dir_.File("games.pgn"), out = dir_.File("read.txt");
+  std::ofstream(file) << all;
+  const std::string script = std::string(TAVELON_SOURCE_DIR) + "/tests/records/read_pgn.js";
+  const std::string cmd = "NODE_PATH='" + modules + "' node '" + script + "' '" + file + "' > '" + out + "' 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream in(out);
+  std::vector<std::string> theirs;
+  for (std::string line; std::getline(in, line);) theirs.push_back(line);
+  ASSERT_EQ(rc, 0) << (theirs.empty() ? "" : theirs.back());
+  EXPECT_EQ(theirs, ours);
+}
+
+TEST_P(PgnTest, LooseRealWorldTextImportsItsMainLines) {
+  // CRLF, a byte-order mark, escape lines, ; and {} comments, nested variations with their own
+  // comments, NAGs, annotation marks, clock annotations, numbers glued to moves, odd spacing.
+  const std::string text =
+      "\xEF\xBB\xBF% exported by some program\r\n"
+      "[Event \"Club \\\"open\\\"\"]\r\n[Site \"Town\"]\r\n[Date \"2023.11.04\"]\r\n[Round \"3\"]\r\n"
+      "[White \"Ann\"]\r\n[Black \"Bo\"]\r\n[Result \"1-0\"]\r\n\r\n"
+      "1.e4 {[%clk 0:05:00]} e5 {[%clk 0:04:58] (not a variation)} 2. Nf3 $1 Nc6!? 3.Bb5 a6\r\n"
+      "( 3... Nf6 4. O-O ( 4. d3 {quiet} Bc5 ) 4... Nxe4 ) ; the Berlin\r\n"
+      "4. Ba4   Nf6\t5. 0-0 Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 9. h3 1-0\r\n"
+      "\r\n"
+      "[Event \"Blitz\"]\n[White \"Cy\"]\n[Black \"Di\"]\n[Result \"0-1\"]\n\n"
+      "1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O 6. Nf3 h6 7. Bxf6 Bxf6 8. cxd5 exd5 ! \n"
+      "{ (; } 9. Qb3 c6 10. Bd3 Qb6 11. Qxb6 axb6 0-1\n";
+  const PgnImportResult r = ImportPgnText(text);
+  ASSERT_EQ(r.imported, 2) << (r.refused.empty() ? "" : r.refused[0].move + " " + r.refused[0].detail);
+  EXPECT_EQ(SaveData::UserKifuLoad(1),
+            RecordOf("e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3"));
+  EXPECT_EQ(SaveData::UserKifuLoad(2), RecordOf("d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5 f8e7 e2e3 e8g8 g1f3 h7h6 "
+                                                "g5f6 e7f6 c4d5 e6d5 d1b3 c7c6 f1d3 d8b6 b3b6 a7b6"));
+  const std::optional<KifuData> first = KifuSlots::KifuLoad(1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->log.title, "Ann - Bo");
+  EXPECT_EQ(first->log.nante, 17);
+  EXPECT_EQ(first->log.result, TaikyokuLogData::WIN);
+  EXPECT_EQ(first->log.playerType, PlayerType::Player);
+  EXPECT_EQ(first->log.date.year, 2023);
+  EXPECT_EQ(first->log.date.day, 4);
+}
+
+TEST_P(PgnTest, BadGamesAreRefusedOneByOneAndTheRestImported) {
+  struct Case {
+    const char* name;
+    std::string game;
+    PgnProblem::Kind kind;
+    std::string move;
+  };
+  const std::string roster = "[Event \"x\"]\n[White \"A\"]\n[Black \"B\"]\n";
+  const Case cases[] = {
+      {"illegal", "1. e4 e5 2. Nf3 Nc6 3. Nxe5 Nxe5 4. Ke3 1-0", PgnProblem::Kind::IllegalMove, "4. Ke3"},
+      {"illegal_black", "1. e4 e5 2. Nf3 Qxe4+ 0-1", PgnProblem::Kind::IllegalMove, "2... Qxe4+"},
+      {"after_mate", "1. f3 e5 2. g4 Qh4# 3. a3 0-1", PgnProblem::Kind::AfterEnd, "3. a3"},
+      {"wrong_result", "1. f3 e5 2. g4 Qh4# 1-0", PgnProblem::Kind::ResultMismatch, "1-0"},
+      {"unfinished", "1. e4 e5 *", PgnProblem::Kind::Unfinished, ""},
+      {"null_move", "1. e4 -- 2. d4 e5 3. Nf3 -- 1-0", PgnProblem::Kind::IllegalMove, "3... --"},
+      {"ambiguous", "1. d4 a6 2. Nf3 b6 3. Nd2 1-0", PgnProblem::Kind::AmbiguousMove, "3. Nd2"},
+      {"junk_move", "1. e4 e5 2. Q@h5 1-0", PgnProblem::Kind::Syntax, "@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store().DeleteAll();
+    const std::string good = roster + "\n1. d4 d5 1/2-1/2\n\n";
+    const std::string text = good + roster + "\n" + c.game + "\n\n" + good;
+    const PgnImportResult r = ImportPgnText(text);
+    EXPECT_EQ(r.imported, 2);
+    ASSERT_EQ(r.refused.size(), 1u);
+    EXPECT_EQ(r.refused[0].game, 2);
+    EXPECT_EQ(r.refused[0].kind, c.kind);
+    EXPECT_EQ(r.refused[0].move, c.move);
+    EXPECT_EQ(SaveData::UserKifuLoad(3), "");
+  }
+}
+
+TEST_P(PgnTest, BadFilesChangeNothingStored) {
+  PlayAndSave(kGames[0]);
+  const std::string before = Stored();
+  struct Case {
+    const char* name;
+    std::string text;
+    PgnProblem::Kind kind;  // of the text, or of its one game
+    bool wholeText;
+  };
+  std::string junk = "[Event \"x\"]\n1. e4 ";
+  for (int i = 0; i < 256; ++i) junk += static_cast<char>(i * 37 % 256);
+  const Case cases[] = {
+      {"binary", junk, PgnProblem::Kind::NotText, true},
+      {"empty", "", PgnProblem::Kind::NoGames, true},
+      {"cut_in_moves", "[Event \"x\"]\n\n1. e4 e5 2. Nf3", PgnProblem::Kind::CutOff, false},
+      {"cut_in_comment", "[Event \"x\"]\n\n1. e4 {a long", PgnProblem::Kind::CutOff, false},
+      {"cut_in_tag", "[Event \"x", PgnProblem::Kind::CutOff, false},
+      {"foreign_start", "[FEN \"8/8/8/4k3/8/8/8/4K2R w K - 0 1\"]\n\n1. Kf1 1/2-1/2", PgnProblem::Kind::StartPosition,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PgnImportResult r = ImportPgnText(c.text);
+    EXPECT_EQ(r.imported, 0);
+    if (c.wholeText) {
+      ASSERT_TRUE(r.textProblem);
+      EXPECT_EQ(r.textProblem->kind, c.kind);
+    } else {
+      ASSERT_EQ(r.refused.size(), 1u);
+      EXPECT_EQ(r.refused[0].kind, c.kind);
+    }
+    EXPECT_EQ(Stored(), before);
+  }
+  // A 50 MB file is refused unread.
+  const std::string big = dir_.File("big.pgn");
+  {
+    std::ofstream f(big);
+    f << "[Event \"x\"]\n\n1. e4 e5 1-0\n";
+  }
+  ASSERT_EQ(truncate(big.c_str(), 50L * 1024 * 1024), 0);
+  const PgnImportResult r = ImportPgnFile(big);
+  ASSERT_TRUE(r.textProblem);
+  EXPECT_EQ(r.textProblem->kind, PgnProblem::Kind::TooLarge);
+  EXPECT_EQ(r.textProblem->detail, "50 MB");
+  const PgnImportResult missing = ImportPgnFile(dir_.File("none.pgn"));
+  ASSERT_TRUE(missing.textProblem);
+  EXPECT_EQ(missing.textProblem->kind, PgnProblem::Kind::Unreadable);
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_P(PgnTest, FullSlotsTakeWhatFitsAndCountTheRest) {
+  for (int i = 1; i <= 9; ++i) SaveData::UserKifuRecord(i, "Pe2_Pe4", "2024/05/01 13:45:07,-1,0,1,2,0,0,t");
+  const std::string game = "[White \"A\"]\n[Black \"B\"]\n\n1. d4 d5 1/2-1/2\n\n";
+  const PgnImportResult r = ImportPgnText(game + game + game);
+  EXPECT_EQ(r.imported, 1);
+  EXPECT_EQ(r.notStored, 2);
+  EXPECT_EQ(r.slots, std::vector<int>{10});
+}
+
+TEST_P(PgnTest, AnImportedGameReplaysToItsLastPosition) {
+  const PgnImportResult r = ImportPgnText(
+      "[White \"You\"]\n[Black \"Computer Lv.2\"]\n[SetUp \"1\"]\n"
+      "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1\"]\n\n"
+      "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. O-O d6 1-0\n");
+  ASSERT_EQ(r.imported, 1);
+  const std::optional<KifuData> slot = KifuSlots::KifuLoad(r.slots[0]);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot->log.drop, 4);
+  EXPECT_EQ(slot->log.playerType, PlayerType::Cpu2);
+  EXPECT_EQ(slot->log.sente, 0);
+  ASSERT_TRUE(KifuSlots::PrepareReplay(r.slots[0]));
+  std::unique_ptr<ReplayHooks> hooks = MakeReplayHooks();
+  PieceManager pm;
+  pm.replayHooks = hooks.get();
+  pm.Start();
+  pm.EndFromKifu();
+  EXPECT_EQ(pm.nante, 8);
+  EXPECT_EQ(FenOf(pm).substr(0, FenOf(pm).find(' ')), "r1bqk1nr/ppp2ppp/2np4/2b1p3/2B1P3/5N2/PPPP1PPP/RNB2RK1");
+}
+
+TEST_P(PgnTest, ExportAllSkipsWhatCannotBeWritten) {
+  PlayAndSave(kGames[0]);
+  SaveData::UserKifuRecord(2, "Pe2_Pe5", "2024/05/01 13:45:07,-1,0,1,2,0,0,broken");
+  SaveData::UserKifuRecord(3, "Pe2_Pe4", "not a log entry");
+  PlayAndSave(kGames[2]);
+  const PgnExportAll all = ExportSavedGames();
+  EXPECT_EQ(all.written, 2);
+  ASSERT_EQ(all.skipped.size(), 2u);
+  EXPECT_EQ(all.skipped[0].game, 2);
+  EXPECT_EQ(all.skipped[0].kind, PgnProblem::Kind::BrokenRecord);
+  EXPECT_EQ(all.skipped[1].game, 3);
+  EXPECT_EQ(ReadPgn(all.text).games.size(), 2u);
+}
+
+TEST_P(PgnTest, ExportsGoToTheDocumentsFolder) {
+  platform_test::EnvGuard env;
+  env.Set("XDG_DOCUMENTS_DIR", nullptr);
+  env.Set("HOME", dir_.path().string().c_str());
+  env.Set("XDG_CONFIG_HOME", dir_.File("config").c_str());
+  EXPECT_EQ(PgnExportPath("all"), dir_.path().string() + "/Documents/tavelon-all-20240501-134507.pgn");
+  ASSERT_TRUE(platform::WriteTextFile(dir_.File("config/user-dirs.dirs"),
+                                      "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n").ok());
+  const std::string path = PgnExportPath("game3");
+  EXPECT_EQ(path, dir_.path().string() + "/Papers/tavelon-game3-20240501-134507.pgn");
+  ASSERT_TRUE(platform::WriteTextFile(path, "x").ok());
+  EXPECT_EQ(PgnExportPath("game3"), dir_.path().string() + "/Papers/tavelon-game3-20240501-134507-2.pgn");
+}
+
+TEST(FullMoves, CountsWhatTheMoveListNumbers) {
+  struct Case {
+    int plies, handicap, full;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{2, 0, 1}, Case{3, 0, 2}, Case{4, 0, 2}, Case{2, 1, 2},
+                        Case{3, 1, 2}, Case{3, 2, 3}, Case{4, 2, 3}})
+    EXPECT_EQ(FullMoves(c.plies, c.handicap), c.full) << c.plies << " " << c.handicap;
+}
+
+RECORDS_INSTANTIATE(PgnTest);
+
+}  // namespace
