@@ -13,7 +13,7 @@ fail() { echo "check_package: $*" >&2; exit 1; }
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVELON_TESTS=OFF -DTAVELON_BENCH=OFF \
   -DTAVELON_FUZZ=OFF -DTAVELON_RUN_IN_PLACE=OFF
-cmake --build "$build"
+cmake --build "$build" --parallel "${TAVELON_TEST_JOBS:-$(nproc)}"
 rm -f "$build"/tavelon_*.deb
 (cd "$build" && cpack -G DEB)
 debs=("$build"/tavelon_*.deb)
