@@ -134,10 +134,6 @@ std::string CheckSuffix(PieceManager& pm, const RuleMove& m) {
   return suffix;
 }
 
-bool SameMove(const RuleMove& a, const RuleMove& b) {
-  return a.fromX == b.fromX && a.fromY == b.fromY && a.toX == b.toX && a.toY == b.toY && a.promotion == b.promotion;
-}
-
 // The text with what players add around a move taken off: check and mate signs, annotation
 // marks, "e.p.", capture signs and dashes.
 std::string Cleaned(std::string_view text) {
@@ -342,21 +338,7 @@ void NotationBoard::Play(const RuleMove& move) {
 
 std::optional<RuleMove> NotationBoard::MoveOfToken(std::string_view token) {
   OrdinaryRules ordinary;
-  if (pm_->gameSet) return std::nullopt;
-  const PieceManager::KifuData d = pm_->ConvertKifuData(token);
-  if (d.failure) return std::nullopt;
-  RuleMove want;
-  if (d.castling) {
-    const int row = pm_->whiteTurn ? 0 : 7;
-    want = {4, row, d.kingSide ? 6 : 2, row, false, true, PieceType::Max};
-  } else {
-    if (!d.posData.success || !d.moveData.success) return std::nullopt;
-    want = {d.posData.x, d.posData.y, d.moveData.x, d.moveData.y, false, false,
-            d.promotion ? d.promotionType : PieceType::Max};
-  }
-  for (const RuleMove& m : LegalRuleMoves(*pm_))
-    if (SameMove(m, want) && m.castling == want.castling) return m;
-  return std::nullopt;
+  return LegalMoveOfToken(*pm_, token);
 }
 
 std::string NotationBoard::Fen() const { return FenOf(*pm_, SkippedTurns()); }

@@ -54,19 +54,7 @@ class KeptGameScriptTest : public rendertest::ScriptRunTest {
 
   // Starts the game on a script and kills it (SIGKILL) once the picture `marker` is written.
   void RunAndKill(const std::string& screen, const std::string& script, const std::string& marker) {
-    const std::string scriptPath = (scripts / script).string(), data = (dir / "data").string();
-    std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", screen,
-                                     "--data-dir", data, "--size", "450x800"};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+    const pid_t pid = Start(screen, script);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     bool seen = false;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -123,6 +123,13 @@ class ScriptRunTest : public ::testing::Test {
 
   // Runs a script with the game opened on `screen`; the game's exit code.
   int RunOn(const std::string& screen, const std::string& script) {
+    const pid_t pid = Start(screen, script);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Starts the game on a script and returns at once with its process id.
+  pid_t Start(const std::string& screen, const std::string& script) {
     const std::string scriptPath = (scripts / script).string(), data = (dir / "data").string();
     std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", screen,
                                      "--data-dir", data, "--size", "450x800"};
@@ -136,14 +143,14 @@ class ScriptRunTest : public ::testing::Test {
       execv(argv[0], argv.data());
       _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return pid;
   }
   Shot Picture(const std::string& name) {
     Shot s = Load(dir / "shots" / name);
     EXPECT_TRUE(s.ok()) << name << " was not written";
-    if (s.ok()) EXPECT_GT(s.Spread(), 12.0) << name << " looks blank";
+    if (s.ok()) {
+      EXPECT_GT(s.Spread(), 12.0) << name << " looks blank";
+    }
     return s;
   }
 
