@@ -43,6 +43,8 @@ struct cgSimpleMove {
     y = cgGlobal::RankOf(to);
   }
 
+  // Every field alike, the scores and what `move` wrote included.
+  bool operator==(const cgSimpleMove&) const = default;
   // Same move on the board: kind and squares (not the scores or what `move` wrote).
   bool SameMove(const cgSimpleMove& o) const {
     return from == o.from && to == o.to && kind == o.kind && secondFrom == o.secondFrom &&

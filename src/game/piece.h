@@ -13,8 +13,8 @@ constexpr int MassSize = 8;
 // Engine square of a board square: a8 = 0, h8 = 7, a1 = 56, h1 = 63.
 constexpr uint8_t AIIndexOf(int x, int y) { return static_cast<uint8_t>(x - 8 * y + 56); }
 
-class Piece {
- public:
+// What a move changes on a piece, as one value: a snapshot of the game keeps one per piece.
+struct PieceState {
   PieceType pieceType = PieceType::Pawn;
   bool isPlayer = true;  // White
   int x = 0;
@@ -23,6 +23,11 @@ class Piece {
   bool isDead = false;
   bool isPawn = false;  // was ever a pawn; stays after promotion
 
+  bool operator==(const PieceState&) const = default;
+};
+
+class Piece : public PieceState {
+ public:
   // Creation order on the board; the view keys its nodes by it.
   int id = 0;
   std::string name;          // the node name, e.g. Player_Knight_X1_Y0
@@ -51,6 +56,8 @@ struct MoveCheck {
   bool isPlayer = false;
   PieceType pieceType = PieceType::Pawn;
   Piece* piece = nullptr;
+
+  bool operator==(const MoveCheck&) const = default;
 };
 
 // Destination marker of one square. Active means a legal (or candidate) destination.

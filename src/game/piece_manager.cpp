@@ -16,11 +16,8 @@ NullBoardPresenter& NullPresenter() {
 
 }  // namespace
 
-PieceManager::PieceManager(BoardPresenter* p)
-    : abstractBoard(std::make_unique<cgBoard>()),
-      WidthName{"a", "b", "c", "d", "e", "f", "g", "h"},
-      PieceTypeStringList{"P", "R", "N", "B", "Q", "K"},
-      presenter(p ? p : &NullPresenter()) {
+PieceManager::PieceManager(BoardPresenter* p) {
+  presenter = p ? p : &NullPresenter();
   for (int y = 0; y < MassSize; ++y)
     for (int x = 0; x < MassSize; ++x) {
       moveEffectList[y][x].x = x;
@@ -313,49 +310,33 @@ void PieceManager::ResetButton() {
 // --- snapshot ----------------------------------------------------------------------------------
 
 PieceManager::Snapshot PieceManager::TakeSnapshot() const {
-  Snapshot s;
+  Snapshot s{*this, {}, abstractBoard->moves.size()};
+  // Between two moves nothing is selected and no move is in progress.
+  s.state.hitPieceCurrent = s.state.promotionPiece = s.state.enemy = nullptr;
+  s.state.moveOK = false;
+  s.state.simpleMoveWork = cgSimpleMove::Null();
   s.pieces.reserve(pieceList.size());
-  for (const Piece* p : pieceList) s.pieces.push_back({p->pieceType, p->isPlayer, p->x, p->y, p->moveCount, p->isDead, p->isPawn});
-  const auto it = std::find(pieceList.begin(), pieceList.end(), enpassantTargetPiece);
-  s.enpassantTarget = it == pieceList.end() ? -1 : static_cast<int>(it - pieceList.begin());
-  s.whiteTurn = whiteTurn, s.stopTurn = stopTurn, s.isResign = isResign, s.isCheck = isCheck;
-  s.isCheckmate = isCheckmate, s.isStalemate = isStalemate, s.isPowerLack = isPowerLack;
-  s.isThreefoldRepetition = isThreefoldRepetition, s.gameSet = gameSet, s.logSave = logSave;
-  s.count50Reached = count50Reached_, s.count50 = count50, s.nante = nante;
-  s.beginnerEnpassantCount = beginnerEnpassantCount;
-  s.kifuAll = kifuAll, s.kifu = kifu, s.c50All = c50All, s.c50 = c50, s.log = log;
-  s.pieceCount = pieceCount;
-  s.engineMoves = abstractBoard->moves.size();
+  for (const Piece* p : pieceList) s.pieces.push_back(*p);
   return s;
 }
 
 void PieceManager::Restore(const Snapshot& s) {
-  for (size_t i = 0; i < pieceList.size() && i < s.pieces.size(); ++i) {
+  if (s.pieces.size() != pieceList.size()) {
+    platform::Log("スナップショットの駒数が合いません: {} / {}", s.pieces.size(), pieceList.size());
+    return;
+  }
+  for (size_t i = 0; i < pieceList.size(); ++i) {
     Piece& p = *pieceList[i];
-    const auto& st = s.pieces[i];
-    const bool changed = p.pieceType != st.pieceType;
-    p.pieceType = st.pieceType, p.isPlayer = st.isPlayer, p.x = st.x, p.y = st.y, p.moveCount = st.moveCount;
-    p.isDead = st.isDead, p.isPawn = st.isPawn;
+    const bool changed = p.pieceType != s.pieces[i].pieceType;
+    static_cast<PieceState&>(p) = s.pieces[i];
     if (!hypothetical) {
-      if (changed) ChangeModel(p, st.pieceType, st.isPlayer, st.x, st.y);
+      if (changed) ChangeModel(p, p.pieceType, p.isPlayer, p.x, p.y);
       presenter->SetPieceAlive(p, !p.isDead);
       presenter->PlacePiece(p);
     }
   }
-  enpassantTargetPiece = s.enpassantTarget >= 0 ? pieceList[static_cast<size_t>(s.enpassantTarget)] : nullptr;
-  whiteTurn = s.whiteTurn, stopTurn = s.stopTurn, isResign = s.isResign, isCheck = s.isCheck;
-  isCheckmate = s.isCheckmate, isStalemate = s.isStalemate, isPowerLack = s.isPowerLack;
-  isThreefoldRepetition = s.isThreefoldRepetition, gameSet = s.gameSet, logSave = s.logSave;
-  count50Reached_ = s.count50Reached, count50 = s.count50, nante = s.nante;
-  beginnerEnpassantCount = s.beginnerEnpassantCount;
-  kifuAll = s.kifuAll, kifu = s.kifu, c50All = s.c50All, c50 = s.c50, log = s.log;
-  pieceCount = s.pieceCount;
+  static_cast<PieceManagerState&>(*this) = s.state;
   while (abstractBoard->moves.size() > s.engineMoves) abstractBoard->revert();
-  promotionPiece = nullptr;
-  hitPieceCurrent = nullptr;
-  enemy = nullptr;
-  moveOK = false;
-  simpleMoveWork = cgSimpleMove::Null();
   if (!stopTurn && !hypothetical) presenter->ShowPromotionPanel(false, false);
   SetSelectEffect(nullptr);
   ClearMoveEffect();

@@ -28,7 +28,139 @@
 #include "platform/routine.h"
 #include "records/taikyoku_log.h"
 
-class PieceManager {
+// The game layer between two moves, as one value: everything that playing a move, a promotion,
+// a game end or a step back along the record changes. PieceManager derives from it, so the
+// fields keep their names there, and a snapshot of the game is one copy of it (with the pieces'
+// own PieceState and the engine board's depth, PieceManager::Snapshot). A new field that a move
+// changes belongs here; everything else lives in PieceManagerParts.
+struct PieceManagerState {
+  bool stopTurn = false;  // the promotion choice is open
+  bool whiteTurn = true;
+  bool isResign = false;
+  bool isCheck = false;
+  bool isCheckmate = false;
+  bool isStalemate = false;
+  bool isPowerLack = false;
+  bool isThreefoldRepetition = false;
+  int count50 = 0;
+  // The fifty-move counter reached 50 with this move; decided after the mate test.
+  bool count50Reached = false;
+  Piece* enpassantTargetPiece = nullptr;
+  BoardGrid<MoveCheck> moveCheckList{};
+  float playerTime = 0.0f;
+  float enemyTime = 0.0f;
+  float playTime = 0.0f;
+  // The move in progress: in engine form, the moving piece, its squares and kind, the piece it takes.
+  cgSimpleMove simpleMoveWork = cgSimpleMove::Null();
+  Piece* hitPieceCurrent = nullptr;
+  bool moveOK = false;  // the selected piece may be moved now
+  int originalX = 0, originalY = 0, moveX = 0, moveY = 0;
+  bool attack = false, castling = false, kingSide = false, enpassant = false;
+  Piece* enemy = nullptr;
+  Piece* promotionPiece = nullptr;
+  // Working flags of the move rules.
+  bool isPlayerCheck = false, playerKingCheck = false, enemyKingCheck = false, kingCheckMode = false,
+       notDispSelectEffect = false;
+  bool castlingCheckMode = false;
+  bool dominanceCheckMode = false;
+  // The last-move highlight a step back leaves: the move before the one taken back (from x, y,
+  // to x, y), none at the start of the record.
+  std::optional<std::array<int, 4>> backStepHighlight;
+  // The game record, the record shown so far, and their fifty-move columns.
+  std::string kifuAll, kifu, c50All, c50;
+  bool logSave = true;  // the finished game is logged and counted
+  bool gameSet = false;
+  int nante = 0;
+  std::string log;  // the game-log line of the finished game
+  int beginnerEnpassantCount = 0;
+  // Captured pieces: [0] Black pieces taken by White, [1] White pieces taken by Black; by
+  // PieceType Pawn..Queen, a promoted pawn counted as a pawn. Never below 0.
+  std::array<std::array<int, 5>, 2> pieceCount{};
+
+  bool operator==(const PieceManagerState&) const = default;
+};
+
+// The rest of PieceManager's fields, none of which a snapshot keeps: what the screen opened with,
+// the pieces themselves, the engine board, what runs over frames, what the view reads, the
+// engines and the seams.
+struct PieceManagerParts {
+  // --- fixed when the screen opens
+  VSMode vsMode = VSMode::PlayerVsPlayer;
+  bool ignoreTurn = false;  // debug: pieces of either side may be moved
+  bool generate = false;    // the pieces and markers have been created once
+  std::vector<std::string> WidthName{"a", "b", "c", "d", "e", "f", "g", "h"};
+  std::vector<std::string> PieceTypeStringList{"P", "R", "N", "B", "Q", "K"};
+  std::optional<TaikyokuLogData> taikyokuLog;  // the log entry of the replayed slot
+  cgBoard::Squares defaultStartPosition{};     // the engine start position with odds applied
+  int handiTurn = 0;
+
+  // --- the pieces, dead or alive, in creation order; White's and Black's in the same order
+  std::vector<Piece*> pieceList;
+  std::vector<Piece*> piecePlayerList;
+  std::vector<Piece*> pieceEnemyList;
+  // The engine's copy of the position; a snapshot keeps its depth and reverts to it.
+  std::unique_ptr<cgBoard> abstractBoard = std::make_unique<cgBoard>();
+
+  // --- what runs over frames
+  bool isAIThinking = false;
+  int animationCount = 0;  // piece slides running
+  bool prevTwo = false;    // a two-move take-back is running
+  bool hintThinking = false;  // the engine is looking for the hint; the board waits for it
+  // While set, a game that ends is only marked (gameSet and the flags): nothing is logged,
+  // counted, uploaded or shown.
+  bool hypothetical = false;
+  // True while the kept game's moves are played back at the screen's opening: no slides, sounds
+  // or computer requests, and nothing is kept until the position is whole again.
+  bool restoring = false;
+  bool barelyLoad = false;
+  std::string captureBoardInfo;
+
+  // --- what the view reads
+  BoardGrid<MoveEffect> moveEffectList{};
+  BoardGrid<DominanceEffect> dominanceEffectList{};
+  bool settingOpen = false;
+  bool ruleOpen = false;  // a lesson's rule panel covers the board
+  // The thinking indicator and the width of its gauge bar.
+  static constexpr float maxThinkingGaugeSize = 298.0f;
+  static constexpr float minThinkingGaugeSize = 22.0f;
+  bool thinkingObjectActive = false;
+  float thinkingGaugeWidth = maxThinkingGaugeSize;
+  // The replay label, the replay controls (kifuPlayObject), the live-game controls and footer
+  // buttons, the take-back button and its confirmation dialog.
+  std::string kifuTurnText;
+  bool kifuPlayObjectActive = false;
+  bool liveControlsActive = true;
+  bool footerButtonsActive = true;
+  bool prevTwoButtonInteractable = false;
+  bool prevTwoDialogActive = false;
+  // The hint shown (from x, y, to x, y) until the next move, and the hints asked for in this game
+  // (kept with the unfinished game; no statistic counts them).
+  std::optional<std::array<int, 4>> hintMove;
+  int hints = 0;
+
+  // --- the engines: aiEngine plays the computer's side (White in computer-versus-computer),
+  // aiEngine2 Black there; gaugeEngine is the one whose progress the gauge shows.
+  std::unique_ptr<cgEngineBase> aiEngine;
+  std::unique_ptr<cgEngineBase> aiEngine2;
+  cgEngineBase* gaugeEngine = nullptr;
+  TraceHolder traceHolder;
+
+  // --- the view and the seams; all optional. The presenter is not owned.
+  BoardPresenter* presenter = nullptr;
+  EngineBridge* engineBridge = nullptr;
+  LessonHooks* lessonHooks = nullptr;
+  ReplayHooks* replayHooks = nullptr;
+  AdHooks* adHooks = nullptr;
+  ScreenHooks* screenHooks = nullptr;
+
+ protected:
+  std::vector<std::unique_ptr<Piece>> pieces_;
+  std::unique_ptr<cgEngineBase> hintEngine_;
+  platform::RoutineScope routines_;
+  platform::FrameLoop::UpdateId updateId_ = 0;  // last: no tail padding for a field of PieceManager itself
+};
+
+class PieceManager : public PieceManagerState, public PieceManagerParts {
  public:
   // Piece odds: White starts without these pieces.
   enum class Drop : int { None = 0, N = 1, R = 2, B = 3, Q = 4, QR = 5, QRN = 6, QRNB = 7, Max = 8 };
@@ -79,74 +211,6 @@ class PieceManager {
 
   // Chooses the lesson (None: an ordinary game) before the game screen opens.
   static void SetBeginner(::BeginnerType beginnerType = ::BeginnerType::None, bool white = true);
-
-  // --- game-layer state ------------------------------------------------------------------------
-  VSMode vsMode = VSMode::PlayerVsPlayer;
-  bool stopTurn = false;
-  bool ignoreTurn = false;
-  bool whiteTurn = true;
-  bool isResign = false;
-  bool isCheck = false;
-  bool isCheckmate = false;
-  bool isStalemate = false;
-  bool isPowerLack = false;
-  bool isThreefoldRepetition = false;
-  int count50 = 0;
-  std::vector<Piece*> pieceList;
-  std::vector<Piece*> piecePlayerList;
-  std::vector<Piece*> pieceEnemyList;
-  Piece* enpassantTargetPiece = nullptr;
-  BoardGrid<MoveCheck> moveCheckList{};
-  float playerTime = 0.0f;
-  float enemyTime = 0.0f;
-  float playTime = 0.0f;
-  std::unique_ptr<cgBoard> abstractBoard;
-  bool isAIThinking = false;
-  bool generate = false;
-  cgSimpleMove simpleMoveWork = cgSimpleMove::Null();
-  // The last-move highlight a step back leaves: the move before the one taken back (from x, y,
-  // to x, y), none at the start of the record.
-  std::optional<std::array<int, 4>> backStepHighlight;
-  Piece* hitPieceCurrent = nullptr;
-  bool moveOK = false;
-  int animationCount = 0;
-  int originalX = 0, originalY = 0, moveX = 0, moveY = 0;
-  bool attack = false, castling = false, kingSide = false, enpassant = false;
-  Piece* enemy = nullptr;
-  bool isPlayerCheck = false, playerKingCheck = false, enemyKingCheck = false, kingCheckMode = false,
-       notDispSelectEffect = false;
-  Piece* promotionPiece = nullptr;
-  bool castlingCheckMode = false;
-  std::string kifuAll, kifu, c50All, c50;
-  std::vector<std::string> WidthName;
-  std::vector<std::string> PieceTypeStringList;
-  std::optional<TaikyokuLogData> taikyokuLog;
-  bool prevTwo = false;
-  bool logSave = true;
-  bool gameSet = false;
-  int nante = 0;
-  std::string log;
-  bool dominanceCheckMode = false;
-  cgBoard::Squares defaultStartPosition{};
-  int handiTurn = 0;
-  int beginnerEnpassantCount = 0;
-  bool settingOpen = false;
-  // A lesson's rule panel covers the board.
-  bool ruleOpen = false;
-
-  BoardGrid<MoveEffect> moveEffectList{};
-  BoardGrid<DominanceEffect> dominanceEffectList{};
-  // Captured pieces: [0] Black pieces taken by White, [1] White pieces taken by Black; by
-  // PieceType Pawn..Queen, a promoted pawn counted as a pawn. Never below 0.
-  std::array<std::array<int, 5>, 2> pieceCount{};
-
-  // The view and the seams; all optional. The presenter is not owned.
-  BoardPresenter* presenter;
-  EngineBridge* engineBridge = nullptr;
-  LessonHooks* lessonHooks = nullptr;
-  ReplayHooks* replayHooks = nullptr;
-  AdHooks* adHooks = nullptr;
-  ScreenHooks* screenHooks = nullptr;
 
   explicit PieceManager(BoardPresenter* presenter = nullptr);
   ~PieceManager();
@@ -310,17 +374,6 @@ class PieceManager {
   void DebugTurnIgnore() { ignoreTurn = !ignoreTurn; }
 
   // --- the computer opponent (engine_bridge.cpp) -------------------------------------------------
-  static constexpr float maxThinkingGaugeSize = 298.0f;
-  static constexpr float minThinkingGaugeSize = 22.0f;
-  // aiEngine plays the computer's side (White in computer-versus-computer), aiEngine2 Black there.
-  std::unique_ptr<cgEngineBase> aiEngine;
-  std::unique_ptr<cgEngineBase> aiEngine2;
-  cgEngineBase* gaugeEngine = nullptr;  // the engine whose progress the gauge shows
-  TraceHolder traceHolder;
-  // What the view draws: the thinking indicator and the width of its gauge bar.
-  bool thinkingObjectActive = false;
-  float thinkingGaugeWidth = maxThinkingGaugeSize;
-
   std::unique_ptr<cgEngineBase> CreateAI(int level);
   cgEngineBase::TraceData GetTraceData();
   cgSimpleMove ConvertCgSimpleMove(const KifuData& kifuData, bool pTurn) const;
@@ -332,17 +385,6 @@ class PieceManager {
   void UpdateThinkingGauge();
 
   // --- record replay and take-back (replay.cpp) --------------------------------------------------
-  bool barelyLoad = false;
-  std::string captureBoardInfo;
-  // What the view shows: the replay label, the replay controls (kifuPlayObject), the live-game
-  // controls and footer buttons, the take-back button and its confirmation dialog.
-  std::string kifuTurnText;
-  bool kifuPlayObjectActive = false;
-  bool liveControlsActive = true;
-  bool footerButtonsActive = true;
-  bool prevTwoButtonInteractable = false;
-  bool prevTwoDialogActive = false;
-
   void InitKifu();
   void UpdateKifuPlay();
   void PrevFromKifu();
@@ -369,21 +411,15 @@ class PieceManager {
   void BarelyFromKifu(int logNante, const std::string& record);
   void CaptureBoardInfo();
 
-  // --- hypothetical play (the command line's perft and its bad-move guard) ----------------------
-  // Everything a move changes on the game layer; Restore puts it back and reverts abstractBoard.
+  // --- hypothetical play (perft, notation, the command line's bad-move guard) -------------------
+  // The game as it stands between two moves: the state, the pieces and the engine board's depth.
+  // Restore puts it back and reverts abstractBoard. A snapshot belongs to the pieces it was taken
+  // from (a new GeneratePiece voids it).
   struct Snapshot;
   Snapshot TakeSnapshot() const;
   void Restore(const Snapshot& s);
-  // While set, a game that ends is only marked (gameSet and the flags): nothing is logged,
-  // counted, uploaded or shown.
-  bool hypothetical = false;
 
   // --- the unfinished game ---------------------------------------------------------------------
-  // Hints asked for in this game (kept with the unfinished game; no statistic counts them).
-  int hints = 0;
-  // True while the kept game's moves are played back at the screen's opening: no slides, sounds
-  // or computer requests, and nothing is kept until the position is whole again.
-  bool restoring = false;
   // An ordinary game, against the computer or a friend: the kind that is kept after every move.
   bool Keepable() const;
   // Writes the running game to the store (or clears it when no move is left after a take-back).
@@ -396,10 +432,6 @@ class PieceManager {
   // --- the hint ----------------------------------------------------------------------------------
   // The level whose move a hint shows: the strongest.
   static constexpr int HintLevel = 3;
-  // The engine is looking for the hint; the board waits for it.
-  bool hintThinking = false;
-  // The hint shown (from x, y, to x, y) until the next move.
-  std::optional<std::array<int, 4>> hintMove;
   // A hint may be asked for now: a game against the computer, on the human's own turn.
   bool CanHint() const;
   void RequestHint();
@@ -414,28 +446,11 @@ class PieceManager {
                                  Piece* enemyPiece, bool back);
   void ApplyToEngineBoard(PieceType pieceType, bool back);
   void RequestEngineMove(bool white);
-
-  std::vector<std::unique_ptr<Piece>> pieces_;
-  std::unique_ptr<cgEngineBase> hintEngine_;
-  platform::RoutineScope routines_;
-  platform::FrameLoop::UpdateId updateId_ = 0;
-  // The fifty-move counter reached 50 with this move; decided after the mate test.
-  bool count50Reached_ = false;
 };
 
 struct PieceManager::Snapshot {
-  struct PieceState {
-    PieceType pieceType;
-    bool isPlayer;
-    int x, y, moveCount;
-    bool isDead, isPawn;
-  };
-  std::vector<PieceState> pieces;
-  int enpassantTarget = -1;  // index into pieceList
-  bool whiteTurn, stopTurn, isResign, isCheck, isCheckmate, isStalemate, isPowerLack, isThreefoldRepetition;
-  bool gameSet, logSave, count50Reached;
-  int count50, nante, beginnerEnpassantCount;
-  std::string kifuAll, kifu, c50All, c50, log;
-  std::array<std::array<int, 5>, 2> pieceCount;
-  size_t engineMoves;
+  PieceManagerState state;
+  std::vector<PieceState> pieces;  // in pieceList order
+  size_t engineMoves = 0;          // abstractBoard's stack depth
+  bool operator==(const Snapshot&) const = default;
 };

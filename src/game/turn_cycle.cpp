@@ -213,14 +213,14 @@ void PieceManager::MoveAction() {
     enemy->ChangeIsDead(true);
     AddPieceCount(enemy, 1);
   }
-  count50Reached_ = false;
+  count50Reached = false;
   if (hitPieceCurrent->pieceType == PieceType::Pawn || attack) {
     count50 = 0;
   } else {
     ++count50;
     // Decided after the mate test of the turn change: a mate on the fiftieth quiet half-move is
     // still a mate.
-    if (count50 == 50) count50Reached_ = true;
+    if (count50 == 50) count50Reached = true;
   }
   ++nante;
   AddKifu(hitPieceCurrent, enemy, originalX, originalY, moveX, moveY, castling, kingSide, count50);
@@ -281,8 +281,8 @@ void PieceManager::TurnChange(PieceType pieceType, bool back, bool kifuStep) {
     SyncMarkers();
     Turn(back);
     bool ended = Check();
-    if (count50Reached_) {
-      count50Reached_ = false;
+    if (count50Reached) {
+      count50Reached = false;
       if (!ended && !back) {
         SetResult(TaikyokuLogData::DRAW);
         ended = true;
