@@ -3,11 +3,16 @@
 #include <fmt/format.h>
 
 #include "game/piece_manager.h"
+#include "platform/clipboard.h"
+#include "platform/files.h"
+#include "platform/routine.h"
 #include "platform/log.h"
+#include "records/pgn.h"
 #include "records/save_data.h"
 #include "records/statistics.h"
 #include "shell/dialog.h"
 #include "shell/localization.h"
+#include "shell/pgn_text.h"
 #include "shell/record_screen.h"
 #include "shell/scene_change.h"
 #include "shell/shell_style.h"
@@ -158,7 +163,7 @@ std::string Two(int v) { return fmt::format("{:02d}", v); }
 // --- KifuItem ------------------------------------------------------------------------------------
 
 void KifuItem::Initialize(int num, const std::string& title, int level, int teban, int tesuu, int win,
-                          const LocalDateTime& day, bool gameScene) {
+                          const LocalDateTime& day, bool gameScene, int handicap) {
   kifuNumber = num;
   if (numberText) numberText->text = std::to_string(num);
   daylText->text = fmt::format("{}/{}/{} {}:{}:{}", day.year, Two(day.month), Two(day.day), Two(day.hour),
@@ -171,7 +176,8 @@ void KifuItem::Initialize(int num, const std::string& title, int level, int teba
     chip->color = win == TaikyokuLogData::WIN ? Accent : win == TaikyokuLogData::LOSE ? InkSoft : Walnut;
   }
   titleText->text = title;
-  tesuuText->text = std::to_string(tesuu) + Localization::GetText("t46");
+  // Full moves, as the move list numbers them.
+  tesuuText->text = FullMovesText(FullMoves(tesuu, handicap));
   if (replayButton) Show(replayButton, !gameScene);
 }
 
@@ -223,6 +229,10 @@ void KifuLocalUserDataManager::Open() {
   GenerateKifuSlot();
   for (Node* n : gameDispList) Show(n, gameScene);
   for (Node* n : gameHideList) Show(n, !gameScene);
+  if (!gameScene && !PendingPgnNotice.empty()) {
+    ShowPgnNotice(PendingPgnNotice);
+    PendingPgnNotice.clear();
+  }
 }
 
 void KifuLocalUserDataManager::GenerateKifuSlot() {
@@ -240,7 +250,7 @@ void KifuLocalUserDataManager::GenerateKifuSlot() {
       if (slot.data) {
         const TaikyokuLogData& log = slot.data->log;
         item->Initialize(slot.slot, log.title, static_cast<int>(log.playerType), log.sente, log.nante, log.result,
-                         log.date, gameScene);
+                         log.date, gameScene, log.handicap);
       } else {
         item->InitializeDamaged(slot.slot);
       }
@@ -375,6 +385,99 @@ void KifuLocalUserDataManager::KifuExtentionConfirm() {
   KifuTextRefresh();
 }
 
+namespace {
+
+std::string ImportNotice(const PgnImportResult& r) {
+  std::string text;
+  if (r.textProblem) return PgnProblemText(*r.textProblem);
+  for (const PgnProblem& p : r.refused) text += PgnProblemText(p) + "\n";
+  return text + PgnImportSummary(r);
+}
+
+// Writes the text to a new file in the documents folder and onto the clipboard; what happened.
+std::string ExportText(const std::string& text, std::string_view what, const std::vector<PgnProblem>& skipped) {
+  std::string notice;
+  for (const PgnProblem& p : skipped) notice += PgnProblemText(p) + "\n";
+  const std::string path = PgnExportPath(what);
+  const FileWriteResult w = WriteTextFile(path, text);
+  CurrentClipboard().SetText(text);
+  std::string line = Localization::GetText(w.ok() ? "kifu.exported" : "kifu.exportFailed");
+  for (auto [key, value] : {std::pair<std::string_view, std::string>{"{path}", path}, {"{detail}", w.message}}) {
+    if (const size_t at = line.find(key); at != std::string::npos) line.replace(at, key.size(), value);
+  }
+  if (!w.ok()) Log("PGN export: {}", w.message);
+  return notice + line;
+}
+
+}  // namespace
+
+void KifuLocalUserDataManager::ShowPgnNotice(const std::string& text) {
+  if (pgnNoticeText) pgnNoticeText->text = text;
+  OpenDialog(pgnNoticeDialog);
+}
+
+void KifuLocalUserDataManager::ExportButton() {
+  const std::optional<PgnGame> g = PgnGameOfSlot(nowKifuNum);
+  if (!g) return;
+  const PgnWriteResult w = WritePgn(*g);
+  if (!w.ok()) {
+    PgnProblem p = *w.problem;
+    p.game = nowKifuNum;
+    ShowPgnNotice(PgnProblemText(p));
+    return;
+  }
+  CloseDialog(kifuEditDialog);
+  ShowPgnNotice(ExportText(w.text, "game" + std::to_string(nowKifuNum), {}));
+}
+
+void KifuLocalUserDataManager::ExportAllButton() {
+  const PgnExportAll all = ExportSavedGames();
+  if (all.written == 0 && all.skipped.empty()) {
+    ShowPgnNotice(Localization::GetText("kifu.none"));
+    return;
+  }
+  ShowPgnNotice(ExportText(all.text, "games", all.skipped));
+}
+
+void KifuLocalUserDataManager::PasteButton() {
+  const std::string text = CurrentClipboard().GetText();
+  if (text.empty()) {
+    ShowPgnNotice(Localization::GetText("kifu.clipboardEmpty"));
+    return;
+  }
+  const PgnImportResult r = ImportPgnText(text);
+  GenerateKifuSlot();
+  ShowPgnNotice(ImportNotice(r));
+}
+
+void KifuLocalUserDataManager::ImportFile(const std::string& path) {
+  const PgnImportResult r = ImportPgnFile(path);
+  GenerateKifuSlot();
+  ShowPgnNotice(ImportNotice(r));
+}
+
+void HandleDroppedPgnFiles() {
+  const std::vector<std::string> files = TakeDroppedFiles();
+  if (files.empty()) return;
+  Scene& s = Scene::Main();
+  KifuLocalUserDataManager* m = nullptr;
+  if (s.ScreenName() == "Kifu")
+    if (Node* list = s.Find("Kifu List")) m = list->GetComponent<KifuLocalUserDataManager>();
+  std::string notice;
+  for (const std::string& path : files) {
+    const PgnImportResult r = ImportPgnFile(path);
+    notice += (notice.empty() ? "" : "\n") + ImportNotice(r);
+  }
+  if (m) {
+    m->GenerateKifuSlot();
+    m->ShowPgnNotice(notice);
+    return;
+  }
+  PendingPgnNotice = notice;
+  KifuScreenTab = 0;
+  SceneChange::FadeInOut("Kifu");
+}
+
 void KifuLocalUserDataManager::OpenKifuSave() {
   if (!kifuEditDialogGame) return;
   if (kifuEditDialogGame->ActiveSelf()) {
@@ -397,6 +500,8 @@ void KifuLocalUserDataManager::Remap(const CopyContext& ctx) {
     *n = ctx.Map(*n);
   }
   listScroll = ctx.Map(listScroll);
+  pgnNoticeDialog = ctx.Map(pgnNoticeDialog);
+  pgnNoticeText = ctx.Map(pgnNoticeText);
   kifuItemList.clear();
   nowKifuItem = nullptr;
 }
@@ -431,7 +536,17 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
                               ButtonKind::Secondary, 24);
   m->kifuExtentionButtonImage = ext->Find("Face")->GetComponent<Image>();
   OnClick(ext, [m] { m->KifuExtentionButton(); });
-  const float listTop = top - 96;
+  // PGN out and in (saved-games screen): every game to a file, and the clipboard's games in.
+  const bool pgnRow = !(gameScene || !page);
+  if (pgnRow) {
+    Node* all = MakeKeyedButton(s, area, "Export All Button", "kifu.exportAll", {-170, top - 128}, {300, 60},
+                                ButtonKind::Secondary, 24);
+    OnClick(all, [m] { m->ExportAllButton(); });
+    Node* paste = MakeKeyedButton(s, area, "Paste Button", "kifu.paste", {170, top - 128}, {300, 60},
+                                  ButtonKind::Secondary, 24);
+    OnClick(paste, [m] { m->PasteButton(); });
+  }
+  const float listTop = top - (pgnRow ? 166 : 96);
   const float listHeight = (gameScene || !page) ? listTop - (-520 + 110) : listTop + areaHeight / 2;
   ScrollRect* scroll =
       MakeScrollView(s, area, "Kifu Scroll", {0, listTop - listHeight / 2}, {700, listHeight}, {700, 100});
@@ -447,7 +562,7 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
 
   // Retitle and delete (saved-games screen).
   {
-    Node* d = MakeDialog(s, canvas, "Kifu Edit Dialog", {640, 440});
+    Node* d = MakeDialog(s, canvas, "Kifu Edit Dialog", {640, 480});
     Node* f = d->Find("Frame");
     Text* h = MakeKeyedText(s, f, "Message", "kifu.retitle", {0, 150}, {560, 60}, 34, Ink);
     h->bold = true;
@@ -455,7 +570,9 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
     Node* del = MakeKeyedButton(s, f, "Delete Button", "kifu.delete", {-200, -60}, {170, 76}, ButtonKind::Quiet, 28);
     Node* cancel = MakeKeyedButton(s, f, "Cancel Button", "common.cancel", {0, -60}, {190, 76}, ButtonKind::Secondary, 28, true);
     Node* ok = MakeKeyedButton(s, f, "Set Button", "kifu.save", {200, -60}, {170, 76}, ButtonKind::Primary, 28);
-    MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, -160}, {580, 44}, 22, InkSoft);
+    Node* exp = MakeKeyedButton(s, f, "Export Button", "kifu.export", {0, -150}, {300, 66}, ButtonKind::Secondary, 26);
+    OnClick(exp, [m] { m->ExportButton(); });
+    MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, -205}, {580, 40}, 22, InkSoft);
     OnClick(del, [m] { OpenDialog(m->kifuClearDialog); });
     OnClick(cancel, [d] { CloseDialog(d); });
     OnClick(ok, [m] { m->kifuCommentSetButton(); });
@@ -484,6 +601,19 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
   m->kifuCheckDialog = Notice(s, canvas, "Kifu Check Dialog", "kifu.full");
   m->kifuInputNullDialog = Notice(s, canvas, "Kifu Input Null Dialog", "kifu.needTitle");
   m->kifuSuccessDialog = Notice(s, canvas, "Kifu Success Dialog", "kifu.saved");
+  {
+    // What an export or import did: its own words each time, so a plain text.
+    Node* d = MakeDialog(s, canvas, "Pgn Notice Dialog", {660, 520});
+    Node* frame = d->Find("Frame");
+    Text* msg = MakeText(s, frame, "Message", "", {0, 45}, {600, 380}, 26, Ink);
+    msg->bestFit = true;
+    msg->minFontSize = 14;
+    m->pgnNoticeText = msg;
+    Node* ok = MakeKeyedButton(s, frame, "Ok Button", "common.ok", {0, -200}, {240, 80}, ButtonKind::Primary, 32, true);
+    OnClick(ok, [d] { CloseDialog(d); });
+    m->pgnNoticeDialog = d;
+    d->SetActive(false);
+  }
   return m;
 }
 
@@ -556,5 +686,8 @@ KifuLocalUserDataManager* OpenGameKifuSave(PieceManager& pm) {
 
 void RegisterKifuScreen() {
   RegisterScreen("Kifu", BuildKifuScreen);
+  // Files dropped on the window are taken on whatever screen is up.
+  static FrameLoop::UpdateId drops = 0;
+  if (!drops) drops = FrameLoop::Main().AddUpdate([] { HandleDroppedPgnFiles(); });
   GameHud::onKifuSave = [](PieceManager& pm) { OpenGameKifuSave(pm); };
 }

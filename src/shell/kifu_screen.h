@@ -30,8 +30,9 @@ class KifuItem : public platform::ComponentOf<KifuItem> {
   platform::Node* replayButton = nullptr;
   platform::Node* editButton = nullptr;
 
+  // `tesuu` half-moves are shown as full moves; a handicap's skipped Black turns count too.
   void Initialize(int num, const std::string& title, int level, int teban, int tesuu, int win,
-                  const platform::LocalDateTime& day, bool gameScene);
+                  const platform::LocalDateTime& day, bool gameScene, int handicap = 0);
   // A slot whose entry does not read: it can only be deleted.
   void InitializeDamaged(int num);
   void Tap();
@@ -95,6 +96,17 @@ class KifuLocalUserDataManager : public platform::ComponentOf<KifuLocalUserDataM
   // The extra-slots dialog's yes.
   void KifuExtentionConfirm();
   void KifuTextRefresh();
+
+  // PGN: the selected game or every game to a file in the documents folder and onto the
+  // clipboard; the clipboard's PGN into the free slots. Each says what it did in pgnNoticeDialog.
+  void ExportButton();
+  void ExportAllButton();
+  void PasteButton();
+  // Imports a PGN file (dropped on the window, or named on the command line) and says what it did.
+  void ImportFile(const std::string& path);
+  void ShowPgnNotice(const std::string& text);
+  platform::Node* pgnNoticeDialog = nullptr;
+  platform::Text* pgnNoticeText = nullptr;
   // The game screen's save panel: shown when hidden, hidden when shown.
   void OpenKifuSave();
 
@@ -116,6 +128,12 @@ void BuildKifuScreen(platform::Scene& s);
 void RegisterKifuScreen();
 // The game screen's save panel (built on first use), shown or hidden; null off the game screen.
 KifuLocalUserDataManager* OpenGameKifuSave(PieceManager& pm);
+
+// PGN files dropped on the window or named on the command line: imported, and the result shown on
+// the saved-games screen (opened for it when another screen is up). Runs once per frame.
+void HandleDroppedPgnFiles();
+// What an import off the saved-games screen did, shown when the screen opens.
+inline std::string PendingPgnNotice;
 
 // Which tab the saved-games screen opens on: 0 saved games, 1 statistics.
 inline int KifuScreenTab = 0;

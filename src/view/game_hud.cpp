@@ -265,6 +265,9 @@ void GameHud::Build(Scene& s) {
   thinkingGauge->raycastTarget = false;
   thinkingObject->SetActive(false);
 
+  // The moves so far, and their copies as PGN and FEN.
+  moveList.Build(s, canvas);
+
   // Footer: resign and take back (live games), then the view buttons.
   Node* footer = s.CreateUiNode("Footer", canvas);
   footer->Place({0, -572}, {720, 96});
@@ -612,6 +615,7 @@ void GameHud::Update(float dt) {
     thinkingText->color = Paper.WithAlpha(pm->isAIThinking ? 1.0f : 0.0f);
   }
   ReplayPanels(*pm, *this);
+  moveList.Update(*pm, dt);
 
   if (!debugObject->ActiveSelf()) return;
   std::string t = std::to_string(pm->nante) + "Turn : ";

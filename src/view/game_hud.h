@@ -13,6 +13,7 @@
 #include "view/game_guide.h"
 #include "view/leave_dialog.h"
 #include "view/lesson_view.h"
+#include "view/move_list.h"
 
 class PieceManager;
 class BoardView;
@@ -91,6 +92,7 @@ class GameHud {
   ChangeResultUI changeResultUI;
   LessonView lesson;  // the lesson's banner, rule button and panels
   GameGuide guide;    // check banner, refusal reasons, legend, the result brought back
+  MoveListView moveList;  // the moves so far, Copy PGN and Copy FEN
   platform::Node* thinkingObject = nullptr;
   platform::Image* thinkingGauge = nullptr;
   platform::Text* thinkingText = nullptr;

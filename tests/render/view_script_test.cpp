@@ -225,3 +225,45 @@ TEST_F(ViewScriptTest, AHintMarksThePlayersMoveOnTheBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strip of moves between the opponent's tag and the board; wide, the box in the column.
+constexpr double StripTop = 0.185, StripBottom = 0.235;
+constexpr double WideBox[4] = {0.58, 0.39, 0.88, 0.57};
+constexpr double WideBoard[4] = {0.02, 0.02, 0.55, 0.98};
+
+TEST_F(ViewScriptTest, TheMoveListFillsAsTheGameIsPlayed) {
+  ASSERT_EQ(Run("game_movelist.txt"), 0);
+  Shot start = Picture("movelist_0_start.png"), moves = Picture("movelist_1_moves.png");
+  // Five moves written on the strip; the top bar and the opponent's tag are as they were.
+  EXPECT_GT(moves.Diff(start, 0.02, StripTop, 0.98, StripBottom), 4.0);
+  EXPECT_LT(moves.Diff(start, 0, 0, 1, 0.06), 0.5);
+  // Turned wide, the same moves are written in the column's box.
+  Shot wideStart = Picture("movelist_2_widestart.png"), wide = Picture("movelist_3_wide.png");
+  EXPECT_GT(wide.w, wide.h);
+  EXPECT_GT(Diff(wide, wideStart, WideBox), 4.0);
+}
+
+TEST_F(ViewScriptTest, AReplayMarksItsMoveAndATapGoesToAnother) {
+  {
+    auto opened = platform::OpenSqliteStore(StorePath().string());
+    ASSERT_TRUE(opened.store) << opened.message;
+    platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+    SaveData::UserKifuRecord(1, "Pf2_Pf3 Pe7_Pe5 Pg2_Pg4 Qd8_Qh4", "2024/05/01 13:45:07,-1,0,4,1,0,0,Fools mate");
+  }
+  ASSERT_EQ(RunOn("Kifu", "kifu_replay_movelist.txt"), 0);
+  Shot list = Picture("replay_0_list.png"), end = Picture("replay_1_end.png"), first = Picture("replay_2_first.png");
+  // The tap on the first move of the strip takes the board back to it: the queen and two pawns
+  // stand elsewhere, and the mark moves along the strip.
+  EXPECT_GT(first.Diff(end, 0.02, BoardTop, 0.98, BoardBottom), 1.0);
+  EXPECT_GT(first.Diff(end, 0.02, StripTop, 0.98, StripBottom), 1.0);
+  EXPECT_GT(end.Diff(list, 0, 0, 1, 1), 10.0);
+  // Wide, a tap in the box goes to that move too: the board changes and the mark moves on.
+  Shot wide = Picture("replay_3_wide.png"), tapped = Picture("replay_4_widetap.png");
+  EXPECT_GT(wide.w, wide.h);
+  EXPECT_GT(Diff(tapped, wide, WideBoard), 1.0);
+  EXPECT_GT(Diff(tapped, wide, WideBox), 3.0);
+}
+
+}  // namespace

@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "game/piece_manager.h"
+#include "platform/clipboard.h"
+#include "platform/env_guard.h"
+#include "platform/temp_dir.h"
 #include "records/kifu_slots.h"
 #include "shell/kifu_screen.h"
+#include "shell/pgn_text.h"
 #include "shell/record_screen.h"
 #include "shell_fixture.h"
 
@@ -56,13 +60,24 @@ TEST_F(KifuScreenTest, RowsShowEachSlotsGameAndTheCountLabel) {
   EXPECT_EQ(two->levelText->text, Localization::GetText("t81"));
   EXPECT_EQ(two->tebanText->text, Localization::GetText("t12"));
   EXPECT_EQ(two->winText->text, Localization::GetText("t43"));
-  EXPECT_EQ(two->tesuuText->text, "34" + Localization::GetText("t46"));
+  EXPECT_EQ(two->tesuuText->text, FullMovesText(17));
   EXPECT_EQ(two->daylText->text, "2024/05/01 13:45:07");
   KifuItem* one = m->kifuItemList[0];
   EXPECT_EQ(one->levelText->text, Localization::GetText("t10") + "2");
   EXPECT_EQ(one->tebanText->text, Localization::GetText("t11"));
   EXPECT_EQ(one->winText->text, Localization::GetText("t41"));
   EXPECT_TRUE(one->replayButton->ActiveInHierarchy());
+}
+
+TEST(FullMovesTextTest, PluralInBothLanguages) {
+  struct Case {
+    int n;
+    const char* language;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "English", "0 moves"}, Case{1, "English", "1 move"}, Case{2, "English", "2 moves"},
+                        Case{1, "Japanese", "1手"}, Case{17, "Japanese", "17手"}})
+    EXPECT_EQ(FullMovesText(c.n, c.language), c.text);
 }
 
 TEST_F(KifuScreenTest, EmptyListSaysSo) {
@@ -189,6 +204,50 @@ TEST_F(KifuScreenTest, ReplayStartsTheGameScreenOnThatSlot) {
   EXPECT_FALSE(PieceManager::Beginner);
   ASSERT_TRUE(StepUntilIdle());
   EXPECT_EQ(scene().ScreenName(), "Game");
+}
+
+// Export writes a file into the documents folder and onto the clipboard; a paste of that text (and
+// a refused game with it) comes back into the list and says what it did.
+TEST_F(KifuScreenTest, ExportToTheDocumentsFolderAndPasteBack) {
+  platform_test::TempDir home;
+  platform_test::EnvGuard env;
+  env.Set("HOME", home.path().string().c_str());
+  env.Set("XDG_CONFIG_HOME", home.File("config").c_str());
+  env.Set("XDG_DOCUMENTS_DIR", nullptr);
+  platform::MemoryClipboard clipboard;
+  platform::ScopedService<platform::Clipboard> clipboardScope(&clipboard);
+  KifuSlots::KifuSave("Pf2_Pf3 Pe7_Pe5 Pg2_Pg4 Qd8_Qh4", EndLog(-1, 4, TaikyokuLogData::LOSE), "Mate");
+  Open("Kifu");
+  Click("Export All Button");
+  const std::string file = home.File("Documents/tavelon-games-20240309-102030.pgn");
+  const std::string written = platform_test::ReadBytes(file);
+  EXPECT_NE(written.find("1. f3 e5 2. g4 Qh4# 0-1"), std::string::npos) << file;
+  EXPECT_EQ(clipboard.GetText(), written);
+  EXPECT_TRUE(Shown("Pgn Notice Dialog"));
+  EXPECT_NE(Manager()->pgnNoticeText->text.find(file), std::string::npos) << Manager()->pgnNoticeText->text;
+
+  clipboard.SetText(written + "[White \"A\"]\n\n1. e4 e5 2. Ke3 1-0\n");
+  Click("Paste Button");
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Mate", "Mate"}));
+  const std::string notice = Manager()->pgnNoticeText->text;
+  EXPECT_NE(notice.find("Game 2: move 2. Ke3 cannot be played"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("Imported 1 game"), std::string::npos) << notice;
+  EXPECT_EQ(Manager()->kifuItemList[1]->tesuuText->text, "2 moves");
+}
+
+// A file dropped on another screen is imported and the saved-games screen opens to say so.
+TEST_F(KifuScreenTest, ADroppedFileOpensTheListWithWhatItDid) {
+  platform_test::TempDir dir;
+  const std::string file = dir.File("drop.pgn");
+  platform_test::WriteBytes(file, "[White \"A\"]\n[Black \"B\"]\n\n1. d4 d5 2. c4 1/2-1/2\n");
+  Open("Title");
+  platform::QueueDroppedFile(file);
+  HandleDroppedPgnFiles();
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(scene().ScreenName(), "Kifu");
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"A - B"}));
+  EXPECT_TRUE(Shown("Pgn Notice Dialog"));
+  EXPECT_EQ(Manager()->pgnNoticeText->text, "Imported 1 game");
 }
 
 TEST_F(KifuScreenTest, ExtraSlotsGrowTheListUntilTheLimit) {

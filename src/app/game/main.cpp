@@ -14,6 +14,7 @@
 
 #include "app/game/check_screens.h"
 #include "platform/audio.h"
+#include "platform/clipboard.h"
 #include "platform/input.h"
 #include "platform/links.h"
 #include "platform/log.h"
@@ -22,6 +23,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/script.h"
 #include "platform/sdl/audio_sdl.h"
+#include "platform/sdl/clipboard_sdl.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/service.h"
 #include "platform/store.h"
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--stats", stats, "print frame times, time to the first frame and peak memory at exit");
   cli.add_option("--screen", screen, "start on this screen instead of the first one");
   cli.add_option("--frames", frames, "stop after this many frames (0: run until closed)");
+  std::vector<std::string> pgnFiles;
+  cli.add_option("files", pgnFiles, "PGN files to import into the saved games");
   CLI11_PARSE(cli, argc, argv);
 
   if (debug) platform::SetDebugBuild(true);
@@ -145,6 +149,8 @@ int main(int argc, char** argv) {
   platform::ScopedService<platform::Audio> audioService(audio.get());
   platform::DesktopLinkHandler links;
   platform::ScopedService<platform::LinkHandler> linkService(&links);
+  platform::SdlClipboard clipboard;
+  platform::ScopedService<platform::Clipboard> clipboardService(&clipboard);
 
   platform::FrameLoop& loop = platform::FrameLoop::Main();
   loop.SetTargetFrameRate(60);
@@ -157,6 +163,9 @@ int main(int argc, char** argv) {
     std::cerr << "tavelon: no screen named '" << first << "'\n";
     return 2;
   }
+
+  // Named on the command line: imported as if dropped on the window.
+  for (const std::string& f : pgnFiles) platform::QueueDroppedFile(f);
 
   Stats st;
   platform::ScriptRunner runner(std::move(commands));

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/device.h"
+#include "platform/clipboard.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
@@ -215,6 +216,10 @@ void SdlApp::PollEvents() {
         break;
       case SDL_TEXTEDITING:
         Input::Queue({InputEvent::Kind::Composition, 0, {}, Key::Unknown, e.edit.text});
+        break;
+      case SDL_DROPFILE:
+        if (e.drop.file) QueueDroppedFile(e.drop.file);
+        SDL_free(e.drop.file);
         break;
       default:
         break;

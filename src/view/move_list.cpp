@@ -1,0 +1,253 @@
+#include "view/move_list.h"
+
+#include <algorithm>
+
+#include "game/piece_manager.h"
+#include "platform/clipboard.h"
+#include "platform/ui/text_engine.h"
+#include "records/pgn.h"
+#include "records/save_data.h"
+#include "shell/localization.h"
+#include "shell/pgn_text.h"
+#include "view/game_hud.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr Color StripColor = Color(0, 0, 0, 0.22f);
+constexpr Color NumberInk = Color::Rgb(190, 205, 196);
+constexpr Color MoveInk = Color::Rgb(246, 241, 231);
+constexpr Color MarkColor = Color::Rgb(236, 160, 64);
+constexpr Color Paper = Color::Rgb(246, 241, 231);
+constexpr Color Ink = Color::Rgb(48, 42, 38);
+constexpr Color Ebony = Color::Rgb(44, 38, 36);
+constexpr float FontSize = 28;
+constexpr float ChipHeight = 46;
+constexpr float Gap = 4;
+constexpr float LineStep = ChipHeight + 4;  // wrapped lines
+constexpr float Pad = 10;
+
+// Upright: the strip between the opponent's tag and the board, the two copy buttons at its right
+// end. Wide: a box in the column right of the board, between the thinking gauge and the player's
+// tag, with the buttons beside it.
+constexpr Vec2 StripPos{-114, 372}, StripSize{472, 58};
+constexpr Vec2 BoxPos{298, 14}, BoxSize{406, 150};
+constexpr Vec2 ButtonSize{106, 54}, ButtonSizeWide{114, 64};
+constexpr Vec2 PgnPos{184, 372}, FenPos{296, 372};
+constexpr Vec2 PgnPosWide{566, 50}, FenPosWide{566, -22};
+
+float TextWidth(const std::string& t) { return LayoutText(CurrentTextEngine(), t, FontSize, 0).width; }
+
+Node* CopyButton(Scene& s, Node* canvas, std::string name, const std::string& key, Vec2 pos, Vec2 wide) {
+  Node* b = MakePanel(s, canvas, std::move(name), pos, ButtonSize, Paper, 16);
+  InLandscape(b, wide, ButtonSizeWide);
+  b->AddComponent<Button>();
+  Text* t = MakeText(s, b, "Text", "", {0, 0}, ButtonSize, 20, Ink);
+  t->GetNode().Stretch(6);
+  t->bestFit = true;
+  t->minFontSize = 12;
+  t->GetNode().AddComponent<KeyedText>()->SetKey(key);
+  return b;
+}
+
+}  // namespace
+
+void MoveListView::Build(Scene& s, Node* canvas) {
+  scene_ = &s;
+  scroll = MakeScrollView(s, canvas, "Move List", StripPos, StripSize, {10, StripSize.y});
+  root = &scroll->GetNode();
+  InLandscape(root, BoxPos, BoxSize);
+  auto* back = root->GetComponent<Image>();
+  if (!back) back = root->AddComponent<Image>();
+  back->color = StripColor;
+  back->sprite = Sprite::RoundedRect(14);
+  back->type = Image::Type::Sliced;
+
+  copyPgnButton = CopyButton(s, canvas, "Copy PGN Button", "game.copyPgn", PgnPos, PgnPosWide);
+  copyPgnButton->GetComponent<Button>()->onClick.AddListener([this] {
+    if (pm_) CopyPgn(*pm_);
+  });
+  copyFenButton = CopyButton(s, canvas, "Copy FEN Button", "game.copyFen", FenPos, FenPosWide);
+  copyFenButton->GetComponent<Button>()->onClick.AddListener([this] {
+    if (pm_) CopyFen(*pm_);
+  });
+
+  toast = MakePanel(s, canvas, "Toast", {0, 372}, {520, 60}, Ebony.WithAlpha(0.92f), 30);
+  InLandscape(toast, {360, 14}, {530, 60});
+  toast->GetComponent<Image>()->raycastTarget = false;
+  toastText = MakeText(s, toast, "Text", "", {0, 0}, {500, 56}, 26, Paper);
+  toastText->GetNode().Stretch(10);
+  toastText->bestFit = true;
+  toast->SetActive(false);
+}
+
+bool MoveListView::Wraps() const { return root && root->RectSize().y >= 2 * LineStep; }
+
+void MoveListView::CopyPgn(PieceManager& pm) {
+  const PgnWriteResult w = WritePgn(PgnGameOfLive(pm));
+  if (!w.ok()) {
+    ShowToast(PgnProblemText(*w.problem));
+    return;
+  }
+  if (CurrentClipboard().SetText(w.text)) ShowToast(Localization::GetText("game.copied"));
+}
+
+void MoveListView::CopyFen(PieceManager& pm) {
+  // The position shown; a handicap's skipped Black turns count in the move number.
+  const int skipped = pm.handiTurn > 0 ? std::min(pm.nante, pm.handiTurn - 1) : 0;
+  if (CurrentClipboard().SetText(FenOf(pm, skipped))) ShowToast(Localization::GetText("game.copied"));
+}
+
+void MoveListView::ShowToast(const std::string& text) {
+  toastText->text = text;
+  toast->SetActive(true);
+  toastLeft_ = 2.0f;
+}
+
+Node* MoveListView::ChipOf(int halfMove) const {
+  for (const auto& [h, n] : chips_)
+    if (h == halfMove) return n;
+  return nullptr;
+}
+
+void MoveListView::GoTo(PieceManager& pm, int plies) {
+  if (pm.AnimationNow()) return;
+  const bool anime = pm.ChessAnime();
+  pm.SetChessAnime(false);
+  while (pm.nante < plies) {
+    const int before = pm.nante;
+    pm.NextFromKifu();
+    if (pm.nante == before) break;
+  }
+  while (pm.nante > plies) {
+    const int before = pm.nante;
+    pm.PrevFromKifu();
+    if (pm.nante == before) break;
+  }
+  pm.SetChessAnime(anime);
+}
+
+void MoveListView::Update(PieceManager& pm, float dt) {
+  if (!root) return;
+  pm_ = &pm;
+  if (toastLeft_ > 0) {
+    toastLeft_ -= dt;
+    if (toastLeft_ <= 0) toast->SetActive(false);
+  }
+  // A lesson is not a game of record.
+  const bool show = !PieceManager::Beginner;
+  for (Node* n : {root, copyPgnButton, copyFenButton})
+    if (n->ActiveSelf() != show) n->SetActive(show);
+  if (!show) return;
+  // The canvas turned: the strip became the box or back.
+  if (root->RectSize() != size_) {
+    size_ = root->RectSize();
+    record_.clear();
+    drop_ = -1;
+  }
+  replay_ = PieceManager::IsLoadKifu();
+  const std::string& record = replay_ ? pm.kifuAll : pm.kifu;
+  const int drop = replay_ ? (pm.taikyokuLog ? pm.taikyokuLog->drop : 0) : SaveData::Drop();
+  const int handicap = replay_ ? (pm.taikyokuLog ? pm.taikyokuLog->handicap : 0) : SaveData::Handicap();
+  const int marked = replay_ ? pm.nante - 1 : -1;
+  if (record == record_ && drop == drop_ && handicap == handicap_) {
+    if (marked != marked_) {
+      marked_ = marked;
+      for (const auto& [h, n] : chips_)
+        if (auto* img = n->GetComponent<Image>()) img->color = h == marked_ ? MarkColor : Color(0, 0, 0, 0);
+      Follow();
+    }
+    return;
+  }
+  record_ = record;
+  drop_ = drop, handicap_ = handicap;
+  marked_ = marked;
+  list_.Update(record, drop, handicap);
+  Rebuild(pm);
+}
+
+void MoveListView::Rebuild(PieceManager& pm) {
+  Node* content = scroll->content;
+  for (Node* c : content->Children()) Node::Destroy(c);
+  chips_.clear();
+  const Vec2 view = root->RectSize();
+  const bool wrap = Wraps();
+  scroll->horizontal = !wrap;
+  scroll->vertical = wrap;
+  // Chips run left to right; wrapped, a line ends where the next chip (a move with its number)
+  // would not fit, and the lines go down from the top.
+  float x = Pad, y = wrap ? -Pad - ChipHeight / 2 : 0;
+  auto fit = [&](float w) {
+    if (wrap && x > Pad && x + w > view.x - Pad) {
+      x = Pad;
+      y -= LineStep;
+    }
+  };
+  auto place = [&](Node* n, float w) {
+    n->Rect().anchorMin = n->Rect().anchorMax = {0, wrap ? 1.0f : 0.5f};
+    n->Rect().pivot = {0, 0.5f};
+    n->Rect().anchoredPosition = {x, y};
+    n->Rect().sizeDelta = {w, ChipHeight};
+    x += w + Gap;
+  };
+  PieceManager* p = &pm;
+  for (const SanListItem& item : list_.Items()) {
+    const float w = TextWidth(item.san) + 18;
+    if (item.white || item.halfMove == 0 || (&item == &list_.Items().front())) {
+      const std::string number = std::to_string(item.number) + (item.white ? "." : "...");
+      const float nw = TextWidth(number) + 6;
+      fit(nw + Gap + w);
+      Text* t = MakeText(*scene_, content, "Number", number, {0, 0}, {10, ChipHeight}, FontSize, NumberInk);
+      t->alignment = TextAnchor::MiddleRight;
+      t->wrap = false;
+      place(&t->GetNode(), nw);
+    } else {
+      fit(w);
+    }
+    Node* chip = MakePanel(*scene_, content, "Move " + std::to_string(item.halfMove), {0, 0}, {w, ChipHeight},
+                           item.halfMove >= 0 && item.halfMove == marked_ ? MarkColor : Color(0, 0, 0, 0), 12);
+    place(chip, w);
+    Text* t = MakeText(*scene_, chip, "Text", item.san, {0, 0}, {w, ChipHeight}, FontSize,
+                       item.halfMove < 0 ? NumberInk : MoveInk);
+    t->GetNode().Stretch();
+    t->wrap = false;
+    t->bold = item.halfMove >= 0;
+    if (item.halfMove >= 0) {
+      chips_.emplace_back(item.halfMove, chip);
+      if (replay_) {
+        auto* b = chip->AddComponent<Button>();
+        b->targetGraphic = chip->GetComponent<Image>();
+        const int target = item.halfMove + 1;
+        b->onClick.AddListener([p, target] { GoTo(*p, target); });
+      }
+    } else if (auto* img = chip->GetComponent<Image>()) {
+      img->raycastTarget = false;
+    }
+  }
+  if (wrap) content->Rect().sizeDelta = {view.x, std::max(-y + ChipHeight / 2 + Pad, view.y)};
+  else content->Rect().sizeDelta = {std::max(x + 6, 10.0f), view.y};
+  Follow();
+}
+
+// Keeps the marked move (in a replay) or the last move in view.
+void MoveListView::Follow() {
+  if (!scroll || !scroll->content) return;
+  const Vec2 view = root->RectSize(), total = scroll->content->RectSize();
+  const bool wrap = Wraps();
+  const float range = wrap ? total.y - view.y : total.x - view.x;
+  if (range <= 0) {
+    scroll->SetNormalizedPosition({0, 1});
+    return;
+  }
+  // Along the strip 1 is its end; down the box 0 is its foot.
+  float pos = 1.0f;
+  if (replay_) {
+    pos = 0.0f;
+    if (Node* chip = ChipOf(marked_)) {
+      const float at = wrap ? -chip->Rect().anchoredPosition.y : chip->Rect().anchoredPosition.x + chip->Rect().sizeDelta.x / 2;
+      pos = std::clamp((at - (wrap ? view.y : view.x) / 2) / range, 0.0f, 1.0f);
+    }
+  }
+  scroll->SetNormalizedPosition(wrap ? Vec2(0, 1 - pos) : Vec2(pos, 0));
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The move list of the game screen: the moves so far as numbered full moves ("1. e4 e5 2. Nf3"),
+// kept on the last move, with the buttons that copy the game as PGN and the position as FEN.
+// Upright it is one scrolling strip between the opponent's tag and the board; wide it is a box of
+// wrapped lines in the column right of the board. In a replay the move shown is marked and a tap
+// on a move goes to it. A part of its own: the HUD builds it and calls Update every frame.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+#include "records/san.h"
+
+class PieceManager;
+
+class MoveListView {
+ public:
+  platform::Node* root = nullptr;  // the list itself
+  platform::ScrollRect* scroll = nullptr;
+  platform::Node* copyPgnButton = nullptr;
+  platform::Node* copyFenButton = nullptr;
+  platform::Node* toast = nullptr;  // "Copied to the clipboard", for a moment
+  platform::Text* toastText = nullptr;
+
+  // Builds the list, the copy buttons and the toast on `canvas`, placed for both orientations.
+  void Build(platform::Scene& s, platform::Node* canvas);
+  // Every frame: follows the controller's record, the list's size and the toast's time.
+  void Update(PieceManager& pm, float dt);
+
+  // The game as PGN, and the position shown as FEN, onto the clipboard; the toast says so.
+  void CopyPgn(PieceManager& pm);
+  void CopyFen(PieceManager& pm);
+  void ShowToast(const std::string& text);
+
+  // What the list shows (tests): the entries and the marked half-move (-1: none).
+  const std::vector<SanListItem>& Items() const { return list_.Items(); }
+  int Marked() const { return marked_; }
+  // The chip of a half-move, or null.
+  platform::Node* ChipOf(int halfMove) const;
+  // Whether the moves wrap into lines (the wide box) instead of running along one strip.
+  bool Wraps() const;
+
+  // Replays to the position after `plies` half-moves, at once.
+  static void GoTo(PieceManager& pm, int plies);
+
+ private:
+  void Rebuild(PieceManager& pm);
+  void Follow();
+
+  platform::Scene* scene_ = nullptr;
+  PieceManager* pm_ = nullptr;
+  SanMoveList list_;
+  std::string record_;
+  int drop_ = -1, handicap_ = -1;
+  int marked_ = -2;
+  bool replay_ = false;
+  platform::Vec2 size_{0, 0};
+  float toastLeft_ = 0;
+  std::vector<std::pair<int, platform::Node*>> chips_;
+};
