@@ -204,11 +204,11 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   }
 
   // Piece odds and the extra-move handicap, each with a short word on what it does.
-  InLandscape(MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 124}, {620, 56}), {R, 212});
+  InLandscape(MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 124}, {620, 56}), {R, 214});
   m->dropdownDrop = InLandscape(MakeChoiceList(s, frame, "Dropdown Drop", {0, 55}, {620, 80}), {R, 146});
   InLandscape(MakeHint(s, frame, "Drop Hint", "setup.dropHelp", {0, -30}, {620, 72}), {R, 66});
 
-  InLandscape(MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -102}, {620, 56}), {R, -2});
+  InLandscape(MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -102}, {620, 56}), {R, 0});
   m->dropdownHandicap = InLandscape(MakeChoiceList(s, frame, "Dropdown Handicap", {0, -171}, {620, 80}), {R, -68});
   InLandscape(MakeHint(s, frame, "Handicap Hint", "setup.handicapHelp", {0, -256}, {620, 72}), {R, -148});
 

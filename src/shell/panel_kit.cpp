@@ -55,7 +55,8 @@ Toggle* MakeChoiceChip(Scene& s, Node* parent, std::string name, std::string key
   Text* off = MakeKeyedText(s, chip, "Label", key, {0, 0}, size - Vec2(size.y * 0.6f, 8), 30, Ink);
   off->bestFit = true;
   off->wrap = false;
-  off->minFontSize = 18;
+  off->minFontSize = 20;  // 12 px in the first window; longer labels take two lines
+  off->wrapWhenTooLong = true;
   // The chosen look covers the plain one while the chip is on.
   Node* on = MakePanel(s, chip, "On", {0, 0}, size, Felt, radius);
   on->GetComponent<Image>()->raycastTarget = false;
@@ -63,7 +64,8 @@ Toggle* MakeChoiceChip(Scene& s, Node* parent, std::string name, std::string key
   onLabel->bold = true;
   onLabel->bestFit = true;
   onLabel->wrap = false;
-  onLabel->minFontSize = 18;
+  onLabel->minFontSize = 20;
+  onLabel->wrapWhenTooLong = true;
   auto* t = chip->AddComponent<Toggle>();
   t->targetGraphic = face;
   t->graphic = on;

@@ -192,23 +192,23 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   InLandscape(m->toggleMode3D, {L + 215, -66});
   m->toggleMark = InLandscape(MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 88}, width), {L, -156});
   m->toggleDominance =
-      InLandscape(MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, 4}, width), {L, -244});
+      InLandscape(MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, 0}, width), {L, -244});
   // Wide, the coordinates switch stands in the right column, under the language.
   m->toggleCoordinates = InLandscape(
-      MakeSwitchRow(s, frame, "Toggle Coordinates", "settings.coordinates", {0, -80}, width), {R, -82});
-  divider(-126, {0, 0});  // wide, the columns part these groups: no line (its size is 0 there)
+      MakeSwitchRow(s, frame, "Toggle Coordinates", "settings.coordinates", {0, -88}, width), {R, -82});
+  divider(-132, {0, 0});  // wide, the columns part these groups: no line (its size is 0 there)
 
   // Piece animation.
-  m->toggleAnime = InLandscape(MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -172}, width), {R, 206});
-  InLandscape(MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -256}, {labelW, 80}), {R + labelX, 114});
+  m->toggleAnime = InLandscape(MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -176}, width), {R, 206});
+  InLandscape(MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -260}, {labelW, 80}), {R + labelX, 114});
   Node* speedGroup = s.CreateUiNode("Speed Group", frame);
   speedGroup->Stretch();
   auto* speeds = speedGroup->AddComponent<ToggleGroup>();
-  m->toggleAnimeSpeedFast = MakeChoiceChip(s, speedGroup, "Toggle Fast", "settings.animeFast", {5, -256}, chip, speeds);
+  m->toggleAnimeSpeedFast = MakeChoiceChip(s, speedGroup, "Toggle Fast", "settings.animeFast", {5, -260}, chip, speeds);
   InLandscape(m->toggleAnimeSpeedFast, {R + 5, 114});
-  m->toggleAnimeSpeedSlow = MakeChoiceChip(s, speedGroup, "Toggle Slow", "settings.animeSlow", {215, -256}, chip, speeds);
+  m->toggleAnimeSpeedSlow = MakeChoiceChip(s, speedGroup, "Toggle Slow", "settings.animeSlow", {215, -260}, chip, speeds);
   InLandscape(m->toggleAnimeSpeedSlow, {R + 215, 114});
-  divider(-302, {R, 64});
+  divider(-304, {R, 64});
 
   // Language: each name in its own script, so either reader finds theirs.
   Text* languageLabel = MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -348}, {labelW, 80}, 26);

@@ -380,12 +380,12 @@ void BuildTitleScreen(Scene& s) {
   }
   Emblem(s, header, {0, 120});
   InLandscape(header->Find("Emblem"), {0, 150});
-  Text* name = MakeText(s, header, "Title", "Tavelon Chess", {0, -20}, {660, 90}, 68, Paper);
+  Text* name = MakeText(s, header, "Title", "Tavelon Chess", {0, -16}, {660, 80}, 68, Paper);
   name->bold = true;
   name->wrap = false;
   name->bestFit = true;  // the side panel is narrower than the name at full size
   name->minFontSize = 48;
-  InLandscape(name, {0, -10}, {480, 90});
+  InLandscape(name, {0, -4}, {480, 80});
   title->titleImage = header->GetComponent<Image>();
   InLandscape(MakeKeyedText(s, header, "Subtitle", "title.subtitle", {0, -88}, {660, 56}, 32, Cream), {0, -80},
               {520, 56});
@@ -427,7 +427,7 @@ void BuildTitleScreen(Scene& s) {
   title->certificationButton = MakeKeyedButton(s, row, "Certification Button", "title.certification", {0, 0}, small, ButtonKind::Quiet, 28);
   title->settingButton = MakeKeyedButton(s, row, "Setting Button", "title.setting", {200, 0}, small, ButtonKind::Quiet, 28);
 
-  Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), {0, -608}, {400, 36}, 22, InkSoft);
+  Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), {0, -608}, {300, 36}, 22, InkSoft);  // clear of the contact button
   version->wrap = false;
   InLandscape(version, {280, -330});
 

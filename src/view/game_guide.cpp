@@ -52,6 +52,7 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   bt->bold = true;
   bt->bestFit = true;
   Keyed(bt, "game.check");
+  InLandscape(checkBanner, {-280, 0});  // landscape: the board stands at the left
   checkBanner->SetActive(false);
 
   // The reason line: one line on a dark pill just under the board.
@@ -62,10 +63,14 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   reasonText->wrap = true;  // one line in English; the longer Japanese lines may take two
   reasonText->bestFit = true;
   reasonText->minFontSize = 14;
+  // Landscape: over the foot of the board, clear of the column.
+  InLandscape(reasonLine, {-280, -296}, {680, 90});
+  InLandscape(reasonText, {0, 0}, {652, 70});
   reasonLine->SetActive(false);
 
   // "?" opens the legend.
   legendButton = GuideButton(s, canvas, "Legend Button", "legend.open", {118, 598}, {58, 58}, Paper, Ink, 36);
+  InLandscape(legendButton, {530, 246});  // landscape: right of the opponent's tag
   legendButton->GetComponent<Button>()->onClick.AddListener([this] { OpenLegend(); });
 
   // The legend: a card over a dimmed board; a press anywhere closes it.
@@ -74,8 +79,11 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   Node* filter = MakePanel(s, legendPanel, "Back Filter", {0, 0}, {CanvasWidth, CanvasHeight}, Color(0, 0, 0, 0.45f));
   filter->Stretch();
   filter->AddComponent<Button>()->onClick.AddListener([this] { CloseLegend(); });
+  // Landscape: a wide card with the rows in two columns, the overlay and the close under them.
   Node* card = MakePanel(s, legendPanel, "Frame", {0, 10}, {660, 900}, Card, 30);
+  InLandscape(card, {0, 0}, {1180, 680});
   Text* title = MakeText(s, card, "Title", "", {0, 400}, {600, 64}, 38, Ink);
+  InLandscape(title, {0, 290});
   title->bold = true;
   Keyed(title, "legend.title");
   struct Row {
@@ -100,7 +108,9 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   const float top = 300, step = 96;
   for (size_t i = 0; i < rows.size(); ++i) {
     const float y = top - step * static_cast<float>(i);
+    const float wideX = i < 3 ? -290.0f : 290.0f, wideY = 190 - 100 * static_cast<float>(i % 3);
     Node* tile = MakePanel(s, card, std::string("Tile ") + rows[i].key, {-250, y}, {80, 80}, LightSquare, 8);
+    InLandscape(tile, {wideX - 230, wideY});
     NoRaycast(tile);
     for (int layer = 0; layer < 2; ++layer) {
       const auto& sprite = layer == 0 ? rows[i].sprite : rows[i].extra;
@@ -114,6 +124,7 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
       img->raycastTarget = false;
     }
     Text* t = MakeText(s, card, std::string("Text ") + rows[i].key, "", {60, y}, {500, 88}, 25, Ink);
+    InLandscape(t, {wideX + 50, wideY}, {440, 88});
     t->alignment = TextAnchor::MiddleLeft;
     t->bestFit = true;
     t->minFontSize = 15;
@@ -126,6 +137,7 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
     for (int k = 0; k < 3; ++k) {
       Node* tile = MakePanel(s, card, "Overlay Tile " + std::to_string(k), {-302 + 42.0f * static_cast<float>(k), oy},
                              {40, 80}, LightSquare, 6);
+      InLandscape(tile, {-282 + 42.0f * static_cast<float>(k), -130});
       NoRaycast(tile);
       Node* pic = s.CreateUiNode("Picture", tile);
       pic->Place({0, 0}, {40, 80});
@@ -134,18 +146,21 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
       img->raycastTarget = false;
     }
   }
-  Text* ot = MakeText(s, card, "Text legend.overlay", "", {60, oy}, {500, 110}, 24, Ink);
+  Text* ot = MakeText(s, card, "Text legend.overlay", "", {60, oy}, {500, 100}, 24, Ink);
+  InLandscape(ot, {190, -130}, {700, 110});
   ot->alignment = TextAnchor::MiddleLeft;
   ot->bestFit = true;
   ot->minFontSize = 14;
   Keyed(ot, "legend.overlay");
-  Node* close = GuideButton(s, card, "Close Button", "legend.close", {0, -385}, {360, 90}, Accent, Color::White(), 34);
+  Node* close = GuideButton(s, card, "Close Button", "legend.close", {0, -395}, {360, 90}, Accent, Color::White(), 34);
+  InLandscape(close, {0, -270});
   close->GetComponent<Button>()->onClick.AddListener([this] { CloseLegend(); });
   legendPanel->SetActive(false);
 
   // Brings a result panel back after "View the board".
   resultBackButton = GuideButton(s, canvas, "Result Back Button", "result.showAgain", {0, -486}, {704, 68}, Accent,
                                  Color::White(), 30);
+  InLandscape(resultBackButton, {360, -256}, {560, 64});  // landscape: in the column, where resign stood
   resultBackButton->GetComponent<Button>()->onClick.AddListener([this] { BringResultBack(); });
   resultBackButton->SetActive(false);
 }

@@ -26,6 +26,7 @@ constexpr Color Ink = Color::Rgb(48, 42, 38);
 constexpr Color Ebony = Color::Rgb(44, 38, 36);
 constexpr Color Accent = Color::Rgb(236, 160, 64);
 constexpr Color Card = Color::Rgb(255, 252, 246);
+constexpr Color CounterPlate = Color::Rgb(226, 214, 190);  // a light square's tone
 
 Text* Keyed(Text* t, const std::string& key) {
   t->GetNode().AddComponent<KeyedText>()->SetKey(key);
@@ -132,6 +133,7 @@ void PieceCount::AddPieceCount(int add) { SetCount(std::max(0, count + add)); }
 void PieceCount::SetCount(int c) {
   count = std::max(0, c);
   if (picture) picture->color = Color::White().WithAlpha(count > 0 ? 1.0f : 0.16f);
+  if (plate && plate->ActiveSelf() != (count > 0)) plate->SetActive(count > 0);
   if (countImage) countImage->text = count >= 2 ? "×" + std::to_string(count) : "";
 }
 
@@ -169,16 +171,18 @@ void GameHud::Build(Scene& s) {
   Node* top = s.CreateUiNode("Top Bar", canvas);
   top->Place({0, 598}, {720, 84});
   InLandscape(top, {360, 321}, {560, 70});  // landscape: the column right of the board
+  // Landscape: the way back, the hint and a fresh game side by side across the column.
   Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-250, 0}, {200, 66}, false, 26);
-  InLandscape(back, {-140, 0}, {250, 62});
+  InLandscape(back, {-190, 0}, {180, 62});
   OnClick(back, [this] { LeaveTo([] { ChangeScreen("Title"); }); });
   footerButtons = s.CreateUiNode("Footer Buttons", top);
   footerButtons->Place({0, 0}, {720, 84});
   InLandscape(footerButtons, {0, 0}, {560, 70});
   Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
-  InLandscape(again, {140, 0}, {250, 62});
+  InLandscape(again, {190, 0}, {180, 62});
   OnClick(again, [this] { LeaveTo([this] { if (pm) pm->ResetButton(); }); });
   hintButton = HudButton(s, top, "Hint Button", "game.hint", {0, 0}, {170, 66}, false, 26);
+  InLandscape(hintButton, {0, 0}, {170, 62});
   OnClick(hintButton, [this] {
     if (pm) pm->RequestHint();
   });
@@ -202,6 +206,8 @@ void GameHud::Build(Scene& s) {
     nameText->bestFit = true;
     nameText->bold = true;
     if (level) {
+      // The level keeps the right end of the tag; the name stops short of it.
+      nameText->GetNode().Place({-35, 0}, {200, 60});
       *level = MakeText(s, t, "Level", "", {120, 0}, {90, 56}, 26, Ink);
       (*level)->alignment = TextAnchor::MiddleRight;
     }
@@ -218,6 +224,11 @@ void GameHud::Build(Scene& s) {
       PieceCount& c = list[static_cast<size_t>(i)];
       c.node = s.CreateUiNode("Count" + std::to_string(i), group);
       c.node->Place({-132 + 66.0f * static_cast<float>(i), 0}, {64, 68});
+      if (ofBlack) {
+        // Black pieces are dark on the dark table: each taken one stands on a light plate.
+        c.plate = MakePanel(s, c.node, "Plate", {0, 0}, {64, 68}, CounterPlate, 14);
+        c.plate->GetComponent<Image>()->raycastTarget = false;
+      }
       Node* pic = s.CreateUiNode("Picture", c.node);
       pic->Place({-4, 4}, {54, 54});
       c.picture = pic->AddComponent<Image>();
@@ -228,7 +239,7 @@ void GameHud::Build(Scene& s) {
         const auto& sprites = ofBlack ? board->chess2DSpriteEnemy : board->chess2DSpritePlayer;
         c.picture->sprite = sprites[static_cast<size_t>(i)];
       }
-      c.countImage = MakeText(s, c.node, "Count", "", {18, -22}, {44, 28}, 22, Paper);
+      c.countImage = MakeText(s, c.node, "Count", "", {18, -22}, {44, 28}, 22, ofBlack ? Ink : Paper);
       c.countImage->bold = true;
       c.countImage->alignment = TextAnchor::MiddleRight;
       c.SetCount(0);

@@ -39,6 +39,8 @@ class PieceCount {
   platform::Node* node = nullptr;
   platform::Text* countImage = nullptr;
   platform::Image* picture = nullptr;
+  // A light plate under a taken piece, so a dark piece reads on the dark table as well as a light one.
+  platform::Node* plate = nullptr;
   int count = 0;
   // count = max(0, count + add), then shown.
   void AddPieceCount(int add);

@@ -37,21 +37,6 @@ class KeptGameScriptTest : public rendertest::ScriptRunTest {
     f(*opened.store);
   }
 
-  void Settings(bool cpu) {
-    WithStore([&](platform::KeyValueStore&) {
-      SaveData::SetCPU(cpu);
-      SaveData::SetCPULevel(1);
-      SaveData::SetCPUFellow(false);
-      SaveData::SetWhite(true);
-      SaveData::SetMode2D(true);
-      SaveData::SetChessAnime(true);
-      SaveData::SetChessAnimeFast(true);
-      SaveData::SetMark(true);
-      SaveData::SetDominance(false);
-      SaveData::SetJapanese(false);
-    });
-  }
-
   // Starts the game on a script and kills it (SIGKILL) once the picture `marker` is written.
   void RunAndKill(const std::string& screen, const std::string& script, const std::string& marker) {
     const pid_t pid = Start(screen, script);

@@ -120,6 +120,23 @@ class ScriptRunTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   fs::path StorePath() const { return dir / "data" / "prefs.sqlite3"; }
+  // The settings the game scripts are written for: a 2D board with fast slides and move marks,
+  // English, White for the human; against the computer at level 1 when `cpu`, else two players.
+  void Settings(bool cpu) {
+    auto opened = platform::OpenSqliteStore(StorePath().string());
+    ASSERT_TRUE(opened.store) << opened.message;
+    platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+    SaveData::SetCPU(cpu);
+    SaveData::SetCPULevel(1);
+    SaveData::SetCPUFellow(false);
+    SaveData::SetWhite(true);
+    SaveData::SetMode2D(true);
+    SaveData::SetChessAnime(true);
+    SaveData::SetChessAnimeFast(true);
+    SaveData::SetMark(true);
+    SaveData::SetDominance(false);
+    SaveData::SetJapanese(false);
+  }
 
   // Runs a script with the game opened on `screen`; the game's exit code.
   int RunOn(const std::string& screen, const std::string& script) {

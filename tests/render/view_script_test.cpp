@@ -30,21 +30,6 @@ class ViewScriptTest : public rendertest::ScriptRunTest {
     // A two-player game in 2D with slides, as the scripts expect.
     Settings(false);
   }
-  void Settings(bool cpu) {
-    auto opened = platform::OpenSqliteStore(StorePath().string());
-    ASSERT_TRUE(opened.store) << opened.message;
-    platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
-    SaveData::SetCPU(cpu);
-    SaveData::SetCPULevel(1);
-    SaveData::SetCPUFellow(false);
-    SaveData::SetWhite(true);
-    SaveData::SetMode2D(true);
-    SaveData::SetChessAnime(true);
-    SaveData::SetChessAnimeFast(true);
-    SaveData::SetMark(true);
-    SaveData::SetDominance(false);
-    SaveData::SetJapanese(false);
-  }
   int Run(const std::string& script) { return RunOn("Game", script); }
 };
 

@@ -1,6 +1,7 @@
 // Camera rig, free camera limits, slides as the view draws them, and the name tags and counters.
 #include <cmath>
 
+#include "platform/ui/layout_check.h"
 #include "view_fixture.h"
 
 using namespace platform;
@@ -156,4 +157,37 @@ TEST_F(GameScreenTest, OverlayShowsControlStatesWhenDominanceIsOn) {
   SaveData::SetDominance(false);
   world.Step(1);
   EXPECT_FALSE(f3->Enabled());
+}
+
+namespace {
+
+// The mean colour of a piece picture's solid pixels.
+Color Body(const platform::Sprite& s) {
+  const auto& px = s.texture->Pixels();
+  double r = 0, g = 0, b = 0, n = 0;
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    if (px[i + 3] > 230) r += px[i], g += px[i + 1], b += px[i + 2], n += 1;
+  return n > 0 ? Color(static_cast<float>(r / n / 255), static_cast<float>(g / n / 255), static_cast<float>(b / n / 255))
+               : Color::Clear();
+}
+
+}  // namespace
+
+// A taken piece of either colour stands out from what it is drawn on: a black one from its plate,
+// a white one from the table.
+TEST_F(GameScreenTest, TakenPiecesOfBothColoursReadOnTheirBackground) {
+  Open({.mode2D = true});
+  Play("e2e4");
+  Play("d7d5");
+  Play("e4d5");  // White takes a black pawn
+  Play("d8d5");  // Black takes the white pawn back
+  const Color table = board().mainCamera->backgroundColor;
+  for (auto* list : {&hud().whitePieceCountList, &hud().blackPieceCountList}) {
+    const PieceCount& pawn = (*list)[0];
+    ASSERT_EQ(pawn.count, 1);
+    const bool plated = pawn.plate && pawn.plate->ActiveInHierarchy();
+    const Color under = plated ? pawn.plate->GetComponent<Image>()->color : table;
+    const float ratio = ContrastRatio(Body(*pawn.picture->sprite), under);
+    EXPECT_GE(ratio, 3.0f) << (list == &hud().whitePieceCountList ? "black" : "white") << " pawn, plate " << plated;
+  }
 }

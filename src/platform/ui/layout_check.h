@@ -1,0 +1,40 @@
+#pragma once
+// A look over the shown UI as the player sees it, widget by widget: every shown widget lies on
+// the canvas, no text runs out of its rect, no two widgets of one layer overlap, no text is drawn
+// smaller than a given number of pixels, and grey text stands out from what is drawn under it.
+//
+// A layer is a canvas, or an overlay over it: a node with a "Back Filter" child (dialogs, panels,
+// the legend). Widgets are compared only with widgets of their own layer, so an open dialog may
+// cover the screen under it. A widget is a text with something to show, or a control (button,
+// toggle, ...) with its picture; the parts of one control are one widget. Clipped rows of a
+// scroll view count only where they are shown.
+//
+// Used by the layout tests (headless, with the desktop fonts) and by the script line
+// `check layout` in the real window.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+namespace platform {
+
+struct LayoutCheckOptions {
+  // Window pixels per canvas unit; texts whose drawn size falls below minTextPixels are reported.
+  // 0 leaves the size unchecked.
+  float pixelsPerUnit = 0;
+  float minTextPixels = 12;
+  // Grey text (little colour of its own) against the colour drawn under its middle.
+  float minGreyContrast = 4.5f;
+  // Overlaps of less than this many canvas units are let pass (rounded corners that touch).
+  float slack = 1;
+  // Subtrees left out (a developer panel).
+  std::function<bool(const Node&)> skip;
+};
+
+std::vector<std::string> CheckLayout(Scene& scene, const LayoutCheckOptions& options = {});
+
+// WCAG contrast ratio of two opaque colours, 1 to 21.
+float ContrastRatio(Color a, Color b);
+
+}  // namespace platform
