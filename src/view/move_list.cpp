@@ -44,9 +44,12 @@ Node* CopyButton(Scene& s, Node* canvas, std::string name, const std::string& ke
   InLandscape(b, wide, ButtonSizeWide);
   b->AddComponent<Button>();
   Text* t = MakeText(s, b, "Text", "", {0, 0}, ButtonSize, 20, Ink);
-  t->GetNode().Stretch(6);
+  t->GetNode().Stretch(4);
   t->bestFit = true;
-  t->minFontSize = 12;
+  t->wrap = false;
+  t->minFontSize = 20;  // 12 px in the first window: a longer label takes two lines
+  t->wrapWhenTooLong = true;
+  t->lineSpacing = 0.9f;
   t->GetNode().AddComponent<KeyedText>()->SetKey(key);
   return b;
 }
