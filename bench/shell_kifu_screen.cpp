@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "common/localization.h"
+#include "common/sound_manager.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/scene/testing.h"
@@ -19,9 +21,7 @@
 #include "records/kifu_slots.h"
 #include "records/save_data.h"
 #include "records/taikyoku_log.h"
-#include "shell/localization.h"
 #include "shell/screens.h"
-#include "shell/sound_manager.h"
 
 using namespace platform;
 

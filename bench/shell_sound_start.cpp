@@ -3,7 +3,7 @@
 // (bench/kifu_window.sh, its "start" lines).
 #include <benchmark/benchmark.h>
 
-#include "shell/sound_pool.h"
+#include "common/sound_pool.h"
 
 namespace {
 

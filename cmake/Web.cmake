@@ -46,10 +46,8 @@ endfunction()
 tavelon_web_layer(tavelon_platform DIRS platform
   EXCLUDE "/src/platform/sdl/" "/src/platform/store_sqlite\\.cpp$" "/src/platform/http_curl\\.cpp$"
   EXTRA ${CMAKE_SOURCE_DIR}/src/platform/sdl/gl_renderer.cpp)
-tavelon_web_layer(tavelon_engine DIRS engine DEPS tavelon_platform)
-tavelon_web_layer(tavelon_mg DIRS mg DEPS tavelon_platform)
-tavelon_web_layer(tavelon_core DIRS game records lessons DEPS tavelon_engine tavelon_mg tavelon_platform)
-tavelon_web_layer(tavelon_ui DIRS view shell DEPS tavelon_core tavelon_platform)
+include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
+tavelon_app_layers(tavelon_web_layer)
 
 file(GLOB WEB_MAIN CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp ${CMAKE_SOURCE_DIR}/src/app/game/check_screens.cpp)
 # wasm-ld takes the same whole-archive switch as the desktop linker; CMake only knows it there.

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "chess/chess_types.h"
 #include "engine/cg_move.h"
 #include "engine/cg_move_set.h"
-#include "game/chess_types.h"
 
 class cgBoard {
  public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/chess_types.h"
+#include "chess/chess_types.h"
 
 class BoardPresenter;
 

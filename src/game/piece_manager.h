@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "chess/chess_types.h"
 #include "engine/cg_board.h"
 #include "engine/cg_engine.h"
 #include "engine/cg_move.h"
 #include "game/board_presenter.h"
-#include "game/chess_types.h"
 #include "game/engine_bridge.h"
 #include "game/game_seams.h"
 #include "game/piece.h"
@@ -211,6 +211,9 @@ class PieceManager : public PieceManagerState, public PieceManagerParts {
 
   // Chooses the lesson (None: an ordinary game) before the game screen opens.
   static void SetBeginner(::BeginnerType beginnerType = ::BeginnerType::None, bool white = true);
+  // Chooses the replay of a saved slot: no lesson, LoadKifuNo = slot. False (and nothing changed)
+  // when the slot is not filled.
+  static bool PrepareReplay(int slot);
 
   explicit PieceManager(BoardPresenter* presenter = nullptr);
   ~PieceManager();

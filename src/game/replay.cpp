@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "records/kifu_slots.h"
 #include "records/save_data.h"
 
 namespace {
@@ -46,6 +47,14 @@ class GameReplayHooks final : public ReplayHooks {
 }  // namespace
 
 std::unique_ptr<ReplayHooks> MakeReplayHooks() { return std::make_unique<GameReplayHooks>(); }
+
+bool PieceManager::PrepareReplay(int slot) {
+  if (!KifuSlots::KifuLoad(slot)) return false;
+  // A lesson chosen earlier must not take over the board the replay needs.
+  SetBeginner(::BeginnerType::None);
+  LoadKifuNo = slot;
+  return true;
+}
 
 void PieceManager::InitKifu() {
   if (!IsLoadKifu()) return;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/chess_types.h"
+#include "chess/chess_types.h"
 #include "game/game_seams.h"
 #include "lessons/beginner_result.h"
 

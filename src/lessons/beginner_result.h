@@ -2,8 +2,8 @@
 // The panel that ends a lesson: success or failure, the lesson progress, and where to go next.
 #include <string_view>
 
+#include "chess/chess_types.h"
 #include "game/board_presenter.h"
-#include "game/chess_types.h"
 
 class BeginnerResult {
  public:

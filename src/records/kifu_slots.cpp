@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "game/piece_manager.h"
 #include "platform/log.h"
 #include "platform/service.h"
 #include "platform/store.h"
@@ -89,14 +88,6 @@ std::vector<KifuSlotRow> KifuSlots::List() {
   }
   if (rows.empty()) platform::Log("棋譜データがありません");
   return rows;
-}
-
-bool KifuSlots::PrepareReplay(int slot) {
-  if (!KifuLoad(slot)) return false;
-  // A lesson chosen earlier must not take over the board the replay needs.
-  PieceManager::SetBeginner(BeginnerType::None);
-  PieceManager::LoadKifuNo = slot;
-  return true;
 }
 
 bool KifuSlots::CanExtend() { return SaveData::KifuExtention() < SaveData::KifuExtentionMax; }

@@ -64,10 +64,6 @@ class KifuSlots {
   // Every taken slot from 1 to UserKifuMax, in slot order.
   static std::vector<KifuSlotRow> List();
 
-  // Prepares the game screen to replay a slot: no lesson, LoadKifuNo = slot. False (and nothing
-  // changed) when the slot is not filled.
-  static bool PrepareReplay(int slot);
-
   // Extra slots can still be granted while KifuExtention is below KifuExtentionMax.
   static bool CanExtend();
   // Grants KifuExtentionPlus more slots (never past KifuExtentionMax); false when none were left.

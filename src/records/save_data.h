@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/chess_types.h"
+#include "chess/chess_types.h"
 
 class SaveData {
  public:

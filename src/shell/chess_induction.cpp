@@ -3,11 +3,11 @@
 #include <limits>
 #include <string>
 
+#include "common/dialog.h"
+#include "common/shell_style.h"
 #include "platform/links.h"
 #include "platform/log.h"
 #include "records/save_data.h"
-#include "shell/dialog.h"
-#include "shell/shell_style.h"
 #include "view/game_hud.h"
 
 using namespace platform;

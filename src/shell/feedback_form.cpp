@@ -1,5 +1,8 @@
 #include "shell/feedback_form.h"
 
+#include "common/dialog.h"
+#include "common/localization.h"
+#include "common/shell_style.h"
 #include "mg/feedback_mail.h"
 #include "mg/user.h"
 #include "platform/device.h"
@@ -8,10 +11,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
-#include "shell/dialog.h"
-#include "shell/localization.h"
 #include "shell/panel_kit.h"
-#include "shell/shell_style.h"
 
 using namespace platform;
 using namespace shell_style;

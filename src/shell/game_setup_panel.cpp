@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "game/chess_types.h"
+#include "chess/chess_types.h"
+#include "common/dialog.h"
+#include "common/localization.h"
+#include "common/scene_change.h"
+#include "common/shell_style.h"
+#include "common/widgets.h"
 #include "game/piece_manager.h"
 #include "platform/log.h"
 #include "records/kept_game.h"
 #include "records/save_data.h"
-#include "shell/dialog.h"
-#include "shell/localization.h"
 #include "shell/panel_kit.h"
-#include "shell/scene_change.h"
-#include "shell/shell_style.h"
-#include "shell/widgets.h"
 
 using namespace platform;
 using namespace shell_style;

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "common/shell_style.h"
 #include "platform/ui/ui.h"
-#include "shell/shell_style.h"
 
 using namespace platform;
 

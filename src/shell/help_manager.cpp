@@ -2,18 +2,18 @@
 
 #include <fmt/format.h>
 
+#include "common/dialog.h"
+#include "common/localization.h"
+#include "common/scene_change.h"
+#include "common/shell_style.h"
+#include "common/widgets.h"
 #include "game/piece_manager.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
 #include "records/save_data.h"
-#include "shell/dialog.h"
 #include "shell/help_diagram.h"
-#include "shell/localization.h"
-#include "shell/scene_change.h"
-#include "shell/shell_style.h"
 #include "shell/title.h"
-#include "shell/widgets.h"
 
 using namespace platform;
 using namespace shell_style;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/chess_types.h"
+#include "chess/chess_types.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"

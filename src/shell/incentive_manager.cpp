@@ -1,9 +1,9 @@
 #include "shell/incentive_manager.h"
 
+#include "common/dialog.h"
+#include "common/shell_style.h"
+#include "common/widgets.h"
 #include "platform/log.h"
-#include "shell/dialog.h"
-#include "shell/shell_style.h"
-#include "shell/widgets.h"
 
 using namespace platform;
 using namespace shell_style;

@@ -2,21 +2,21 @@
 
 #include <fmt/format.h>
 
+#include "common/dialog.h"
+#include "common/localization.h"
+#include "common/pgn_text.h"
+#include "common/scene_change.h"
+#include "common/shell_style.h"
+#include "common/widgets.h"
 #include "game/piece_manager.h"
+#include "notation/pgn.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
-#include "platform/routine.h"
 #include "platform/log.h"
-#include "records/pgn.h"
+#include "platform/routine.h"
 #include "records/save_data.h"
 #include "records/statistics.h"
-#include "shell/dialog.h"
-#include "shell/localization.h"
-#include "shell/pgn_text.h"
 #include "shell/record_screen.h"
-#include "shell/scene_change.h"
-#include "shell/shell_style.h"
-#include "shell/widgets.h"
 #include "view/game_hud.h"
 
 using namespace platform;
@@ -368,7 +368,7 @@ void KifuLocalUserDataManager::KifuDeleteButton() {
 
 void KifuLocalUserDataManager::ReplayButton(int num) {
   KifuSlotTap(num);
-  if (!KifuSlots::PrepareReplay(num)) {
+  if (!PieceManager::PrepareReplay(num)) {
     Log("KifuLocalUserDataManager: slot {} cannot be replayed", num);
     return;
   }

@@ -4,16 +4,16 @@
 #include <optional>
 #include <vector>
 
+#include "common/dialog.h"
+#include "common/localization.h"
+#include "common/shell_style.h"
+#include "common/widgets.h"
 #include "platform/device.h"
 #include "platform/links.h"
 #include "platform/log.h"
 #include "records/save_data.h"
-#include "shell/dialog.h"
 #include "shell/feedback_form.h"
 #include "shell/incentive_manager.h"
-#include "shell/localization.h"
-#include "shell/shell_style.h"
-#include "shell/widgets.h"
 
 using namespace platform;
 using namespace shell_style;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/shell_style.h"
+#include "common/sound_manager.h"
+#include "common/widgets.h"
 #include "shell/game_setup_panel.h"
 #include "shell/settings_panel.h"
-#include "shell/shell_style.h"
-#include "shell/sound_manager.h"
 #include "shell/title.h"
-#include "shell/widgets.h"
 
 using namespace platform;
 using namespace shell_style;

@@ -2,6 +2,10 @@
 
 #include <limits>
 
+#include "common/dialog.h"
+#include "common/localization.h"
+#include "common/shell_style.h"
+#include "common/widgets.h"
 #include "mg/feedback.h"
 #include "mg/general.h"
 #include "mg/user.h"
@@ -12,10 +16,6 @@
 #include "platform/store.h"
 #include "records/save_data.h"
 #include "shell/chess_induction.h"
-#include "shell/dialog.h"
-#include "shell/localization.h"
-#include "shell/shell_style.h"
-#include "shell/widgets.h"
 #include "view/game_hud.h"
 
 using namespace platform;

@@ -1,14 +1,14 @@
 #include "shell/record_screen.h"
 
+#include "common/dialog.h"
+#include "common/localization.h"
+#include "common/scene_change.h"
+#include "common/shell_style.h"
+#include "common/widgets.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "records/save_data.h"
-#include "shell/dialog.h"
 #include "shell/kifu_screen.h"
-#include "shell/localization.h"
-#include "shell/scene_change.h"
-#include "shell/shell_style.h"
-#include "shell/widgets.h"
 
 using namespace platform;
 using namespace shell_style;

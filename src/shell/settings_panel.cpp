@@ -1,14 +1,14 @@
 #include "shell/settings_panel.h"
 
+#include "common/dialog.h"
+#include "common/scene_change.h"
+#include "common/shell_style.h"
+#include "common/sound_manager.h"
+#include "common/widgets.h"
 #include "game/piece_manager.h"
 #include "platform/log.h"
 #include "records/save_data.h"
-#include "shell/dialog.h"
 #include "shell/panel_kit.h"
-#include "shell/scene_change.h"
-#include "shell/shell_style.h"
-#include "shell/sound_manager.h"
-#include "shell/widgets.h"
 
 using namespace platform;
 using namespace shell_style;

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+#include "common/dialog.h"
+#include "common/localization.h"
+#include "common/scene_change.h"
+#include "common/shell_style.h"
+#include "common/sound_pool.h"
+#include "common/widgets.h"
+#include "game/piece_manager.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/links.h"
@@ -11,17 +18,10 @@
 #include "platform/random.h"
 #include "platform/service.h"
 #include "platform/store.h"
-#include "game/piece_manager.h"
 #include "records/kept_game.h"
 #include "records/save_data.h"
-#include "shell/dialog.h"
 #include "shell/help_manager.h"
-#include "shell/localization.h"
 #include "shell/market_induction.h"
-#include "shell/scene_change.h"
-#include "shell/shell_style.h"
-#include "shell/sound_pool.h"
-#include "shell/widgets.h"
 
 using namespace platform;
 using namespace shell_style;

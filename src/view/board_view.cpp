@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/sound_manager.h"
 #include "game/piece_manager.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene/mesh_raycast.h"
 #include "records/save_data.h"
-#include "shell/sound_manager.h"
 #include "view/game_hud.h"
 
 using namespace platform;

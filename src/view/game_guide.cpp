@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/localization.h"
 #include "game/piece_manager.h"
 #include "records/save_data.h"
-#include "shell/localization.h"
 #include "view/board_view.h"
 #include "view/game_hud.h"
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/localization.h"
+#include "common/sound_manager.h"
 #include "game/piece_manager.h"
 #include "lessons/beginner_lesson.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
 #include "records/save_data.h"
-#include "shell/localization.h"
 #include "shell/settings_panel.h"
-#include "shell/sound_manager.h"
 #include "view/board_view.h"
 
 using namespace platform;

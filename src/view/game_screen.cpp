@@ -5,10 +5,10 @@
 #include "platform/routine.h"
 #include "view/observation_camera.h"
 
+#include "common/scene_change.h"
 #include "game/engine_bridge.h"
 #include "game/replay.h"
 #include "shell/ad_screens.h"
-#include "shell/scene_change.h"
 
 using namespace platform;
 

@@ -1,7 +1,7 @@
 #include "view/leave_dialog.h"
 
+#include "common/shell_style.h"
 #include "game/piece_manager.h"
-#include "shell/shell_style.h"
 
 using namespace platform;
 using namespace shell_style;

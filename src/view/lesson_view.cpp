@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "common/localization.h"
+#include "common/scene_change.h"
+#include "common/sound_manager.h"
 #include "game/piece_manager.h"
 #include "lessons/beginner_lesson.h"
 #include "platform/log.h"
 #include "shell/chess_induction.h"
 #include "shell/help_manager.h"
-#include "shell/localization.h"
-#include "shell/scene_change.h"
-#include "shell/sound_manager.h"
 #include "view/board_view.h"
 #include "view/game_hud.h"
 

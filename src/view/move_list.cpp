@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "common/localization.h"
+#include "common/pgn_text.h"
 #include "game/piece_manager.h"
+#include "notation/pgn.h"
 #include "platform/clipboard.h"
 #include "platform/ui/text_engine.h"
-#include "records/pgn.h"
 #include "records/save_data.h"
-#include "shell/localization.h"
-#include "shell/pgn_text.h"
 #include "view/game_hud.h"
 
 using namespace platform;

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "notation/san.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
-#include "records/san.h"
 
 class PieceManager;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/chess_types.h"
+#include "chess/chess_types.h"
 #include "platform/scene/world.h"
 
 namespace view_art {

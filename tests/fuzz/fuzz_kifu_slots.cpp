@@ -40,7 +40,7 @@ std::vector<std::pair<std::string, std::string>> Games() {
 void Replay(int slot, int loggedMoves, bool anime) {
   RecordingBoardPresenter view;
   std::unique_ptr<ReplayHooks> hooks = MakeReplayHooks();
-  FUZZ_CHECK(KifuSlots::PrepareReplay(slot));
+  FUZZ_CHECK(PieceManager::PrepareReplay(slot));
   SaveData::SetChessAnime(anime);
   auto pm = std::make_unique<PieceManager>(&view);
   pm->replayHooks = hooks.get();

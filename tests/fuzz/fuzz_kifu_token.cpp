@@ -6,7 +6,7 @@
 #include "engine/cg_trace.h"
 #include "fuzz_support.h"
 #include "game/piece_manager.h"
-#include "records/san.h"
+#include "notation/san.h"
 
 namespace {
 

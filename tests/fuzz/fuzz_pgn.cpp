@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "records/pgn.h"
+#include "notation/pgn.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;  // a few games say all a longer text would

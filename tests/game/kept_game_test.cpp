@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
+#include "notation/san.h"
 #include "records/kept_game.h"
-#include "records/san.h"
 
 namespace {
 

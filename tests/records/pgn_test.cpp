@@ -14,13 +14,13 @@
 
 #include "game/piece_manager.h"
 #include "game/replay.h"
+#include "notation/pgn.h"
+#include "notation/san.h"
 #include "platform/env_guard.h"
 #include "platform/files.h"
 #include "platform/routine.h"
 #include "records/kifu_slots.h"
-#include "records/pgn.h"
 #include "records/records_fixture.h"
-#include "records/san.h"
 #include "records/save_data.h"
 #include "support/touch_move.h"
 
@@ -343,7 +343,7 @@ TEST_P(PgnTest, AnImportedGameReplaysToItsLastPosition) {
   EXPECT_EQ(slot->log.drop, 4);
   EXPECT_EQ(slot->log.playerType, PlayerType::Cpu2);
   EXPECT_EQ(slot->log.sente, 0);
-  ASSERT_TRUE(KifuSlots::PrepareReplay(r.slots[0]));
+  ASSERT_TRUE(PieceManager::PrepareReplay(r.slots[0]));
   std::unique_ptr<ReplayHooks> hooks = MakeReplayHooks();
   PieceManager pm;
   pm.replayHooks = hooks.get();

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "game/piece_manager.h"
+#include "notation/san.h"
 #include "platform/service.h"
 #include "platform/store.h"
-#include "records/san.h"
 #include "records/save_data.h"
 
 namespace {

@@ -173,7 +173,7 @@ TEST_P(SlotsTest, DamagedSlotIsListedAsDamagedKeepsItsPlaceAndCostsNoOtherGame) 
   EXPECT_TRUE(log.Contains("slot 2"));
 
   EXPECT_FALSE(KifuSlots::KifuLoad(2));
-  EXPECT_FALSE(KifuSlots::PrepareReplay(2));
+  EXPECT_FALSE(PieceManager::PrepareReplay(2));
   EXPECT_FALSE(KifuSlots::Retitle(2, "fixed"));
   EXPECT_EQ(SaveData::UserLogLoad(2), "2024/13/45 99:99:99,1,0,5,0,0,0,B") << "never rewritten behind the player's back";
 
@@ -201,11 +201,11 @@ TEST_P(SlotsTest, ReplayOfASlotRightAfterALessonLeavesTheLessonBehind) {
   KifuSlots::KifuSave(Moves(2), EndLog(1, 5), "B");
   PieceManager::SetBeginner(BeginnerType::Castling);
   PieceManager::LoadKifuNo = 0;
-  EXPECT_FALSE(KifuSlots::PrepareReplay(3)) << "an empty slot starts nothing";
+  EXPECT_FALSE(PieceManager::PrepareReplay(3)) << "an empty slot starts nothing";
   EXPECT_TRUE(PieceManager::Beginner);
   EXPECT_EQ(PieceManager::LoadKifuNo, 0);
 
-  EXPECT_TRUE(KifuSlots::PrepareReplay(2));
+  EXPECT_TRUE(PieceManager::PrepareReplay(2));
   EXPECT_FALSE(PieceManager::Beginner);
   EXPECT_EQ(PieceManager::BeginnerType, BeginnerType::None);
   EXPECT_EQ(PieceManager::LoadKifuNo, 2);

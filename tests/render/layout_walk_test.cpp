@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "../shell/shell_fixture.h"
+#include "common/dialog.h"
+#include "game/piece_manager.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/ui/layout_check.h"
-#include "game/piece_manager.h"
 #include "records/save_data.h"
-#include "shell/dialog.h"
 #include "shell/title.h"
 #include "view/game_screen.h"
 

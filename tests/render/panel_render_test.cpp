@@ -25,15 +25,15 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "common/localization.h"
+#include "common/shell_style.h"
+#include "common/sound_manager.h"
 #include "platform/device.h"
 #include "platform/render.h"
 #include "platform/scene/testing.h"
 #include "platform/service.h"
 #include "platform/store.h"
-#include "shell/localization.h"
 #include "shell/screens.h"
-#include "shell/shell_style.h"
-#include "shell/sound_manager.h"
 
 extern char** environ;
 

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "common/dialog.h"
+#include "common/localization.h"
+#include "common/sound_manager.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -25,10 +28,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "platform/ui/ui.h"
-#include "shell/dialog.h"
-#include "shell/localization.h"
 #include "shell/screens.h"
-#include "shell/sound_manager.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "common/dialog.h"
 #include "shell/chess_induction.h"
-#include "shell/dialog.h"
 #include "shell_fixture.h"
 #include "view/game_hud.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "common/widgets.h"
 #include "game/piece_manager.h"
 #include "shell/help_manager.h"
 #include "shell/title.h"
-#include "shell/widgets.h"
 #include "shell_fixture.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "common/pgn_text.h"
 #include "game/piece_manager.h"
 #include "platform/clipboard.h"
 #include "platform/env_guard.h"
 #include "platform/temp_dir.h"
 #include "records/kifu_slots.h"
 #include "shell/kifu_screen.h"
-#include "shell/pgn_text.h"
 #include "shell/record_screen.h"
 #include "shell_fixture.h"
 

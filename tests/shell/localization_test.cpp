@@ -1,4 +1,4 @@
-#include "shell/localization.h"
+#include "common/localization.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/resources.h"
 #include "platform/log.h"
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
-#include "shell/resources.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/dialog.h"
 #include "game/board_presenter.h"
 #include "game/piece_manager.h"
 #include "game/recording_presenter.h"
-#include "shell/dialog.h"
 #include "shell/game_setup_panel.h"
 #include "shell/settings_panel.h"
 #include "shell_fixture.h"

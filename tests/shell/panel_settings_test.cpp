@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/localization.h"
+#include "common/shell_style.h"
+#include "common/sound_manager.h"
+#include "common/widgets.h"
 #include "panel_fixture.h"
-#include "shell/localization.h"
 #include "shell/panel_kit.h"
-#include "shell/shell_style.h"
-#include "shell/sound_manager.h"
-#include "shell/widgets.h"
 
 namespace {
 

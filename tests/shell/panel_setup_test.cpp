@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/localization.h"
 #include "panel_fixture.h"
-#include "shell/localization.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "shell/dialog.h"
+#include "common/dialog.h"
 #include "shell_fixture.h"
 
 namespace {

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "common/localization.h"
+#include "common/scene_change.h"
+#include "common/sound_manager.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/links.h"
@@ -17,10 +20,7 @@
 #include "platform/store.h"
 #include "platform/ui/ui.h"
 #include "records/save_data.h"
-#include "shell/localization.h"
-#include "shell/scene_change.h"
 #include "shell/screens.h"
-#include "shell/sound_manager.h"
 
 namespace shell_test {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "common/sound_manager.h"
 #include "platform/audio.h"
 #include "platform/routine.h"
 #include "platform/service.h"
 #include "platform/store.h"
 #include "platform/temp_dir.h"
-#include "shell/sound_manager.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // changes on the screens and in the store.
 #include <gmock/gmock.h>
 
+#include "common/dialog.h"
 #include "mg/general.h"
-#include "shell/dialog.h"
 #include "shell/market_induction.h"
 #include "shell/rate_dialog.h"
 #include "shell/startup_fixture.h"

@@ -2,12 +2,12 @@
 
 #include <functional>
 
+#include "common/dialog.h"
+#include "common/widgets.h"
 #include "platform/log.h"
 #include "platform/store.h"
-#include "shell/dialog.h"
 #include "shell/market_induction.h"
 #include "shell/title.h"
-#include "shell/widgets.h"
 #include "shell_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/widgets.h"
+#include "common/widgets.h"
 
 #include <gtest/gtest.h>
 

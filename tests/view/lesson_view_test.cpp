@@ -2,9 +2,9 @@
 // its buttons, the lesson result panel and where its buttons lead, the stalemate stage bar.
 #include <string>
 
+#include "common/scene_change.h"
+#include "common/sound_manager.h"
 #include "shell/help_manager.h"
-#include "shell/scene_change.h"
-#include "shell/sound_manager.h"
 #include "view/lesson_view.h"
 #include "view_fixture.h"
 

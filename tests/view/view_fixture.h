@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "common/localization.h"
 #include "game/piece_manager.h"
 #include "mg/server_calls.h"
 #include "platform/clock.h"
@@ -14,7 +15,6 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
-#include "shell/localization.h"
 #include "view/game_screen.h"
 
 namespace view_test {

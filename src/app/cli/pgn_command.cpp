@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "common/pgn_text.h"
+#include "notation/pgn.h"
 #include "platform/service.h"
 #include "platform/store.h"
-#include "records/pgn.h"
-#include "shell/pgn_text.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "game/piece_manager.h"
 #include "game/rule_moves.h"
 #include "mg/server_calls.h"
+#include "notation/pgn.h"
+#include "notation/san.h"
 #include "platform/service.h"
 #include "platform/store.h"
-#include "records/pgn.h"
-#include "records/san.h"
 #include "records/save_data.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/sound_manager.h"
+#include "common/sound_manager.h"
 
 #include "platform/log.h"
 #include "platform/service.h"

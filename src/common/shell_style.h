@@ -1,6 +1,6 @@
 #pragma once
-// The look of the shell's screens: one calm palette and a few widget makers, so every menu and
-// dialog reads the same way.
+// The look of the screens and of the game screen's dialogs: one calm palette and a few widget
+// makers, so every menu and dialog reads the same way.
 #include <string>
 
 #include "platform/scene/node.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/sound_pool.h"
 #include "platform/audio.h"
-#include "shell/sound_pool.h"
 
 class SoundManager {
  public:

@@ -1,12 +1,12 @@
-#include "shell/localization.h"
+#include "common/localization.h"
 
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
 
+#include "common/resources.h"
 #include "platform/log.h"
 #include "records/save_data.h"
-#include "shell/resources.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
-// Small reusable widgets of the shell, and the components that give labels their keyed text and
+// Small reusable widgets of the screens, and the components that give labels their keyed text and
 // buttons their sounds.
 #include <string>
 
+#include "common/localization.h"
 #include "platform/routine.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui.h"
-#include "shell/localization.h"
 
 // Gives its label the text of `key` in the current language, and again whenever it changes.
 class LocalizationLabel : public platform::ComponentOf<LocalizationLabel> {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/pgn.h"
+#include "notation/pgn.h"
 
 std::string PgnProblemText(const PgnProblem& problem, std::string_view language = {});
 // "Imported 2 games" and, when slots were full, how many were not.

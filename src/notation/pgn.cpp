@@ -1,4 +1,4 @@
-#include "records/pgn.h"
+#include "notation/pgn.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -11,12 +11,12 @@
 #include <variant>
 
 #include "game/piece_manager.h"
+#include "notation/san.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/kifu_slots.h"
-#include "records/san.h"
 #include "records/save_data.h"
 #include "records/taikyoku_log.h"
 

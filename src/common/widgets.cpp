@@ -1,12 +1,12 @@
-#include "shell/widgets.h"
+#include "common/widgets.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "common/sound_manager.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "shell/sound_manager.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "shell/scene_change.h"
+#include "common/scene_change.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "shell/dialog.h"
+#include "common/dialog.h"
 
+#include "common/scene_change.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
 #include "platform/scene/scene.h"
-#include "shell/scene_change.h"
 
 using namespace platform;
 

@@ -1,7 +1,7 @@
-#include "shell/shell_style.h"
+#include "common/shell_style.h"
 
-#include "shell/dialog.h"
-#include "shell/widgets.h"
+#include "common/dialog.h"
+#include "common/widgets.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "records/san.h"
+#include "notation/san.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "shell/pgn_text.h"
+#include "common/pgn_text.h"
 
-#include "shell/localization.h"
+#include "common/localization.h"
 
 namespace {
 

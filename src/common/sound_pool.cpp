@@ -1,4 +1,4 @@
-#include "shell/sound_pool.h"
+#include "common/sound_pool.h"
 
 #include <algorithm>
 #include <cmath>
