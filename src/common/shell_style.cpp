@@ -70,6 +70,11 @@ Node* MakePlainButton(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 s
   return b;
 }
 
+Node* MarkDefault(Node* button) {
+  if (auto* b = button ? button->GetComponent<Button>() : nullptr) b->isDefault = true;
+  return button;
+}
+
 Node* MakeDialog(Scene& s, Node* canvas, std::string name, Vec2 size) {
   Node* root = s.CreateUiNode(std::move(name), canvas);
   root->Stretch();

@@ -28,6 +28,8 @@ enum class ButtonKind { Primary, Secondary, Quiet };
 platform::Node* MakeKeyedButton(platform::Scene& s, platform::Node* parent, std::string name, std::string key,
                                 platform::Vec2 pos, platform::Vec2 size, ButtonKind kind,
                                 float fontSize = 34, bool cancelSound = false);
+// Makes `button` its dialog's default answer (Enter presses it); returns it.
+platform::Node* MarkDefault(platform::Node* button);
 // A label showing the keyed text.
 platform::Text* MakeKeyedText(platform::Scene& s, platform::Node* parent, std::string name, std::string key,
                               platform::Vec2 pos, platform::Vec2 size, float fontSize, platform::Color color);

@@ -286,6 +286,9 @@ class PieceManager : public PieceManagerState, public PieceManagerParts {
   // marker wins where both lie). Selects, shows destinations, or starts the move.
   void PressBoard(Piece* piece, const MoveEffect* marker);
   void SetSelectEffect(Piece* piece);
+  // Drops the selected piece with its markers (the back key); false when none was selected or
+  // a move is under way.
+  bool ClearSelection();
   // A press on an empty square of the board (no piece, no shown marker there).
   void PressSquare(int x, int y);
   // A press on the board while it takes no touches: on the computer's turn it says whose turn it is.

@@ -78,6 +78,16 @@ void PieceManager::PressBoard(Piece* piece, const MoveEffect* marker) {
   }
 }
 
+bool PieceManager::ClearSelection() {
+  if (!hitPieceCurrent || AnimationNow() || gameSet) return false;
+  hitPieceCurrent = nullptr;
+  moveOK = false;
+  SetSelectEffect(nullptr);
+  ClearMoveEffect();
+  SyncMarkers();
+  return true;
+}
+
 void PieceManager::PressSquare(int x, int y) {
   if (!AcceptsTouch() || x < 0 || x >= MassSize || y < 0 || y >= MassSize) return;
   const MoveEffect& marker = moveEffectList[y][x];

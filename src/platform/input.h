@@ -34,9 +34,21 @@ enum class Key : int {
   Home = 11,
   End = 12,
   F1 = 13,
+  F11 = 14,
+  Control = 15,  // either Ctrl key (held with a letter for a shortcut)
+  Shift = 16,
+  // The letter keys, by their place in the alphabet (A + 0 .. A + 25).
+  A = 32,
+  Z = 57,
 };
-// "escape", "enter", "backspace", ... (the names scripts use); Unknown for others.
+// "escape", "enter", "backspace", "f11", "ctrl", "a" ... "z" (the names scripts use); Unknown for
+// others.
 Key KeyFromName(std::string_view name);
+inline Key LetterKey(char c) {
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (c < 'a' || c > 'z') return Key::Unknown;
+  return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+}
 
 enum class TouchPhase : int { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
 
@@ -89,6 +101,11 @@ class Input {
   static bool GetKeyUp(Key k);
   static bool BackKeyDown() { return GetKeyDown(Key::Escape); }
   static bool AnyKeyDown();
+  // A shortcut: Ctrl held and `k` pressed this frame.
+  static bool CtrlKeyDown(Key k) { return GetKey(Key::Control) && GetKeyDown(k); }
+  // The press of `k` has been acted on (a dialog's default button took Enter): later readers of
+  // this frame no longer see it.
+  static void UseKeyDown(Key k);
 
   // UTF-8 typed this frame and the IME's text under composition.
   static const std::string& TextTyped();

@@ -228,7 +228,7 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   InLandscape(back, {R - 205, -250});
   auto* d = dialog->GetComponent<DialogOpenClose>();
   back->GetComponent<Button>()->onClick.AddListener([d] { d->Close(); });
-  Node* start = MakeKeyedButton(s, frame, "Game Start", "setup.start", {105, -495}, {390, 100}, ButtonKind::Primary, 40);
+  Node* start = MarkDefault(MakeKeyedButton(s, frame, "Game Start", "setup.start", {105, -495}, {390, 100}, ButtonKind::Primary, 40));
   InLandscape(start, {R + 105, -250});
   start->GetComponent<Button>()->onClick.AddListener([m] { m->GameStart(); });
   if (Node* filter = dialog->Find("Back Filter")) {
@@ -241,7 +241,7 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
     Node* card = ask->Find("Frame");
     MakeKeyedText(s, card, "Message", "setup.endKeptAsk", {0, 60}, {540, 150}, 30, Ink);
     Node* no = MakeKeyedButton(s, card, "No", "common.cancel", {-140, -95}, {240, 84}, ButtonKind::Quiet, 30, true);
-    Node* yes = MakeKeyedButton(s, card, "Yes", "setup.endKeptYes", {140, -95}, {240, 84}, ButtonKind::Primary, 30);
+    Node* yes = MarkDefault(MakeKeyedButton(s, card, "Yes", "setup.endKeptYes", {140, -95}, {240, 84}, ButtonKind::Primary, 30));
     no->GetComponent<Button>()->onClick.AddListener([ask] { ask->SetActive(false); });
     yes->GetComponent<Button>()->onClick.AddListener([m] { m->StartOverKept(); });
     m->endKeptDialog = ask;

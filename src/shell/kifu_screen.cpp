@@ -66,7 +66,7 @@ Node* Notice(Scene& s, Node* canvas, std::string name, const std::string& key) {
   Node* d = MakeDialog(s, canvas, std::move(name), {600, 320});
   Node* frame = d->Find("Frame");
   MakeKeyedText(s, frame, "Message", key, {0, 50}, {540, 150}, 32, Ink);
-  Node* ok = MakeKeyedButton(s, frame, "Ok Button", "common.ok", {0, -95}, {240, 80}, ButtonKind::Primary, 32, true);
+  Node* ok = MarkDefault(MakeKeyedButton(s, frame, "Ok Button", "common.ok", {0, -95}, {240, 80}, ButtonKind::Primary, 32, true));
   OnClick(ok, [d] { CloseDialog(d); });
   return d;
 }
@@ -569,7 +569,7 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
     m->inputField = TitleInput(s, f, "Input Field", {0, 60});
     Node* del = MakeKeyedButton(s, f, "Delete Button", "kifu.delete", {-200, -60}, {170, 76}, ButtonKind::Quiet, 28);
     Node* cancel = MakeKeyedButton(s, f, "Cancel Button", "common.cancel", {0, -60}, {190, 76}, ButtonKind::Secondary, 28, true);
-    Node* ok = MakeKeyedButton(s, f, "Set Button", "kifu.save", {200, -60}, {170, 76}, ButtonKind::Primary, 28);
+    Node* ok = MarkDefault(MakeKeyedButton(s, f, "Set Button", "kifu.save", {200, -60}, {170, 76}, ButtonKind::Primary, 28));
     Node* exp = MakeKeyedButton(s, f, "Export Button", "kifu.export", {0, -150}, {300, 66}, ButtonKind::Secondary, 26);
     OnClick(exp, [m] { m->ExportButton(); });
     MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, -205}, {580, 40}, 22, InkSoft);
@@ -587,7 +587,7 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
     h->bold = true;
     m->inputFieldGame = TitleInput(s, f, "Input Field Game", {0, 50});
     Node* cancel = MakeKeyedButton(s, f, "Cancel Button", "common.cancel", {-140, -70}, {220, 80}, ButtonKind::Quiet, 30, true);
-    Node* ok = MakeKeyedButton(s, f, "Save Button", "kifu.save", {140, -70}, {220, 80}, ButtonKind::Primary, 30);
+    Node* ok = MarkDefault(MakeKeyedButton(s, f, "Save Button", "kifu.save", {140, -70}, {220, 80}, ButtonKind::Primary, 30));
     MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, -160}, {580, 44}, 22, InkSoft);
     OnClick(cancel, [d] { CloseDialog(d); });
     OnClick(ok, [m] { m->kifuCommentSetButton(); });

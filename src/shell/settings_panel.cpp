@@ -151,7 +151,7 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   auto* m = holder->AddComponent<SettingManager>();
   m->pieceManager = pieceManager;
 
-  const Vec2 frameSize{FrameWidth, 1180};
+  const Vec2 frameSize{FrameWidth, 1250};
   Node* dialog = MakeDialog(s, holder, "Setting Window", frameSize);
   m->activeObject = dialog;
   Node* frame = dialog->Find("Frame");
@@ -222,15 +222,21 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   m->toggleUS = MakeChoiceChip(s, languageGroup, "Toggle US", "settings.english", {215, -348}, chip, languages);
   InLandscape(m->toggleUS, {R + 215, 14});
 
+  // The keys of the game, in one line at the foot (wide: under the left column).
+  Text* keys = MakeHint(s, frame, "Keys Help", "keys.help", {0, -600}, {width, 46}, 20);
+  keys->alignment = TextAnchor::MiddleCenter;
+  keys->minFontSize = 20;  // never below a readable size: the box is sized for two lines
+  InLandscape(keys, {L, -314}, {width, 50});
+
   // The way out: a plain close on the title menu; back to the game or to the title in a game.
   auto* dialogAnim = dialog->GetComponent<DialogOpenClose>();
-  Node* close = MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -480}, {360, 96}, ButtonKind::Primary, 36, true);
-  InLandscape(close, {R, -220});
+  Node* close = MarkDefault(MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -530}, {360, 88}, ButtonKind::Primary, 36, true));
+  InLandscape(close, {R, -262});
   close->GetComponent<Button>()->onClick.AddListener([dialogAnim] { dialogAnim->Close(); });
   m->gameHideList.push_back(close);
 
-  Node* toGame = MakeKeyedButton(s, frame, "Back To Game", "settings.toGame", {105, -480}, {390, 96}, ButtonKind::Primary, 34, true);
-  InLandscape(toGame, {R + 105, -220});
+  Node* toGame = MarkDefault(MakeKeyedButton(s, frame, "Back To Game", "settings.toGame", {105, -530}, {390, 88}, ButtonKind::Primary, 34, true));
+  InLandscape(toGame, {R + 105, -262});
   toGame->GetComponent<Button>()->onClick.AddListener([m] {
     if (m->pieceManager) {
       m->pieceManager->SettingClose();
@@ -238,8 +244,8 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
       m->Show(false);
     }
   });
-  Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -480}, {210, 96}, ButtonKind::Quiet, 28, true);
-  InLandscape(toTitle, {R - 205, -220});
+  Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -530}, {210, 88}, ButtonKind::Quiet, 28, true);
+  InLandscape(toTitle, {R - 205, -262});
   toTitle->GetComponent<Button>()->onClick.AddListener([] { SceneChange::FadeInOut("Title"); });
   m->gameDispList.push_back(toGame);
   m->gameDispList.push_back(toTitle);

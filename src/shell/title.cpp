@@ -339,7 +339,7 @@ void StoreDamageNotice(Scene& s, Node* canvas) {
   Text* path = MakeText(s, frame, "Path", opened->movedAsideTo, {0, -30}, {560, 110}, 24, InkSoft);
   path->bestFit = true;
   path->minFontSize = 14;
-  Node* ok = MakeKeyedButton(s, frame, "Ok Button", "common.ok", {0, -165}, {240, 84}, ButtonKind::Primary, 32);
+  Node* ok = MarkDefault(MakeKeyedButton(s, frame, "Ok Button", "common.ok", {0, -165}, {240, 84}, ButtonKind::Primary, 32));
   auto* d = dialog->GetComponent<DialogOpenClose>();
   OnClick(ok, [d] { d->Close(); });
   d->Open();
@@ -477,7 +477,7 @@ void BuildTitleScreen(Scene& s) {
     msg->bold = true;
     auto* exit = dialog->AddComponent<ExitDialog>();
     exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 84}, ButtonKind::Quiet, 32, true);
-    exit->rightButton = MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 84}, ButtonKind::Primary, 32);
+    exit->rightButton = MarkDefault(MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 84}, ButtonKind::Primary, 32));
     exit->urlButton = s.CreateUiNode("Url Button", frame);
     exit->urlButton->Place({0, -90}, {175, 84});
     {

@@ -63,6 +63,7 @@ Node* MakeConfirm(Scene& s, Node* canvas, std::string name, const std::string& m
   Keyed(msg, messageKey);
   Node* y = HudButton(s, frame, "Yes", yesKey, {-125, -85}, {220, 80}, true, 30);
   Node* n = HudButton(s, frame, "No", noKey, {125, -85}, {220, 80}, false, 30);
+  y->GetComponent<Button>()->isDefault = true;  // Enter answers yes
   OnClick(y, std::move(yes));
   OnClick(n, std::move(no));
   root->SetActive(false);
@@ -607,6 +608,8 @@ void GameHud::BackKey() {
     resignDialog->SetActive(false);
   } else if (lesson.ruleObject && lesson.ruleObject->ActiveSelf() && lesson.lesson) {
     lesson.lesson->RuleClose(*pm);
+  } else if (closeBoardLayer && closeBoardLayer()) {
+    return;
   } else {
     LeaveTo([] { ChangeScreen("Title"); });
   }

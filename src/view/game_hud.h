@@ -131,6 +131,10 @@ class GameHud {
   PieceManager* pm = nullptr;
   BoardView* board = nullptr;
 
+  // The back key's layer under the panels: what is typed or selected on the board (true when it
+  // closed one).
+  std::function<bool()> closeBoardLayer;
+
   // Asks before a game that is still going is left.
   LeaveGameDialog leaveDialog;
 

@@ -32,6 +32,7 @@ GameScreen* GameScreen::Current() { return current; }
 
 void GameScreen::Update() {
   if (!pieceManager) return;
+  keys.Update(static_cast<float>(FrameLoop::Main().DeltaTime()));
   board.UpdateRay();
   board.SyncSettings();
   hud.Update(static_cast<float>(FrameLoop::Main().DeltaTime()));
@@ -53,10 +54,15 @@ void BuildGameScreen(Scene& s) {
   screen->hud.board = &screen->board;
   screen->hud.Build(s);
   screen->board.hud = &screen->hud;
+  screen->keys.Build(s, screen->hud.canvas);
+  screen->keys.entryBox->SetSiblingIndex(screen->hud.changeResultUI.root->SiblingIndex());  // under the panels
+  screen->hud.closeBoardLayer = [screen] { return screen->keys.CloseLayer(); };
   screen->pieceManager = std::make_unique<PieceManager>(&screen->board);
   PieceManager& pm = *screen->pieceManager;
   screen->board.pm = &pm;
   screen->hud.pm = &pm;
+  screen->keys.pm = &pm;
+  screen->keys.hud = &screen->hud;
   pm.screenHooks = &screen->board;
   screen->engineBridge = MakeEngineBridge();
   pm.engineBridge = screen->engineBridge.get();

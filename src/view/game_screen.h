@@ -7,6 +7,7 @@
 #include "lessons/beginner_lesson.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "view/board_keys.h"
 #include "view/board_view.h"
 #include "view/game_hud.h"
 
@@ -24,6 +25,7 @@ class GameScreen : public platform::ComponentOf<GameScreen> {
 
   BoardView board;
   GameHud hud;
+  BoardKeys keys;
   std::unique_ptr<EngineBridge> engineBridge;
   std::unique_ptr<ReplayHooks> replayHooks;
   std::unique_ptr<BeginnerLesson> lessonHooks;

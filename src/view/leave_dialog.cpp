@@ -11,7 +11,7 @@ void LeaveGameDialog::Build(Scene& s, Node* canvas) {
   Node* frame = root->Find("Frame");
   MakeKeyedText(s, frame, "Message", "game.leaveAsk", {0, 150}, {540, 130}, 30, Ink);
   auto onClick = [](Node* b, std::function<void()> fn) { b->GetComponent<Button>()->onClick.AddListener(std::move(fn)); };
-  onClick(MakeKeyedButton(s, frame, "Keep", "game.leaveKeep", {0, 30}, {420, 84}, ButtonKind::Primary, 32),
+  onClick(MarkDefault(MakeKeyedButton(s, frame, "Keep", "game.leaveKeep", {0, 30}, {420, 84}, ButtonKind::Primary, 32)),
           [this] { Keep(); });
   onClick(MakeKeyedButton(s, frame, "Resign", "game.leaveResign", {0, -70}, {420, 76}, ButtonKind::Secondary, 30),
           [this] { Resign(); });

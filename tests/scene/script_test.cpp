@@ -26,6 +26,8 @@ TEST(Script, BadLinesAreNamedByNumber) {
       {"wait -1", "line 1: wait needs a frame count of 0 or more"},
       {"drag 1 2 3 4 0", "line 1: drag needs X1 Y1 X2 Y2 and a frame count of 1 or more"},
       {"key meta", "line 1: unknown key 'meta'"},
+      {"key ctrl+", "line 1: unknown key 'ctrl+'"},
+      {"key ctrl+meta", "line 1: unknown key 'ctrl+meta'"},
       {"text hello", "line 1: text needs a quoted argument"},
       {"text \"open", "line 1: text is missing its closing quote"},
       {"quit now", "line 1: quit takes 0 arguments"},
@@ -148,4 +150,15 @@ TEST(Script, DrivesTheSceneFrameByFrameAndTakesShotsAfterDrawing) {
   ScriptRunner noWindow(ParseScript("size 800 450\n").commands);
   EXPECT_FALSE(noWindow.Step());
   EXPECT_EQ(noWindow.Error(), "line 1: size: this run cannot change its window");
+}
+
+TEST(Script, AChordHoldsItsKeysInOneFrame) {
+  ScopedHeadlessScene world;
+  ScriptRunner runner(ParseScript("key ctrl+z\nwait 1\n").commands);
+  ASSERT_TRUE(runner.Step());
+  Input::BeginFrame();
+  EXPECT_TRUE(Input::CtrlKeyDown(Key::Z));
+  Input::BeginFrame();
+  EXPECT_FALSE(Input::GetKey(Key::Control));
+  EXPECT_FALSE(Input::GetKey(Key::Z));
 }

@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-constexpr int KeyCount = 32;
+constexpr int KeyCount = 64;
 
 struct State {
   std::deque<InputEvent> queue;
@@ -44,9 +44,12 @@ Key KeyFromName(std::string_view n) {
       {"return", Key::Enter},  {"backspace", Key::Backspace}, {"tab", Key::Tab},
       {"space", Key::Space},   {"left", Key::Left},     {"right", Key::Right},
       {"up", Key::Up},         {"down", Key::Down},     {"delete", Key::Delete},
-      {"home", Key::Home},     {"end", Key::End},       {"f1", Key::F1}};
+      {"home", Key::Home},     {"end", Key::End},       {"f1", Key::F1},
+      {"f11", Key::F11},       {"ctrl", Key::Control},  {"control", Key::Control},
+      {"shift", Key::Shift}};
   for (auto& [name, key] : names)
     if (name == n) return key;
+  if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return LetterKey(n[0]);
   return Key::Unknown;
 }
 
@@ -169,6 +172,7 @@ bool Input::MultiTouchEnabled() { return multiTouch; }
 bool Input::GetKeyDown(Key k) { return S().keyDown[K(k)]; }
 bool Input::GetKey(Key k) { return S().key[K(k)]; }
 bool Input::GetKeyUp(Key k) { return S().keyUp[K(k)]; }
+void Input::UseKeyDown(Key k) { S().keyDown[K(k)] = false; }
 bool Input::AnyKeyDown() {
   for (bool b : S().keyDown)
     if (b) return true;

@@ -12,6 +12,19 @@ namespace platform {
 
 namespace {
 
+// "escape", "ctrl+z": the keys of a chord, none when a name is unknown.
+std::vector<Key> ChordKeys(std::string_view name) {
+  std::vector<Key> keys;
+  while (true) {
+    const size_t plus = name.find('+');
+    const Key k = KeyFromName(name.substr(0, plus));
+    if (k == Key::Unknown) return {};
+    keys.push_back(k);
+    if (plus == std::string_view::npos) return keys;
+    name.remove_prefix(plus + 1);
+  }
+}
+
 bool ParseNumber(const std::string& s, float& out) {
   const char* b = s.data();
   const char* e = b + s.size();
@@ -106,7 +119,7 @@ ScriptParseResult ParseScript(const std::string& source) {
     } else if (op == "key") {
       c.kind = ScriptCommand::Kind::Key;
       if (!needArgs(1)) return r;
-      if (KeyFromName(w[1]) == Key::Unknown) return fail("unknown key '" + w[1] + "'"), r;
+      if (ChordKeys(w[1]).empty()) return fail("unknown key '" + w[1] + "'"), r;
       c.text = w[1];
     } else if (op == "text") {
       c.kind = ScriptCommand::Kind::Text;
@@ -186,8 +199,13 @@ bool ScriptRunner::Step() {
         gestureFrame_ = 0;
         return true;
       case ScriptCommand::Kind::Key:
-        Input::QueueKey(KeyFromName(c.text));
+      {
+        // A chord ("ctrl+z"): all down in order, all up the frame after.
+        const std::vector<Key> keys = ChordKeys(c.text);
+        for (Key k : keys) Input::Queue({InputEvent::Kind::KeyDown, 0, {}, k, {}});
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) Input::Queue({InputEvent::Kind::KeyUp, 0, {}, *it, {}});
         return true;
+      }
       case ScriptCommand::Kind::Text:
         Input::QueueText(c.text);
         return true;

@@ -5,7 +5,8 @@
 //   wait 30                 frames
 //   tap 360 640             canvas units: press this frame, release the next
 //   drag 100 900 600 900 20 press, 20 frames of moves, release
-//   key escape              a key (escape, enter, backspace, tab, space, arrows, ...)
+//   key escape              a key (escape, enter, backspace, tab, space, arrows, home, end,
+//                           f11, a .. z), or a chord held together: key ctrl+z
 //   text "対局 \"1\""       typed text (\" and \\ escapes)
 //   shot out/title.png      the frame as drawn, as a PNG
 //   size 1280 720           the window's new size in pixels (the layout turns with its shape)

@@ -51,8 +51,38 @@ Key MapKey(SDL_Keycode k) {
       return Key::End;
     case SDLK_F1:
       return Key::F1;
+    case SDLK_F11:
+      return Key::F11;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return Key::Control;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return Key::Shift;
     default:
+      if (k >= SDLK_a && k <= SDLK_z) return LetterKey(static_cast<char>(k));
       return Key::Unknown;
+  }
+}
+
+// With no text field focused the IME is off and SDL sends no text; the board still takes moves
+// typed in ("e2e4", "Nf3", "O-O"), so plain printable keys become typed text. Shortcuts do not.
+std::string TypedChar(const SDL_Keysym& key) {
+  if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return {};
+  const SDL_Keycode k = key.sym;
+  if (k >= SDLK_a && k <= SDLK_z) {
+    const bool upper = ((key.mod & KMOD_SHIFT) != 0) != ((key.mod & KMOD_CAPS) != 0);
+    return std::string(1, static_cast<char>(upper ? k - 'a' + 'A' : k));
+  }
+  if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>(k));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (k - SDLK_KP_1)));
+  switch (k) {
+    case SDLK_KP_0: return "0";
+    case SDLK_MINUS: case SDLK_KP_MINUS: return "-";
+    case SDLK_EQUALS: return (key.mod & KMOD_SHIFT) ? "+" : "=";
+    case SDLK_PLUS: case SDLK_KP_PLUS: return "+";
+    case SDLK_HASH: return "#";
+    default: return {};
   }
 }
 
@@ -198,6 +228,10 @@ void SdlApp::PollEvents() {
         break;
       }
       case SDL_KEYDOWN:
+        if (!textInput_ && !e.key.repeat) {
+          if (std::string typed = TypedChar(e.key.keysym); !typed.empty())
+            Input::Queue({InputEvent::Kind::Text, 0, {}, Key::Unknown, std::move(typed)});
+        }
         if (!e.key.repeat || MapKey(e.key.keysym.sym) == Key::Backspace) {
           const Key k = MapKey(e.key.keysym.sym);
           if (k != Key::Unknown) {

@@ -204,6 +204,27 @@ void EventSystem::Process() {
   Input::SetPointerOverUI(held ? pressOnUI_ : hit.node != nullptr);
   if (Input::GetMouseButtonUp(0)) pressOnUI_ = false;
   lastPos_ = pos;
+  if (Input::GetKeyDown(Key::Enter) && !Input::TextInputActive()) PressDefaultButton();
+}
+
+void EventSystem::PressDefaultButton() {
+  Button* front = nullptr;
+  Vec2 centre{0};
+  WalkUi(scene_, [&](Node& n, const UiWalkState& st) {
+    if (st.culled || !st.blocksRaycasts || !st.interactable) return;
+    auto* b = n.GetComponent<Button>();
+    if (!b || !b->isDefault || !b->Enabled() || !b->interactable) return;
+    front = b;
+    centre = Vec2(st.world * Vec4(st.rectMin + st.rectSize * 0.5f, 0.0f, 1.0f));
+  });
+  if (!front) return;
+  // A dialog without a default answer may lie over this one: only a button a tap would reach.
+  const UiHit hit = Raycast(centre);
+  bool reached = false;
+  for (Node* n = hit.node; n && !reached; n = n->Parent()) reached = n == front->NodePtr();
+  if (!reached) return;
+  Input::UseKeyDown(Key::Enter);
+  front->Click();
 }
 
 }  // namespace platform

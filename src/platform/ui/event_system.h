@@ -6,7 +6,9 @@
 // press, release, click, drag and hover to the nearest node at or above it whose component is a
 // PointerHandler that wants that event. A drag handler (a scroll view) that is not the pressed
 // widget takes the press over once the pointer moves past DragThreshold: the click is cancelled.
-// Input::PointerOverUI() tells the 3D world that a UI widget got the press.
+// Input::PointerOverUI() tells the 3D world that a UI widget got the press. Enter presses the
+// front-most default button (Button::isDefault) that nothing covers, unless a text field has the
+// keys; the press is then used up for the rest of the frame.
 #include <functional>
 #include <vector>
 
@@ -73,6 +75,7 @@ class EventSystem {
     Component* Get() const;
   };
   Component* HandlerFor(Node* n, bool drag) const;
+  void PressDefaultButton();
 
   Scene& scene_;
   Ref press_, drag_, hover_, selected_;

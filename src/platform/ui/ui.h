@@ -208,6 +208,8 @@ class Selectable : public Component, public PointerHandler {
 class Button : public Selectable {
  public:
   Signal<> onClick;
+  // The dialog's default answer: Enter presses it while nothing covers it (EventSystem).
+  bool isDefault = false;
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Button>(*this); }
   void OnPointerClick(const PointerEventData&) override;
   // What a tap does (scripts, tests, widgets that decide the click themselves).

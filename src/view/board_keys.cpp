@@ -1,0 +1,202 @@
+#include "view/board_keys.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "game/piece_manager.h"
+#include "platform/input.h"
+#include "platform/ui/event_system.h"
+#include "records/san.h"
+#include "shell/localization.h"
+#include "view/game_hud.h"
+#include "view/observation_camera.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr Color EntryBack = Color::Rgb(30, 27, 25);
+constexpr Color EntryInk = Color::Rgb(246, 241, 231);
+constexpr Color EntryError = Color::Rgb(255, 170, 150);
+
+// Characters a move can be written with; anything else typed on the board is ignored.
+bool MoveChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '=' || c == '+' || c == '#';
+}
+
+// A button press as a tap would make it: only while it is shown, enabled and not covered.
+bool PressReachable(Node* button) {
+  auto* b = button ? button->GetComponent<Button>() : nullptr;
+  if (!b || !button->ActiveInHierarchy() || !b->IsInteractable()) return false;
+  Vec2 c[4];
+  button->WorldCorners(c);
+  const UiHit hit = button->GetScene().Events().Raycast((c[0] + c[2]) * 0.5f);
+  for (Node* n = hit.node; n; n = n->Parent())
+    if (n == button) {
+      b->Click();
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+KeyedMove ReadKeyedMove(PieceManager& pm, std::string_view entry) {
+  KeyedMove r;
+  std::string t;
+  for (char c : entry)
+    if (!std::isspace(static_cast<unsigned char>(c))) t += c;
+  // Coordinates, also "e2-e4" and with a capital promotion letter.
+  std::string coords = t;
+  if (coords.size() >= 5 && coords[2] == '-') coords.erase(2, 1);
+  if (coords.size() == 5) coords[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(coords[4])));
+  if (auto m = ParseUciMove(coords)) {
+    r.move = m;
+    return r;
+  }
+  const SanRead san = ReadSan(pm, t);
+  if (san.move) {
+    r.move = UciMoveText{san.move->fromX, san.move->fromY, san.move->toX, san.move->toY, san.move->promotion};
+    return r;
+  }
+  switch (san.error) {
+    case SanRead::Error::NoSuchMove: r.errorKey = BoardKeys::ErrorNoSuchMove; break;
+    case SanRead::Error::Ambiguous:
+      r.errorKey = BoardKeys::ErrorAmbiguous;
+      for (const std::string& c : san.candidates) r.detail += (r.detail.empty() ? "" : " / ") + c;
+      break;
+    case SanRead::Error::NeedsPromotion: r.errorKey = BoardKeys::ErrorNeedsPromotion; break;
+    default: r.errorKey = BoardKeys::ErrorMalformed; break;
+  }
+  return r;
+}
+
+void BoardKeys::Build(Scene& s, Node* canvas) {
+  // Where the thinking gauge stands: it is hidden while the player has the move and types.
+  entryBox = MakePanel(s, canvas, "Key Entry", {0, 440}, {560, 48}, EntryBack.WithAlpha(0.9f), 24);
+  InLandscape(entryBox, {360, 115}, {540, 48});
+  entryBox->GetComponent<Image>()->raycastTarget = false;
+  entryText = MakeText(s, entryBox, "Text", "", {0, 0}, {536, 44}, 26, EntryInk);
+  InLandscape(entryText, {0, 0}, {516, 44});
+  entryText->bestFit = true;
+  entryText->minFontSize = 18;
+  entryText->wrap = false;
+  entryBox->SetActive(false);
+}
+
+void BoardKeys::ShowEntry() {
+  if (!entryBox) return;
+  const bool show = !entry_.empty();
+  if (entryBox->ActiveSelf() != show) entryBox->SetActive(show);
+  if (!show) return;
+  std::string t = "\xE2\x8C\xA8 " + entry_;  // a keyboard sign before what is typed
+  if (!shownError_.empty()) t += "  " + shownError_;
+  else t += "_";
+  entryText->text = t;
+  entryText->color = shownError_.empty() ? EntryInk : EntryError;
+}
+
+void BoardKeys::Fail(const std::string& key, const std::string& detail) {
+  shownError_ = Localization::GetText(key);
+  if (!detail.empty()) shownError_ += " (" + detail + ")";
+  ShowEntry();
+}
+
+bool BoardKeys::CloseLayer() {
+  if (!entry_.empty()) {
+    entry_.clear();
+    shownError_.clear();
+    ShowEntry();
+    return true;
+  }
+  return pm && pm->ClearSelection();
+}
+
+bool BoardKeys::Submit() {
+  if (!pm || entry_.empty()) return false;
+  if (!pm->AcceptsTouch()) {
+    // The computer's turn: the board says so, as it does for a touch.
+    pm->PressWhileClosed();
+    return false;
+  }
+  const KeyedMove read = ReadKeyedMove(*pm, entry_);
+  if (!read.move) {
+    Fail(read.errorKey, read.detail);
+    return false;
+  }
+  const UciMoveText m = *read.move;
+  Piece* piece = pm->GetPieceFromXY(m.fromX, m.fromY);
+  if (!piece) {
+    Fail(ErrorNoPiece);
+    return false;
+  }
+  // The two touches: the piece, then its square. No finger stays down to hold the camera.
+  pm->PressBoard(piece, nullptr);
+  ObservationCamera::StopCamera = false;
+  if (!pm->moveOK || pm->hitPieceCurrent != piece) {
+    // The other side's piece, or one without a move (the touch path's reason line says why).
+    Fail(piece->isPlayer != pm->whiteTurn ? ErrorNotYours : ErrorNoSuchMove);
+    return false;
+  }
+  const MoveEffect& marker = pm->moveEffectList[static_cast<size_t>(m.toY)][static_cast<size_t>(m.toX)];
+  if (!marker.active) {
+    pm->PressSquare(m.toX, m.toY);  // shows the reason a tap there gets
+    Fail(ErrorNoSuchMove);
+    return false;
+  }
+  promotion_ = m.promotion;
+  pm->PressBoard(nullptr, &marker);
+  entry_.clear();
+  shownError_.clear();
+  ShowEntry();
+  return true;
+}
+
+void BoardKeys::Update(float) {
+  if (!pm || !hud) return;
+  // A promotion letter typed with the move answers the panel the slide opens.
+  if (promotion_ != PieceType::Max && hud->promotionObject && hud->promotionObject->ActiveSelf() && pm->stopTurn) {
+    const PieceType p = promotion_;
+    promotion_ = PieceType::Max;
+    pm->PromotionSuccess(p);
+  } else if (promotion_ != PieceType::Max && !pm->AnimationNow()) {
+    promotion_ = PieceType::Max;  // the move was no promotion after all
+  }
+
+  if (Input::CtrlKeyDown(LetterKey('z'))) {
+    PressReachable(hud->prevTwoButton);
+    return;
+  }
+  if (Input::CtrlKeyDown(LetterKey('n'))) {
+    // After the game the result panel's button, else the one in the top bar.
+    Node* again = hud->changeResultUI.root ? hud->changeResultUI.root->Find("Again Button") : nullptr;
+    if (!PressReachable(again) && hud->footerButtons) PressReachable(hud->footerButtons->Find("Reset Button"));
+    return;
+  }
+  if (hud->kifuPlayObject && hud->kifuPlayObject->ActiveInHierarchy()) {
+    static constexpr Key steps[4] = {Key::Home, Key::Left, Key::Right, Key::End};
+    for (int i = 0; i < 4; ++i)
+      if (Input::GetKeyDown(steps[i])) PressReachable(hud->kifuPlayObject->Find("Replay" + std::to_string(i)));
+  }
+
+  // Typing: only on a board that is being played, and not into a text field.
+  if (Input::TextInputActive() || Input::GetKey(Key::Control) || pm->gameSet || PieceManager::IsLoadKifu()) {
+    if (!entry_.empty() && (pm->gameSet || PieceManager::IsLoadKifu())) CloseLayer();
+    return;
+  }
+  bool changed = false;
+  for (char c : Input::TextTyped())
+    if (MoveChar(c) && entry_.size() < MaxEntry) {
+      entry_ += c;
+      changed = true;
+    }
+  if (Input::GetKeyDown(Key::Backspace) && !entry_.empty()) {
+    entry_.pop_back();
+    changed = true;
+  }
+  if (changed) {
+    shownError_.clear();
+    ShowEntry();
+  }
+  if (Input::GetKeyDown(Key::Enter) && !entry_.empty()) Submit();
+}
