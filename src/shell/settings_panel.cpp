@@ -223,19 +223,19 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   InLandscape(m->toggleUS, {R + 215, 14});
 
   // The keys of the game, in one line at the foot (wide: under the left column).
-  Text* keys = MakeHint(s, frame, "Keys Help", "keys.help", {0, -600}, {width, 46}, 20);
+  Text* keys = MakeHint(s, frame, "Keys Help", "keys.help", {0, -597}, {width, 54}, 20);
   keys->alignment = TextAnchor::MiddleCenter;
   keys->minFontSize = 20;  // never below a readable size: the box is sized for two lines
-  InLandscape(keys, {L, -314}, {width, 50});
+  InLandscape(keys, {L, -314}, {width, 54});
 
   // The way out: a plain close on the title menu; back to the game or to the title in a game.
   auto* dialogAnim = dialog->GetComponent<DialogOpenClose>();
-  Node* close = MarkDefault(MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -530}, {360, 88}, ButtonKind::Primary, 36, true));
+  Node* close = MarkDefault(MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -526}, {360, 84}, ButtonKind::Primary, 36, true));
   InLandscape(close, {R, -262});
   close->GetComponent<Button>()->onClick.AddListener([dialogAnim] { dialogAnim->Close(); });
   m->gameHideList.push_back(close);
 
-  Node* toGame = MarkDefault(MakeKeyedButton(s, frame, "Back To Game", "settings.toGame", {105, -530}, {390, 88}, ButtonKind::Primary, 34, true));
+  Node* toGame = MarkDefault(MakeKeyedButton(s, frame, "Back To Game", "settings.toGame", {105, -526}, {390, 84}, ButtonKind::Primary, 34, true));
   InLandscape(toGame, {R + 105, -262});
   toGame->GetComponent<Button>()->onClick.AddListener([m] {
     if (m->pieceManager) {
@@ -244,7 +244,7 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
       m->Show(false);
     }
   });
-  Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -530}, {210, 88}, ButtonKind::Quiet, 28, true);
+  Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -526}, {210, 84}, ButtonKind::Quiet, 28, true);
   InLandscape(toTitle, {R - 205, -262});
   toTitle->GetComponent<Button>()->onClick.AddListener([] { SceneChange::FadeInOut("Title"); });
   m->gameDispList.push_back(toGame);

@@ -6,8 +6,8 @@
 #include "game/piece_manager.h"
 #include "platform/input.h"
 #include "platform/ui/event_system.h"
-#include "records/san.h"
-#include "shell/localization.h"
+#include "notation/san.h"
+#include "common/localization.h"
 #include "view/game_hud.h"
 #include "view/observation_camera.h"
 
