@@ -271,16 +271,24 @@ void BuildHelpScreen(Scene& s) {
   bg->GetComponent<Image>()->raycastTarget = false;
 
   // Header with the way back.
-  Node* header = MakePanel(s, canvas, "Header", {0, CanvasHeight / 2 - 70}, {CanvasWidth, 140}, Felt);
+  // Wide, the board of the page stands at the left under a lower header, and the choices, the
+  // explanation and the lesson button in a column at the right (centred at x 320).
+  Node* header = MakePanel(s, canvas, "Header", {0, CanvasLongSide / 2 - 70}, {CanvasShortSide, 140}, Felt);
   header->GetComponent<Image>()->raycastTarget = false;
-  Text* heading = MakeKeyedText(s, header, "Heading", "help.title", {0, 0}, {360, 80}, 44, Paper);
+  InLandscape(header, {0, 310}, {CanvasLongSide, 100});
+  Text* heading = MakeKeyedText(s, header, "Heading", "help.title", {0, 0}, {300, 80}, 44, Paper);
   heading->bold = true;
+  heading->bestFit = true;
+  heading->minFontSize = 30;
   Node* back = MakeKeyedButton(s, header, "Back Button", "common.back", {-250, 0}, {180, 72}, ButtonKind::Quiet, 28, true);
+  InLandscape(back, {-530, 0});
   OnClick(back, [] { SceneChange::FadeInOut("Title"); });
 
   // The switch between the two views.
   help->komaTab = MakeKeyedButton(s, canvas, "Koma Tab", "help.pieces", {-165, 448}, {310, 80}, ButtonKind::Secondary, 32);
   help->ruleTab = MakeKeyedButton(s, canvas, "Rule Tab", "help.rules", {165, 448}, {310, 80}, ButtonKind::Secondary, 32);
+  InLandscape(help->komaTab, {170, 200}, {290, 72});
+  InLandscape(help->ruleTab, {470, 200}, {290, 72});
   OnClick(help->komaTab, [help] {
     if (help->helpMode != 0) help->HelpModeChangeButton();
   });
@@ -296,6 +304,7 @@ void BuildHelpScreen(Scene& s) {
     const auto type = static_cast<PieceType>(i);
     Node* b = MakePanel(s, koma, fmt::format("Select {}", PieceTypeName(type)), {-275.0f + i * 110.0f, 330}, {96, 96},
                         HelpSelect::InactiveColor, 22);
+    InLandscape(b, {70.0f + i * 100.0f, 100});
     b->AddComponent<Button>();
     AddButtonSound(b);
     Text* body = MakeText(s, b, "Body", help_diagram::Glyph(type, false), {0, 4}, {96, 96}, 70, Color::Rgb(252, 250, 244));
@@ -308,12 +317,18 @@ void BuildHelpScreen(Scene& s) {
     select->helpManager = help;
     OnClick(b, [select] { select->OnClick(); });
     help->helpSelectList.push_back(select);
-    help->komaObjectList.push_back(help_diagram::BuildBoard(s, koma, fmt::format("Koma Board {}", PieceTypeName(type)),
-                                                            {0, 18}, BoardSquare, help_diagram::PieceDiagram(type)));
+    help->komaObjectList.push_back(InLandscape(
+        help_diagram::BuildBoard(s, koma, fmt::format("Koma Board {}", PieceTypeName(type)), {0, 18}, BoardSquare,
+                                 help_diagram::PieceDiagram(type)),
+        {-300, -50}));
   }
   TextCard(s, koma, "Help Card", {0, -338}, {660, 230}, &help->helpText, 28);
+  InLandscape(koma->Find("Help Card Shadow"), {320, -116}, {600, 200});
+  InLandscape(koma->Find("Help Card"), {320, -110}, {600, 200});
+  InLandscape(&help->helpText->GetNode(), {0, 0}, {552, 172});
   help->tryMoveButton = MakeKeyedButton(s, koma, "Try Move Button", "help.tryPieceMove", {0, -545}, {400, 92},
                                         ButtonKind::Primary, 36);
+  InLandscape(help->tryMoveButton, {320, -290});
   OnClick(help->tryMoveButton, [help] { help->GoPieceMove(); });
 
   // Rules view: the page's board between the page arrows, its number and its explanation.
@@ -321,20 +336,29 @@ void BuildHelpScreen(Scene& s) {
   rules->Stretch();
   help->ruleView = rules;
   help->ruleTitle = MakeKeyedText(s, rules, "Rule Title", "k4", {0, 345}, {600, 60}, 40, Felt);
+  InLandscape(help->ruleTitle, {320, 120});
   help->ruleTitle->bold = true;
   for (int i = 0; i < help_diagram::NormalRulePages + help_diagram::SpecialRulePages; ++i) {
-    help->ruleObjectList.push_back(help_diagram::BuildBoard(s, rules, fmt::format("Rule Board {}", i), {0, 58},
-                                                            BoardSquare, help_diagram::RulePage(i)));
+    help->ruleObjectList.push_back(InLandscape(help_diagram::BuildBoard(s, rules, fmt::format("Rule Board {}", i),
+                                                                        {0, 58}, BoardSquare, help_diagram::RulePage(i)),
+                                               {-300, -50}));
   }
   Node* prev = GlyphButton(s, rules, "Prev Page", "\xE2\x97\x80", {-300, 58}, {84, 120});  // U+25C0
   Node* next = GlyphButton(s, rules, "Next Page", "\xE2\x96\xB6", {300, 58}, {84, 120});   // U+25B6
+  InLandscape(prev, {-572, -50});
+  InLandscape(next, {-28, -50});
   OnClick(prev, [help] { help->RuleCountChange(-1); });
   OnClick(next, [help] { help->RuleCountChange(1); });
   help->pageText = MakeText(s, rules, "Page Text", "", {0, -205}, {200, 40}, 28, InkSoft);
   help->pageText->wrap = false;
+  InLandscape(help->pageText, {320, 60});
   TextCard(s, rules, "Rule Card", {0, -350}, {660, 230}, &help->ruleText, 26);
+  InLandscape(rules->Find("Rule Card Shadow"), {320, -116}, {600, 200});
+  InLandscape(rules->Find("Rule Card"), {320, -110}, {600, 200});
+  InLandscape(&help->ruleText->GetNode(), {0, 0}, {552, 172});
   help->tryRuleButton = MakeKeyedButton(s, rules, "Try Rule Button", "help.tryRule", {0, -545}, {400, 92},
                                         ButtonKind::Primary, 36);
+  InLandscape(help->tryRuleButton, {320, -290});
   OnClick(help->tryRuleButton, [help] { help->OpenRule(); });
 
   // The guide arrow, nudging from the left of the lesson button it is moved to.
@@ -381,4 +405,4 @@ void BuildHelpScreen(Scene& s) {
   help->Open();
 }
 
-void RegisterHelpScreen() { RegisterScreen("Help", BuildHelpScreen); }
+void RegisterHelpScreen() { RegisterScreen("Help", BuildHelpScreen, ScreenShape::Turns); }

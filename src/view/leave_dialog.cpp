@@ -6,16 +6,34 @@
 using namespace platform;
 using namespace shell_style;
 
+namespace {
+
+// A button's landscape place and size, its face and label sized with it.
+Node* Wide(Node* button, Vec2 pos, Vec2 size) {
+  InLandscape(button, pos, size);
+  InLandscape(button->Find("Face"), {0, 4}, size);
+  InLandscape(button->Find("Face/Label"), {0, 0}, size - Vec2(32, 8));
+  return button;
+}
+
+}  // namespace
+
+// Upright, the three answers stand in a column; wide, in a row under the question, the default
+// first.
 void LeaveGameDialog::Build(Scene& s, Node* canvas) {
   root = MakeDialog(s, canvas, "Leave Dialog", {600, 470});
   Node* frame = root->Find("Frame");
-  MakeKeyedText(s, frame, "Message", "game.leaveAsk", {0, 150}, {540, 130}, 30, Ink);
+  InLandscape(frame, {0, 0}, {960, 330});
+  InLandscape(MakeKeyedText(s, frame, "Message", "game.leaveAsk", {0, 150}, {540, 130}, 30, Ink), {0, 70}, {880, 120});
   auto onClick = [](Node* b, std::function<void()> fn) { b->GetComponent<Button>()->onClick.AddListener(std::move(fn)); };
-  onClick(MarkDefault(MakeKeyedButton(s, frame, "Keep", "game.leaveKeep", {0, 30}, {420, 84}, ButtonKind::Primary, 32)),
+  onClick(Wide(MarkDefault(MakeKeyedButton(s, frame, "Keep", "game.leaveKeep", {0, 30}, {420, 84}, ButtonKind::Primary, 32)),
+               {-300, -80}, {280, 84}),
           [this] { Keep(); });
-  onClick(MakeKeyedButton(s, frame, "Resign", "game.leaveResign", {0, -70}, {420, 76}, ButtonKind::Secondary, 30),
+  onClick(Wide(MakeKeyedButton(s, frame, "Resign", "game.leaveResign", {0, -70}, {420, 76}, ButtonKind::Secondary, 30),
+               {0, -80}, {280, 84}),
           [this] { Resign(); });
-  onClick(MakeKeyedButton(s, frame, "Stay", "game.leaveStay", {0, -165}, {420, 76}, ButtonKind::Quiet, 30, true),
+  onClick(Wide(MakeKeyedButton(s, frame, "Stay", "game.leaveStay", {0, -165}, {420, 76}, ButtonKind::Quiet, 30, true),
+               {300, -80}, {280, 84}),
           [this] { Stay(); });
   root->SetActive(false);
 }

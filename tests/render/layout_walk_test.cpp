@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_text.h"
 #include "platform/ui/layout_check.h"
 #include "records/save_data.h"
+#include "shell/help_manager.h"
 #include "shell/title.h"
 #include "view/game_screen.h"
 
@@ -149,4 +150,24 @@ TEST_F(LayoutWalkTest, GameDialogsFitBothWays) {
     world.Step(60);
     Walk("save dialog");
   }
+}
+
+TEST_F(LayoutWalkTest, HelpFitsBothWaysOnEveryView) {
+  for (bool wide : {false, true}) {
+    for (HelpManager::HelpType type : {HelpManager::HelpType::Koma, HelpManager::HelpType::SpecialRule}) {
+      HelpManager::HelpTypeStatic = type;
+      Turn(wide);
+      Open("Help");
+      Turn(wide);
+      auto* help = Get<HelpManager>("Canvas");
+      ASSERT_NE(help, nullptr);
+      Walk(type == HelpManager::HelpType::Koma ? "help, pieces" : "help, rules");
+      if (type == HelpManager::HelpType::SpecialRule) {
+        help->OpenRule();
+        world.Step(90);
+        Walk("help, the special lessons");
+      }
+    }
+  }
+  HelpManager::HelpTypeStatic = HelpManager::HelpType::Koma;
 }

@@ -138,6 +138,9 @@ std::vector<std::string> CheckLayout(Scene& scene, const LayoutCheckOptions& o) 
       const Node* ca = ControlOf(*a.node);
       if (ca && ca == ControlOf(*b.node)) continue;
       const Vec4 x = a.box, y = b.box;
+      // Glyphs laid exactly over each other under one parent are one picture (a piece's body
+      // and its outline).
+      if (a.node->Parent() == b.node->Parent() && x == y) continue;
       if (x.x + o.slack < y.z && y.x + o.slack < x.z && x.y + o.slack < y.w && y.y + o.slack < x.w)
         problems.push_back(Where(*a.node, x) + " overlaps " + Where(*b.node, y));
     }

@@ -6,7 +6,8 @@
 // A layer is a canvas, or an overlay over it: a node with a "Back Filter" child (dialogs, panels,
 // the legend). Widgets are compared only with widgets of their own layer, so an open dialog may
 // cover the screen under it. A widget is a text with something to show, or a control (button,
-// toggle, ...) with its picture; the parts of one control are one widget. Clipped rows of a
+// toggle, ...) with its picture; the parts of one control are one widget, and so are glyphs laid
+// exactly over each other under one parent (a drawn piece's body and outline). Clipped rows of a
 // scroll view count only where they are shown.
 //
 // Used by the layout tests (headless, with the desktop fonts) and by the script line
