@@ -149,7 +149,7 @@ class ScriptRunTest : public ::testing::Test {
   pid_t Start(const std::string& screen, const std::string& script) {
     const std::string scriptPath = (scripts / script).string(), data = (dir / "data").string();
     std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", screen,
-                                     "--data-dir", data, "--size", "450x800"};
+                                     "--data-dir", data, "--size", windowSize};
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(127);
@@ -172,6 +172,7 @@ class ScriptRunTest : public ::testing::Test {
   }
 
   fs::path game, scripts, dir;
+  std::string windowSize = "450x800";  // the first window, W x H pixels
 };
 
 }  // namespace rendertest

@@ -34,6 +34,8 @@ TEST(Script, BadLinesAreNamedByNumber) {
       {"size 1280", "line 1: size takes 2 arguments"},
       {"size 10 720", "line 1: size needs a width and a height in pixels, 64 to 8192"},
       {"size 1280 wide", "line 1: size needs a width and a height in pixels, 64 to 8192"},
+      {"check", "line 1: check takes 1 argument"},
+      {"check colours", "line 1: check knows only 'layout'"},
   };
   for (const Case& c : cases) {
     auto r = ParseScript(c.source);
@@ -150,6 +152,22 @@ TEST(Script, DrivesTheSceneFrameByFrameAndTakesShotsAfterDrawing) {
   ScriptRunner noWindow(ParseScript("size 800 450\n").commands);
   EXPECT_FALSE(noWindow.Step());
   EXPECT_EQ(noWindow.Error(), "line 1: size: this run cannot change its window");
+
+  // A check that finds faults stops the script and names them; one that finds none goes on.
+  ScriptRunner checking(ParseScript("check layout\nwait 1\ncheck layout\nwait 1\n").commands);
+  int checks = 0;
+  checking.OnCheck([&](const std::string& what) {
+    EXPECT_EQ(what, "layout");
+    return ++checks == 1 ? std::vector<std::string>{} : std::vector<std::string>{"A overlaps B", "C is cut off"};
+  });
+  while (checking.Step()) {
+  }
+  EXPECT_EQ(checks, 2);
+  EXPECT_TRUE(checking.Failed());
+  EXPECT_EQ(checking.Error(), "line 3: check layout: 2 faults\n  A overlaps B\n  C is cut off");
+  ScriptRunner blind(ParseScript("check layout\n").commands);
+  EXPECT_FALSE(blind.Step());
+  EXPECT_EQ(blind.Error(), "line 1: check: this run cannot look at its screen");
 }
 
 TEST(Script, AChordHoldsItsKeysInOneFrame) {

@@ -15,6 +15,7 @@
 #include "app/game/check_screens.h"
 #include "platform/audio.h"
 #include "platform/clipboard.h"
+#include "platform/device.h"
 #include "platform/input.h"
 #include "platform/links.h"
 #include "platform/log.h"
@@ -27,6 +28,7 @@
 #include "platform/sdl/sdl_app.h"
 #include "platform/service.h"
 #include "platform/store.h"
+#include "platform/ui/layout_check.h"
 
 // The game's screens, registered by the shell. Weak so the window still opens on the runtime's
 // own screens in a build without them.
@@ -170,6 +172,14 @@ int main(int argc, char** argv) {
   Stats st;
   platform::ScriptRunner runner(std::move(commands));
   runner.OnResize([&](int w, int h) { app.Resize(w, h); });
+  runner.OnCheck([&](const std::string&) {
+    // The window's own pixels per canvas unit: a text under 12 px here is under 12 px on screen.
+    platform::Device& d = platform::CurrentDevice();
+    platform::LayoutCheckOptions o;
+    o.pixelsPerUnit = std::min(d.ScreenWidth() / platform::CanvasWidth, d.ScreenHeight() / platform::CanvasHeight);
+    o.skip = [](const platform::Node& n) { return n.Name() == "Debug" || n.Name() == "Debug Object"; };
+    return platform::CheckLayout(scene, o);
+  });
   const bool scripted = !scriptPath.empty();
   const double fixedDt = 1.0 / 60.0;
   auto last = SteadyClock::now();

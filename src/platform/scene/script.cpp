@@ -138,6 +138,11 @@ ScriptParseResult ParseScript(const std::string& source) {
           height > 8192)
         return fail("size needs a width and a height in pixels, 64 to 8192"), r;
       c.a = {static_cast<float>(width), static_cast<float>(height)};
+    } else if (op == "check") {
+      c.kind = ScriptCommand::Kind::Check;
+      if (!needArgs(1)) return r;
+      if (w[1] != "layout") return fail("check knows only 'layout'"), r;
+      c.text = w[1];
     } else if (op == "quit") {
       c.kind = ScriptCommand::Kind::Quit;
       if (!needArgs(0)) return r;
@@ -225,6 +230,20 @@ bool ScriptRunner::Step() {
         }
         resize_(static_cast<int>(c.a.x), static_cast<int>(c.a.y));
         return true;
+      case ScriptCommand::Kind::Check: {
+        if (!check_) {
+          error_ = "line " + std::to_string(c.line) + ": check: this run cannot look at its screen";
+          finished_ = true;
+          return false;
+        }
+        const std::vector<std::string> faults = check_(c.text);
+        if (faults.empty()) continue;
+        error_ = "line " + std::to_string(c.line) + ": check " + c.text + ": " + std::to_string(faults.size()) + " fault" +
+                 (faults.size() == 1 ? "" : "s");
+        for (const std::string& f : faults) error_ += "\n  " + f;
+        finished_ = true;
+        return false;
+      }
       case ScriptCommand::Kind::Quit:
         quit_ = true;
         finished_ = true;

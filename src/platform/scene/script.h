@@ -10,6 +10,7 @@
 //   text "対局 \"1\""       typed text (\" and \\ escapes)
 //   shot out/title.png      the frame as drawn, as a PNG
 //   size 1280 720           the window's new size in pixels (the layout turns with its shape)
+//   check layout            fails the script when the shown layout has faults (see layout_check.h)
 //   quit
 //
 // Blank lines and lines starting with # are skipped. ParseScript reports the first bad line;
@@ -25,7 +26,7 @@
 namespace platform {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, Drag, Key, Text, Shot, Size, Quit };
+  enum class Kind { Wait, Tap, Drag, Key, Text, Shot, Size, Check, Quit };
   Kind kind = Kind::Wait;
   int line = 0;
   int frames = 0;
@@ -52,9 +53,12 @@ class ScriptRunner {
   // `shot` writes the picture of the frame being drawn; it returns false with a reason.
   using ShotFn = std::function<bool(const std::string& path, std::string* error)>;
   using ResizeFn = std::function<void(int width, int height)>;
+  // Looks at the shown screen for `check WHAT`; answers the faults found (none: it passes).
+  using CheckFn = std::function<std::vector<std::string>(const std::string& what)>;
   explicit ScriptRunner(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
   // Who changes the window's size for `size` lines (without one, they fail the script).
   void OnResize(ResizeFn fn) { resize_ = std::move(fn); }
+  void OnCheck(CheckFn fn) { check_ = std::move(fn); }
 
   // Queues this frame's input. Returns false once the script has finished (or failed).
   bool Step();
@@ -68,6 +72,7 @@ class ScriptRunner {
  private:
   std::vector<ScriptCommand> commands_;
   ResizeFn resize_;
+  CheckFn check_;
   size_t next_ = 0;
   int waitLeft_ = 0;
   // A tap or drag in progress.
