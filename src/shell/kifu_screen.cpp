@@ -516,40 +516,54 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
   m->gameScene = gameScene;
 
   // The list: on the saved-games screen the page itself; on the game screen a dialog of its own.
+  // Upright the counts and the PGN buttons head the list; wide, on the page they stand in a column
+  // left of the list, and the dialog is as tall as the canvas allows.
+  const bool dialog = gameScene || !page;
   Node* area = page;
-  float areaHeight = page ? page->RectSize().y : 0;
-  if (gameScene || !page) {
+  float areaHeight = page ? page->RectSize().y : 0;  // the upright place: the caller turns the page later
+  if (dialog) {
     Node* d = MakeDialog(s, canvas, "Kifu Scroll Dialog", {700, 1040});
     area = d->Find("Frame");
+    InLandscape(area, {0, 0}, {760, 690});
     areaHeight = 1040;
     Node* close = MakeKeyedButton(s, area, "Close Button", "common.close", {0, -460}, {260, 80}, ButtonKind::Primary, 30, true);
+    InLandscape(close, {0, -300}, {260, 70});
     OnClick(close, [d] { CloseDialog(d); });
     m->kifuScrollDialog = d;
     areaHeight -= 110;  // room for the close button
   } else {
     m->kifuScrollDialog = page;
   }
-  const float top = (gameScene || !page) ? 1040.0f / 2 : areaHeight / 2;
+  const float top = dialog ? 1040.0f / 2 : areaHeight / 2;
+  // The wide page's column of counts and buttons: the buttons' left edges under the count's.
+  constexpr float SideLeft = -610, SideX = SideLeft + 150, ListX = 260;
   m->kifuDataNumText = Label(s, area, "Kifu Num Text", {-110, top - 50}, {420, 56}, 32, Felt);
+  InLandscape(m->kifuDataNumText, dialog ? Vec2(-110, 300) : Vec2(SideLeft + 180, 240), {dialog ? 420.0f : 360.0f, 56});
   m->kifuDataNumText->bold = true;
   Node* ext = MakeKeyedButton(s, area, "Kifu Extention Button", "kifu.extention", {220, top - 50}, {210, 64},
                               ButtonKind::Secondary, 24);
+  InLandscape(ext, dialog ? Vec2(220, 300) : Vec2(SideLeft + 105, 170));
   m->kifuExtentionButtonImage = ext->Find("Face")->GetComponent<Image>();
   OnClick(ext, [m] { m->KifuExtentionButton(); });
   // PGN out and in (saved-games screen): every game to a file, and the clipboard's games in.
-  const bool pgnRow = !(gameScene || !page);
+  const bool pgnRow = !dialog;
   if (pgnRow) {
     Node* all = MakeKeyedButton(s, area, "Export All Button", "kifu.exportAll", {-170, top - 128}, {300, 60},
                                 ButtonKind::Secondary, 24);
+    InLandscape(all, {SideX, 90});
     OnClick(all, [m] { m->ExportAllButton(); });
     Node* paste = MakeKeyedButton(s, area, "Paste Button", "kifu.paste", {170, top - 128}, {300, 60},
                                   ButtonKind::Secondary, 24);
+    InLandscape(paste, {SideX, 20});
     OnClick(paste, [m] { m->PasteButton(); });
   }
   const float listTop = top - (pgnRow ? 166 : 96);
-  const float listHeight = (gameScene || !page) ? listTop - (-520 + 110) : listTop + areaHeight / 2;
+  const float listHeight = dialog ? listTop - (-520 + 110) : listTop + areaHeight / 2;
   ScrollRect* scroll =
       MakeScrollView(s, area, "Kifu Scroll", {0, listTop - listHeight / 2}, {700, listHeight}, {700, 100});
+  // Wide: the dialog's list between its heading and its button; the page's list right of the column.
+  if (dialog) InLandscape(&scroll->GetNode(), {0, -4}, {700, 510});
+  else InLandscape(&scroll->GetNode(), {ListX, 0}, {700, CanvasShortSide - 120});
   scroll->horizontal = false;
   m->listScroll = scroll;
   m->listContent = scroll->content;
@@ -557,6 +571,7 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
   m->kifuItemOriginal->GetNode().SetName("Kifu Item Original");
   m->kifuItemOriginal->GetNode().SetActive(false);
   Text* none = MakeKeyedText(s, area, "None Kifu Data Text", "kifu.none", {0, listTop - 140}, {600, 80}, 32, InkSoft);
+  InLandscape(none, dialog ? Vec2(0, 150) : Vec2(ListX, 160));
   m->noneKifuDataText = &none->GetNode();
   m->noneKifuDataText->SetActive(false);
 
@@ -638,32 +653,43 @@ struct Tabs {
 }  // namespace
 
 void BuildKifuScreen(Scene& s) {
+  // Upright: the header across the top with the tabs under the heading, the page under it. Wide:
+  // a slim header with the tabs at its right, the page filling the rest.
+  constexpr float W = CanvasShortSide, H = CanvasLongSide;
+  constexpr float WideHeader = 104;
   Node* canvas = s.CreateCanvas("Canvas");
-  Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Paper);
+  Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {W, H}, Paper);
   bg->Stretch();  // the whole canvas, whichever way it stands
   bg->GetComponent<Image>()->raycastTarget = false;
-  Node* bar = MakePanel(s, canvas, "Header", {0, CanvasHeight / 2 - 100}, {CanvasWidth, 200}, Felt);
+  Node* bar = MakePanel(s, canvas, "Header", {0, H / 2 - 100}, {W, 200}, Felt);
+  InLandscape(bar, {0, W / 2 - WideHeader / 2}, {H, WideHeader});
   bar->GetComponent<Image>()->raycastTarget = false;
-  Text* heading = MakeKeyedText(s, bar, "Heading", "title.kifu", {0, 44}, {440, 70}, 42, Paper);
+  Text* heading = MakeKeyedText(s, bar, "Heading", "title.kifu", {0, 44}, {420, 70}, 42, Paper);
+  InLandscape(heading, {-300, 0}, {300, 70});
   heading->bold = true;
   Node* back = MakeKeyedButton(s, bar, "Back Button", "common.back", {-280, 44}, {128, 64}, ButtonKind::Quiet, 26, true);
+  InLandscape(back, {-556, 0});
   OnClick(back, [] { SceneChange::FadeInOut("Title"); });
   auto* escape = canvas->AddComponent<EscapeManager>();
   escape->sceneName = "Title";
 
   auto tabs = std::make_shared<Tabs>();
   tabs->buttons[0] = MakeKeyedButton(s, bar, "Kifu Tab", "t48", {-170, -50}, {320, 72}, ButtonKind::Secondary, 28);
+  InLandscape(tabs->buttons[0], {138, 0});
   tabs->buttons[1] = MakeKeyedButton(s, bar, "Record Tab", "record.title", {170, -50}, {320, 72}, ButtonKind::Secondary, 28);
+  InLandscape(tabs->buttons[1], {466, 0});
 
-  // Pages fill the space under the bar.
-  const float pageHeight = CanvasHeight - 200 - 20;
+  // Pages fill the space under the bar; each lays itself out in its upright place first.
+  const float pageHeight = H - 200 - 20;
+  const float widePageHeight = W - WideHeader - 16;
   for (int i = 0; i < 2; ++i) {
     Node* page = s.CreateUiNode(i == 0 ? "Kifu Page" : "Record Page", canvas);
-    page->Place({0, -CanvasHeight / 2 + pageHeight / 2 + 10}, {CanvasWidth, pageHeight});
+    page->Place({0, -H / 2 + pageHeight / 2 + 10}, {W, pageHeight});
     tabs->pages[i] = page;
   }
   BuildKifuList(s, canvas, tabs->pages[0], false);
-  BuildRecordPage(s, tabs->pages[1], canvas);
+  BuildRecordPage(s, tabs->pages[1], canvas, {H, widePageHeight});
+  for (Node* page : tabs->pages) InLandscape(page, {0, -W / 2 + widePageHeight / 2 + 6}, {H, widePageHeight});
   OnClick(tabs->buttons[0], [tabs] { tabs->Select(0); });
   OnClick(tabs->buttons[1], [tabs] { tabs->Select(1); });
   tabs->Select(KifuScreenTab == 1 ? 1 : 0);
@@ -685,7 +711,7 @@ KifuLocalUserDataManager* OpenGameKifuSave(PieceManager& pm) {
 }
 
 void RegisterKifuScreen() {
-  RegisterScreen("Kifu", BuildKifuScreen);
+  RegisterScreen("Kifu", BuildKifuScreen, ScreenShape::Turns);
   // Files dropped on the window are taken on whatever screen is up.
   static FrameLoop::UpdateId drops = 0;
   if (!drops) drops = FrameLoop::Main().AddUpdate([] { HandleDroppedPgnFiles(); });

@@ -46,14 +46,26 @@ Image* Stripe(Scene& s, Node* row, Vec2 size) {
   return img;
 }
 
-// A white card with a heading, for one block of the page.
-Node* Block(Scene& s, Node* parent, std::string name, std::string headingKey, Vec2 pos, Vec2 size) {
+// The same row's place when the canvas is wide: as wide as `width`, at the same depth.
+void WideTopRow(Node* row, float width) {
+  RectTransform wide = row->Rect();
+  wide.sizeDelta.x = width;
+  InLandscape(row, wide);
+}
+
+// A white card with a heading, for one block of the page; `widePos` and `wideSize` place it when
+// the canvas is wide.
+Node* Block(Scene& s, Node* parent, std::string name, std::string headingKey, Vec2 pos, Vec2 size, Vec2 widePos,
+            Vec2 wideSize) {
   Node* sh = MakePanel(s, parent, name + " Shadow", {pos.x, pos.y - 4}, size, Shadow, 22);
+  InLandscape(sh, {widePos.x, widePos.y - 4}, wideSize);
   sh->GetComponent<Image>()->raycastTarget = false;
   Node* card = MakePanel(s, parent, std::move(name), pos, size, Card, 22);
+  InLandscape(card, widePos, wideSize);
   card->GetComponent<Image>()->raycastTarget = false;
   if (!headingKey.empty()) {
     Text* h = MakeKeyedText(s, card, "Heading", headingKey, {0, size.y / 2 - 32}, {size.x - 48, 44}, 28, Felt);
+    InLandscape(h, {0, wideSize.y / 2 - 32}, {wideSize.x - 48, 44});
     h->alignment = TextAnchor::MiddleLeft;
     h->wrap = false;
     h->bestFit = true;
@@ -61,6 +73,14 @@ Node* Block(Scene& s, Node* parent, std::string name, std::string headingKey, Ve
     h->bold = true;
   }
   return card;
+}
+
+// Columns of the per-level table for a row `w` wide: level, wins, losses, draws, rate.
+float LevelColumn(int i, float w) {
+  static constexpr float at[3] = {0.37f, 0.53f, 0.69f};
+  if (i == 0) return -w / 2 + 80;
+  if (i == 4) return w / 2 - 80;
+  return -w / 2 + at[i - 1] * w;
 }
 
 }  // namespace
@@ -119,10 +139,11 @@ void TaikyokuLogList::BoardWrite(const std::vector<TaikyokuLogData>& entries) {
     Node* row = TopRow(s, content, "Taikyoku Log Node", width, interbal - 6, static_cast<float>(i) * interbal);
     if (i % 2 == 0) Stripe(s, row, {width, interbal - 6});
     auto* node = row->AddComponent<TaikyokuLogNode>();
-    node->date = Cell(s, row, "Date", -width / 2 + 100, 180, interbal - 8, 24, Ink);
-    node->level = Cell(s, row, "Level", -width / 2 + 290, 180, interbal - 8, 24, Ink);
-    node->sente = Cell(s, row, "Sente", -width / 2 + 460, 150, interbal - 8, 24, Ink);
-    node->result = Cell(s, row, "Result", width / 2 - 60, 110, interbal - 8, 26, Ink);
+    // Date, opponent, colour and result share the row by fractions, so a narrower card keeps them apart.
+    node->date = Cell(s, row, "Date", -width * 0.33f, width * 0.31f, interbal - 8, 24, Ink);
+    node->level = Cell(s, row, "Level", -width * 0.02f, width * 0.28f, interbal - 8, 24, Ink);
+    node->sente = Cell(s, row, "Sente", width * 0.22f, width * 0.2f, interbal - 8, 24, Ink);
+    node->result = Cell(s, row, "Result", width * 0.4f, width * 0.18f, interbal - 8, 26, Ink);
     node->result->bold = true;
     node->SetInfo(shown[i]);
     rows.push_back(node);
@@ -135,6 +156,12 @@ void TaikyokuLogList::BoardWrite(const std::vector<TaikyokuLogData>& entries) {
 void RecordManager::Start() {
   if (started_) return;
   started_ = true;
+  BoardWrite();
+  InitAddData();
+}
+
+void RecordManager::OnCanvasChanged() {
+  if (!started_) return;
   BoardWrite();
   InitAddData();
 }
@@ -153,12 +180,12 @@ void RecordManager::BoardWrite() {
       made_.push_back(row);
       auto* node = row->AddComponent<RecordNode>();
       node->back = Stripe(s, row, {width, interbal - 6});
-      node->level = Cell(s, row, "Level", -width / 2 + 80, 140, interbal - 8, 28, Ink);
+      node->level = Cell(s, row, "Level", LevelColumn(0, width), 140, interbal - 8, 28, Ink);
       node->level->bold = true;
-      node->win = Cell(s, row, "Win", -width / 2 + 230, 110, interbal - 8, 28, Ink);
-      node->lose = Cell(s, row, "Lose", -width / 2 + 340, 110, interbal - 8, 28, Ink);
-      node->draw = Cell(s, row, "Draw", -width / 2 + 450, 110, interbal - 8, 28, Ink);
-      node->rate = Cell(s, row, "Rate", width / 2 - 80, 140, interbal - 8, 28, Felt);
+      node->win = Cell(s, row, "Win", LevelColumn(1, width), 100, interbal - 8, 28, Ink);
+      node->lose = Cell(s, row, "Lose", LevelColumn(2, width), 100, interbal - 8, 28, Ink);
+      node->draw = Cell(s, row, "Draw", LevelColumn(3, width), 100, interbal - 8, 28, Ink);
+      node->rate = Cell(s, row, "Rate", LevelColumn(4, width), 140, interbal - 8, 28, Felt);
       node->SetInfo(recordData[i]);
       node->level->text = Localization::GetText("t10") + node->level->text;
     }
@@ -169,9 +196,19 @@ void RecordManager::BoardWrite() {
 RecordLossNode* RecordManager::CreateRecordLossNode(const std::string& title, int num, int total, bool titleOnly) {
   if (!lossContent) return nullptr;
   Scene& s = GetNode().GetScene();
-  const float width = lossContent->RectSize().x;
+  // Wide, the counters stand in two columns: a heading row begins the second.
+  const bool columns = CanvasLandscape();
+  if (lossCount == 0) lossColumn_ = lossRow_ = 0;
+  if (columns && titleOnly && lossRow_ > 0) {
+    ++lossColumn_;
+    lossRow_ = 0;
+  }
+  const float full = lossContent->RectSize().x;
+  const float width = columns ? (full - 30) / 2 : full;
   const float h = lossInterbal - 8;
-  Node* row = TopRow(s, lossContent, "Record Loss Node", width, h, static_cast<float>(lossCount) * lossInterbal);
+  Node* row = TopRow(s, lossContent, "Record Loss Node", width, h, static_cast<float>(lossRow_) * lossInterbal);
+  if (columns) row->Rect().anchoredPosition.x = (lossColumn_ == 0 ? -1.0f : 1.0f) * (width / 2 + 15);
+  ++lossRow_;
   made_.push_back(row);
   auto* node = row->AddComponent<RecordLossNode>();
   node->backImage = Stripe(s, row, {width, h});
@@ -213,11 +250,20 @@ void RecordScrollManager::Update() {
   if (Input::GetMouseButtonDown(0)) tapFlg = true;
   if (Input::GetMouseButtonUp(0)) tapFlg = false;
   if (tapFlg || !content) return;
+  // Which page is in view, by where the content stands against the width of a page.
   const float x = content->Rect().anchoredPosition.x;
-  const bool first = x > -400;
-  const bool second = x >= -1600 && x <= -400;
+  const float page = ByOrientation(PageWidth, WidePageWidth);
+  const bool first = x > -page * 0.55f;
+  const bool second = x >= -page * 2.2f && x <= -page * 0.55f;
+  shown_ = second ? 1 : 0;
   if (recordButtonList[0] && recordButtonList[0]->ActiveSelf() != first) recordButtonList[0]->SetActive(first);
   if (recordButtonList[1] && recordButtonList[1]->ActiveSelf() != second) recordButtonList[1]->SetActive(second);
+}
+
+void RecordScrollManager::OnCanvasChanged() {
+  if (!content) return;
+  if (snapScrollRect) snapScrollRect->StopMovement();
+  content->Rect().anchoredPosition.x = -static_cast<float>(shown_) * ByOrientation(PageWidth, WidePageWidth);
 }
 
 void RecordScrollManager::SnapScrollRect(int num) {
@@ -232,13 +278,19 @@ void RecordScrollManager::Remap(const CopyContext& ctx) {
 
 // --- layout --------------------------------------------------------------------------------------
 
-RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas) {
+RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize) {
   const Vec2 size = page->RectSize();
-  const float pageW = RecordScrollManager::PageWidth;
+  const float pageW = RecordScrollManager::PageWidth, wideW = RecordScrollManager::WidePageWidth;
   ScrollRect* scroll = MakeScrollView(s, page, "Record Scroll", {0, 0}, size, {pageW * 2, size.y});
+  InLandscape(&scroll->GetNode(), {0, 0}, wideSize);
   scroll->vertical = false;
   scroll->horizontalPages = 2;
   Node* content = scroll->content;
+  {
+    RectTransform wide = content->Rect();
+    wide.sizeDelta = {wideW * 2, wideSize.y};
+    InLandscape(content, wide);
+  }
   auto* paging = page->AddComponent<RecordScrollManager>();
   paging->content = content;
   paging->snapScrollRect = scroll;
@@ -250,16 +302,22 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas) {
     p->Rect().pivot = {0, 1};
     p->Rect().sizeDelta = {pageW, size.y};
     p->Rect().anchoredPosition = {pageW * static_cast<float>(i), 0};
+    RectTransform wide = p->Rect();
+    wide.sizeDelta = {wideW, wideSize.y};
+    wide.anchoredPosition = {wideW * static_cast<float>(i), 0};
+    InLandscape(p, wide);
     return p;
   };
   Node* p1 = pageNode(0);
   Node* p2 = pageNode(1);
-  const float top = size.y / 2;
+  const float top = size.y / 2, wideTop = wideSize.y / 2;
   const float cardW = 660;
+  // Wide, the first page has two columns of cards: the totals over the levels, the recent games.
+  const float wideCardW = 600, wideLeft = -315, wideRight = 315;
 
   // Totals.
   {
-    Node* card = Block(s, p1, "Totals", "", {0, top - 70}, {cardW, 110});
+    Node* card = Block(s, p1, "Totals", "", {0, top - 70}, {cardW, 110}, {wideLeft, wideTop - 70}, {wideCardW, 110});
     MakeKeyedText(s, card, "Games Label", "record.games", {-230, 18}, {180, 40}, 24, InkSoft);
     m->totalCountText = Cell(s, card, "Total Count Text", -230, 180, 56, 40, Ink);
     m->totalCountText->GetNode().Rect().anchoredPosition = {-230, -22};
@@ -274,13 +332,19 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas) {
   const float levelH = 110 + levelRows * m->interbal;
   const float levelY = top - 140 - levelH / 2;
   {
-    Node* card = Block(s, p1, "Levels", "record.byLevel", {0, levelY}, {cardW, levelH});
+    Node* card = Block(s, p1, "Levels", "record.byLevel", {0, levelY}, {cardW, levelH},
+                       {wideLeft, wideTop - 140 - levelH / 2}, {wideCardW, levelH});
     Node* head = TopRow(s, card, "Header", cardW - 40, 36, 64);
-    Cell(s, head, "Win", -(cardW - 40) / 2 + 230, 110, 34, 24, InkSoft)->text = Localization::GetText("record.win");
-    Cell(s, head, "Lose", -(cardW - 40) / 2 + 340, 110, 34, 24, InkSoft)->text = Localization::GetText("record.lose");
-    Cell(s, head, "Draw", -(cardW - 40) / 2 + 450, 110, 34, 24, InkSoft)->text = Localization::GetText("record.draw");
-    Cell(s, head, "Rate", (cardW - 40) / 2 - 80, 140, 34, 24, InkSoft)->text = Localization::GetText("record.rate");
+    WideTopRow(head, wideCardW - 40);
+    const char* heads[4] = {"record.win", "record.lose", "record.draw", "record.rate"};
+    for (int i = 1; i <= 4; ++i) {
+      Text* t = Cell(s, head, std::string(i == 4 ? "Rate" : i == 1 ? "Win" : i == 2 ? "Lose" : "Draw"),
+                     LevelColumn(i, cardW - 40), i == 4 ? 140 : 100, 34, 24, InkSoft);
+      InLandscape(t, {LevelColumn(i, wideCardW - 40), 0});
+      t->text = Localization::GetText(heads[i - 1]);
+    }
     Node* rows = TopRow(s, card, "Content", cardW - 40, levelRows * m->interbal, 102);
+    WideTopRow(rows, wideCardW - 40);
     m->content = rows;
   }
   // Recent games.
@@ -289,8 +353,10 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas) {
   const float logH = 80 + static_cast<float>(logList->dataMax) * logList->interbal;
   const float logY = levelY - levelH / 2 - 30 - logH / 2;
   {
-    Node* card = Block(s, p1, "Recent", "record.log", {0, logY}, {cardW, logH});
+    Node* card = Block(s, p1, "Recent", "record.log", {0, logY}, {cardW, logH},
+                       {wideRight, wideTop - 15 - logH / 2}, {wideCardW, logH});
     logList->content = TopRow(s, card, "Content", cardW - 40, static_cast<float>(logList->dataMax) * logList->interbal, 64);
+    WideTopRow(logList->content, wideCardW - 40);
     Text* none = MakeKeyedText(s, card, "Empty", "record.noLog", {0, -20}, {560, 60}, 28, InkSoft);
     logList->emptyText = &none->GetNode();
   }
@@ -306,24 +372,30 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas) {
     OnClick(yes, [m] { m->DeleteLogData(); });
     m->deleteDialog = d;
   }
-  const float buttonsY = -top + 50;
+  const float buttonsY = -top + 50, wideButtonsY = -wideTop + 50;
   Node* del = MakeKeyedButton(s, p1, "Delete Log Button", "record.deleteLog", {-170, buttonsY}, {280, 72},
                               ButtonKind::Quiet, 26);
+  InLandscape(del, {wideLeft, wideButtonsY});
   OnClick(del, [m] { m->deleteDialog->SetActive(true); });
 
-  // Second page: the counters.
+  // Second page: the counters (wide, in two columns of one card).
   {
     const float rows = 10;
     const float h = 80 + rows * m->lossInterbal;
-    Node* card = Block(s, p2, "Counters", "record.counters", {0, top - 20 - h / 2}, {cardW, h});
+    const float wideH = 80 + 6 * m->lossInterbal;
+    Node* card = Block(s, p2, "Counters", "record.counters", {0, top - 20 - h / 2}, {cardW, h},
+                       {0, wideTop - 20 - wideH / 2}, {2 * wideCardW + 30, wideH});
     m->lossContent = TopRow(s, card, "Content", cardW - 40, rows * m->lossInterbal, 64);
+    WideTopRow(m->lossContent, 2 * wideCardW - 10);
   }
 
   // Page buttons: to the counters from the first page, back from the second.
   Node* next = MakeKeyedButton(s, p1, "Record Next Button", "record.more", {150, buttonsY}, {330, 72},
                                ButtonKind::Secondary, 26);
+  InLandscape(next, {wideRight, wideButtonsY});
   Node* prev = MakeKeyedButton(s, p2, "Record Prev Button", "record.backPage", {-150, -top + 50}, {330, 72},
                                ButtonKind::Secondary, 26);
+  InLandscape(prev, {0, wideButtonsY});
   paging->recordButtonList = {next, prev};
   OnClick(next, [paging] { paging->SnapScrollRect(1); });
   OnClick(prev, [paging] { paging->SnapScrollRect(0); });

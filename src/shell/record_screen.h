@@ -1,6 +1,7 @@
 #pragma once
 // The statistics page: totals, a win/loss/draw row per computer level, the recent games, and the
-// special-move and pieces-lost counters on a second page.
+// special-move and pieces-lost counters on a second page. Upright the blocks stand in one column;
+// wide, the first page holds two columns and the counters run in two columns of their own.
 #include <array>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ class RecordManager : public platform::ComponentOf<RecordManager> {
   platform::Node* deleteDialog = nullptr;
 
   void Start() override;
+  // The rows are laid out for the canvas's shape: made afresh when it turns.
+  void OnCanvasChanged() override;
   void BoardWrite();
   void InitAddData();
   // Clears the log (the lifetime totals stay) and opens the screen again on this page.
@@ -80,12 +83,14 @@ class RecordManager : public platform::ComponentOf<RecordManager> {
  private:
   std::vector<platform::Node*> made_;
   bool started_ = false;
+  int lossColumn_ = 0, lossRow_ = 0;  // where the next counter row goes
 };
 
 // Paging of the statistics: the first button shows on the first page, the second on the next.
 class RecordScrollManager : public platform::ComponentOf<RecordScrollManager> {
  public:
   static constexpr float PageWidth = 720.0f;
+  static constexpr float WidePageWidth = 1280.0f;
   static inline std::array<int, 3> ViewCount{};
   std::array<platform::Node*, 2> recordButtonList{};
   platform::Node* content = nullptr;
@@ -94,9 +99,16 @@ class RecordScrollManager : public platform::ComponentOf<RecordScrollManager> {
 
   void Start() override;
   void Update() override;
+  // The page in view stays in view when the canvas turns.
+  void OnCanvasChanged() override;
   void SnapScrollRect(int num);
   void Remap(const platform::CopyContext& ctx) override;
+
+ private:
+  int shown_ = 0;
 };
 
 // Builds the statistics into `page` (the screen's area under the tabs) and returns its manager.
-RecordManager* BuildRecordPage(platform::Scene& s, platform::Node* page, platform::Node* canvas);
+// The page is in its upright place; `wideSize` is its size when the canvas is wide.
+RecordManager* BuildRecordPage(platform::Scene& s, platform::Node* page, platform::Node* canvas,
+                               platform::Vec2 wideSize);

@@ -236,9 +236,15 @@ TEST_F(ViewScriptTest, AReplayMarksItsMoveAndATapGoesToAnother) {
     ASSERT_TRUE(opened.store) << opened.message;
     platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
     SaveData::UserKifuRecord(1, "Pf2_Pf3 Pe7_Pe5 Pg2_Pg4 Qd8_Qh4", "2024/05/01 13:45:07,-1,0,4,1,0,0,Fools mate");
+    SaveData::UserKifuRecord(2, "Pe2_Pe4", "2024/05/02 10:00:00,2,0,1,0,0,0,One move");
   }
   ASSERT_EQ(RunOn("Kifu", "kifu_replay_movelist.txt"), 0);
   Shot list = Picture("replay_0_list.png"), end = Picture("replay_1_end.png"), first = Picture("replay_2_first.png");
+  // Wide, the saved-games screen fills the window: its column of buttons stands on the page's
+  // light ground where an upright screen would leave the letterbox dark.
+  Shot wideList = Picture("replay_0_widelist.png");
+  EXPECT_GT(wideList.w, wideList.h);
+  EXPECT_GT(wideList.Brightness(0.02, 0.5, 0.3, 0.95), 150.0);
   // The tap on the first move of the strip takes the board back to it: the queen and two pawns
   // stand elsewhere, and the mark moves along the strip.
   EXPECT_GT(first.Diff(end, 0.02, BoardTop, 0.98, BoardBottom), 1.0);

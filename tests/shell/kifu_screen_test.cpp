@@ -366,4 +366,133 @@ TEST_F(KifuScreenTest, StatisticsTabShowsTotalsLevelsRecentGamesAndCounters) {
   EXPECT_EQ(scene().FindAll<RecordNode>()[2]->win->text, "0");
 }
 
+// --- both shapes of the window ---------------------------------------------------------------------
+
+// A widget's box on the canvas: left, bottom, right, top.
+platform::Vec4 BoxOf(platform::Node* n) {
+  platform::Vec2 c[4];
+  n->WorldCorners(c);
+  return {c[0].x, c[0].y, c[2].x, c[2].y};
+}
+
+// Every widget lies inside `outer` and no two of them overlap.
+void ExpectApart(const std::vector<platform::Node*>& nodes, platform::Vec4 outer) {
+  std::vector<platform::Vec4> boxes;
+  for (platform::Node* node : nodes) {
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->ActiveInHierarchy()) << node->Path();
+    const platform::Vec4 b = BoxOf(node);
+    EXPECT_TRUE(b.x >= outer.x - 0.5f && b.y >= outer.y - 0.5f && b.z <= outer.z + 0.5f && b.w <= outer.w + 0.5f)
+        << node->Path() << " leaves its place: " << b.x << " " << b.y << " " << b.z << " " << b.w;
+    boxes.push_back(b);
+  }
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const platform::Vec4 a = boxes[i], b = boxes[j];
+      const bool overlap = a.x < b.z - 0.5f && b.x < a.z - 0.5f && a.y < b.w - 0.5f && b.y < a.w - 0.5f;
+      EXPECT_FALSE(overlap) << nodes[i]->Path() << " overlaps " << nodes[j]->Path();
+    }
+}
+
+class KifuScreenShapeTest : public KifuScreenTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  std::vector<platform::Node*> Named(const std::vector<std::string>& names) {
+    std::vector<platform::Node*> out;
+    for (const std::string& n : names) {
+      out.push_back(Find(n));
+      EXPECT_NE(out.back(), nullptr) << n;
+    }
+    return out;
+  }
+  void TearDown() override {
+    platform::SetCanvasForWindow(450, 800);
+    KifuScreenTest::TearDown();
+  }
+};
+
+// Upright and wide, the saved games, the statistics (both pages) and the game screen's list dialog
+// stay on the canvas with no widget over another; wide, the counters stand in two columns.
+TEST_P(KifuScreenShapeTest, EveryWidgetInsideTheCanvasAndNoneOverAnother) {
+  const bool wide = GetParam();
+  platform::SetCanvasForWindow(wide ? 1280 : 450, wide ? 720 : 800);
+  SeedThree();
+  for (int i = 0; i < 6; ++i)
+    TaikyokuLogManager::SetKyokumenLogData(
+        TaikyokuLogData({2024, 1, i + 1, 9, 0, 0}, PlayerType::Cpu2, 0, 20, TaikyokuLogData::WIN, 0, 0, ""), true);
+  Open("Kifu");
+  ASSERT_EQ(platform::CanvasLandscape(), wide);
+  const platform::Vec4 canvas{0, 0, platform::CanvasWidth, platform::CanvasHeight};
+  ExpectApart(Named({"Canvas/Header/Back Button", "Canvas/Header/Heading", "Canvas/Header/Kifu Tab", "Canvas/Header/Record Tab"}),
+              BoxOf(Find("Canvas/Header")));
+  ExpectApart(Named({"Canvas/Header", "Kifu Num Text", "Kifu Extention Button", "Export All Button", "Paste Button", "Kifu Scroll"}),
+              canvas);
+  if (wide) EXPECT_GT(BoxOf(Find("Kifu Scroll")).x, BoxOf(Find("Export All Button")).z) << "the list right of the buttons";
+
+  Click("Record Tab");
+  world.Step(2);
+  ExpectApart(Named({"Canvas/Header", "Totals", "Levels", "Recent", "Delete Log Button", "Record Next Button"}), canvas);
+  std::vector<platform::Node*> rows = Named({"Canvas/Header"});
+  for (auto* n : scene().FindAll<TaikyokuLogNode>()) rows.push_back(n->NodePtr());
+  ASSERT_EQ(rows.size(), 7u);
+  ExpectApart(rows, canvas);
+  Click("Record Next Button");
+  world.Step(60);
+  std::vector<platform::Node*> counters = Named({"Canvas/Header", "Record Prev Button"});
+  std::vector<float> xs;
+  for (auto* n : scene().FindAll<RecordLossNode>()) {
+    counters.push_back(n->NodePtr());
+    xs.push_back(BoxOf(n->NodePtr()).x);
+  }
+  ASSERT_EQ(xs.size(), 10u);
+  ExpectApart(counters, canvas);
+  // Wide, the pieces-lost heading begins the second column.
+  EXPECT_EQ(xs[4] > xs[3], wide);
+
+  KifuLocalUserDataManager* m = BuildKifuList(scene(), Find("Canvas"), nullptr, true);
+  m->kifuScrollDialog->SetActive(true);
+  world.Step(1);
+  const std::string frame = "Canvas/Kifu Scroll Dialog/Frame";
+  ExpectApart(Named({frame}), canvas);
+  ExpectApart(Named({frame + "/Kifu Num Text", frame + "/Kifu Extention Button", frame + "/Kifu Scroll", frame + "/Close Button"}),
+              BoxOf(Find(frame)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, KifuScreenShapeTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wide" : "Upright"; });
+
+// Turning the window keeps what is open and lays the screen out as one built in that shape.
+TEST_F(KifuScreenTest, TurningKeepsTheOpenDialogAndThePageAndMatchesAScreenBuiltWide) {
+  SeedThree();
+  platform::SetCanvasForWindow(450, 800);
+  Open("Kifu");
+  Manager()->EditButton(2);
+  world.Step(1);
+  ASSERT_TRUE(platform::SetCanvasForWindow(1280, 720));
+  scene().Relayout();
+  world.Step(2);
+  EXPECT_TRUE(Shown("Kifu Edit Dialog"));
+  EXPECT_EQ(Manager()->nowKifuNum, 2);
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"First", "Family", "Third"}));
+  const std::vector<std::string> names = {"Canvas/Header", "Canvas/Header/Heading", "Kifu Tab", "Kifu Num Text",
+                                          "Export All Button", "Paste Button", "Kifu Scroll", "Record Page"};
+  std::vector<platform::Vec4> turned;
+  for (const std::string& n : names) turned.push_back(BoxOf(Find(n)));
+  Open("Kifu");  // built wide at once
+  ASSERT_TRUE(platform::CanvasLandscape());
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(BoxOf(Find(names[i])), turned[i]) << names[i];
+
+  // The counters page stays in view both ways.
+  Click("Record Tab");
+  world.Step(2);
+  Click("Record Next Button");
+  world.Step(60);
+  EXPECT_TRUE(Shown("Record Prev Button"));
+  ASSERT_TRUE(platform::SetCanvasForWindow(450, 800));
+  scene().Relayout();
+  world.Step(2);
+  EXPECT_TRUE(Shown("Record Prev Button"));
+  EXPECT_FALSE(Shown("Record Next Button"));
+  platform::SetCanvasForWindow(450, 800);
+}
+
 }  // namespace
