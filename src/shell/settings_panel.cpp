@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "records/save_data.h"
 #include "shell/panel_kit.h"
+#include "shell/window_settings.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -38,6 +39,7 @@ void SettingManager::Init() {
   SetSilently(toggleBGM, !SoundManager::Mute::Bgm());
   SetSilently(toggleSe, !SoundManager::Mute::Se());
   SetSilently(toggleMark, SaveData::Mark());
+  SetSilently(toggleFullscreen, WindowSettings::Fullscreen());
   SetSilently(toggleDominance, SaveData::Dominance());
   SetSilently(toggleCoordinates, SaveData::Coordinates());
   SetSilently(toggleAnime, SaveData::ChessAnime());
@@ -95,6 +97,8 @@ void SettingManager::ToggleModeJP(bool on) {
   SaveData::SetLanguage();
 }
 
+void SettingManager::ToggleFullscreen(bool on) { WindowSettings::SetFullscreen(on); }
+
 void SettingManager::Show(bool show) {
   if (!activeObject) return;
   if (show) {
@@ -138,7 +142,7 @@ void SettingManager::Remap(const CopyContext& ctx) {
   for (auto* list : {&gameDispList, &gameHideList})
     for (Node*& n : *list) n = ctx.Map(n);
   for (Toggle** t : {&toggleBGM, &toggleSe, &toggleMark, &toggleDominance, &toggleCoordinates, &toggleAnime, &toggleAnimeSpeedFast,
-                     &toggleAnimeSpeedSlow, &toggleMode2D, &toggleMode3D, &toggleJP, &toggleUS})
+                     &toggleAnimeSpeedSlow, &toggleMode2D, &toggleMode3D, &toggleJP, &toggleUS, &toggleFullscreen})
     *t = ctx.Map(*t);
 }
 
@@ -222,11 +226,15 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   m->toggleUS = MakeChoiceChip(s, languageGroup, "Toggle US", "settings.english", {215, -348}, chip, languages);
   InLandscape(m->toggleUS, {R + 215, 14});
 
-  // The keys of the game, in one line at the foot (wide: under the left column).
-  Text* keys = MakeHint(s, frame, "Keys Help", "keys.help", {0, -597}, {width, 54}, 20);
-  keys->alignment = TextAnchor::MiddleCenter;
-  keys->minFontSize = 20;  // never below a readable size: the box is sized for two lines
-  InLandscape(keys, {L, -314}, {width, 54});
+  // On a desktop: full screen, and the keys of the game at the foot (wide: under the left column).
+  if (WindowSettings::Available()) {
+    m->toggleFullscreen =
+        InLandscape(MakeSwitchRow(s, frame, "Toggle Fullscreen", "settings.fullscreen", {0, -436}, width), {R, -170});
+    Text* keys = MakeHint(s, frame, "Keys Help", "keys.help", {0, -597}, {width, 54}, 20);
+    keys->alignment = TextAnchor::MiddleCenter;
+    keys->minFontSize = 20;  // never below a readable size: the box is sized for two lines
+    InLandscape(keys, {L, -314}, {width, 54});
+  }
 
   // The way out: a plain close on the title menu; back to the game or to the title in a game.
   auto* dialogAnim = dialog->GetComponent<DialogOpenClose>();
@@ -271,6 +279,7 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   m->toggleAnimeSpeedFast->onValueChanged.AddListener([m](bool on) { m->ToggleAnimeFast(on); });
   m->toggleMode2D->onValueChanged.AddListener([m](bool on) { m->ToggleMode2D(on); });
   m->toggleJP->onValueChanged.AddListener([m](bool on) { m->ToggleModeJP(on); });
+  if (m->toggleFullscreen) m->toggleFullscreen->onValueChanged.AddListener([m](bool on) { m->ToggleFullscreen(on); });
   m->Init();
 
   // Inside the game the holder is up from the start and the panel waits for the controller.

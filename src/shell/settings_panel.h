@@ -32,6 +32,7 @@ class SettingManager : public platform::ComponentOf<SettingManager> {
   platform::Toggle* toggleMode3D = nullptr;
   platform::Toggle* toggleJP = nullptr;
   platform::Toggle* toggleUS = nullptr;
+  platform::Toggle* toggleFullscreen = nullptr;  // only where the window can go full screen
 
   // Sets every toggle from the stored values, silently.
   void Init();
@@ -44,6 +45,7 @@ class SettingManager : public platform::ComponentOf<SettingManager> {
   void ToggleAnimeFast(bool on);
   void ToggleMode2D(bool on);
   void ToggleModeJP(bool on);
+  void ToggleFullscreen(bool on);
 
   // Inside the game screen the controller opens and closes the panel through this
   // (PieceManager::SettingOpen / SettingClose reach it through the board presenter).

@@ -11,6 +11,7 @@
 #include "game/piece_manager.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/ui/layout_check.h"
+#include "platform/window.h"
 #include "records/save_data.h"
 #include "shell/help_manager.h"
 #include "shell/title.h"
@@ -21,6 +22,17 @@ using namespace platform;
 namespace {
 
 bool IsDebugPanel(const Node& n) { return n.Name() == "Debug" || n.Name() == "Debug Object"; }
+
+// A desktop window, so that the settings panel shows its full-screen switch and the keys.
+class DesktopWindow : public WindowControl {
+ public:
+  bool Fullscreen() const override { return full_; }
+  void SetFullscreen(bool on) override { full_ = on; }
+  WindowPlacement Placement() const override { return {0, 0, 450, 800, full_}; }
+
+ private:
+  bool full_ = false;
+};
 
 class LayoutWalkTest : public shell_test::ShellTest {
  protected:
@@ -59,6 +71,8 @@ class LayoutWalkTest : public shell_test::ShellTest {
 
   std::unique_ptr<SdlTextEngine> fonts_;
   std::optional<ScopedService<TextEngine>> fontService_;
+  DesktopWindow window_;
+  ScopedService<WindowControl> windowService_{&window_};
 };
 
 }  // namespace

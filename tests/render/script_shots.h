@@ -148,8 +148,8 @@ class ScriptRunTest : public ::testing::Test {
   // Starts the game on a script and returns at once with its process id.
   pid_t Start(const std::string& screen, const std::string& script) {
     const std::string scriptPath = (scripts / script).string(), data = (dir / "data").string();
-    std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", screen,
-                                     "--data-dir", data, "--size", windowSize};
+    std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", screen, "--data-dir", data};
+    if (!windowSize.empty()) args.insert(args.end(), {"--size", windowSize});
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(127);
@@ -172,7 +172,9 @@ class ScriptRunTest : public ::testing::Test {
   }
 
   fs::path game, scripts, dir;
-  std::string windowSize = "450x800";  // the first window, W x H pixels
+  // The window's --size; empty: the game sizes its window itself (from the display, or as the
+  // last run left it).
+  std::string windowSize = "450x800";
 };
 
 }  // namespace rendertest

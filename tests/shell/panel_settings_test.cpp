@@ -10,7 +10,9 @@
 #include "common/sound_manager.h"
 #include "common/widgets.h"
 #include "panel_fixture.h"
+#include "platform/window.h"
 #include "shell/panel_kit.h"
+#include "shell/window_settings.h"
 
 namespace {
 
@@ -260,3 +262,57 @@ TEST_F(InGameSettingsTest, ToTitleLeavesTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's window, as far as the panel can tell.
+class FakeWindow : public platform::WindowControl {
+ public:
+  bool Fullscreen() const override { return full; }
+  void SetFullscreen(bool on) override { full = on; }
+  platform::WindowPlacement Placement() const override { return {30, 40, 450, 800, full}; }
+  bool full = false;
+};
+
+}  // namespace
+
+TEST_F(SettingsPanelTest, TheFullScreenSwitchAndTheKeysShowOnlyWithADesktopWindow) {
+  OpenSettings();
+  EXPECT_EQ(Find("Toggle Fullscreen"), nullptr) << "no window to switch (a browser, a phone)";
+  EXPECT_EQ(Find("Keys Help"), nullptr);
+}
+
+TEST_F(SettingsPanelTest, TheFullScreenSwitchMovesTheWindowAndIsStoredWithItsPlace) {
+  FakeWindow window;
+  platform::ScopedService<platform::WindowControl> service(&window);
+  OpenSettings();
+  ASSERT_TRUE(Shown("Keys Help"));
+  EXPECT_FALSE(On("Toggle Fullscreen"));
+  TapOn("Toggle Fullscreen");
+  EXPECT_TRUE(window.full);
+  const auto stored = WindowSettings::Load();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, (platform::WindowPlacement{30, 40, 450, 800, true}));
+  // F11 (the same switch) while the panel is shut; the panel shows it when it opens again.
+  WindowSettings::ToggleFullscreen();
+  EXPECT_FALSE(window.full);
+  EXPECT_FALSE(WindowSettings::Load()->fullscreen);
+}
+
+TEST(WindowSettings, StoredValuesThatMakeNoWindowAreNotUsed) {
+  auto store = platform::MakeMemoryStore();
+  platform::ScopedService<platform::KeyValueStore> service(store.get());
+  EXPECT_FALSE(WindowSettings::Load()) << "first run";
+  struct Case {
+    int width, height, x;
+    bool used;
+  };
+  for (const Case& c : {Case{800, 450, 10, true}, Case{5, 800, 0, false}, Case{800, 99999, 0, false},
+                        Case{800, 450, 1 << 30, false}, Case{-800, 450, 0, false}}) {
+    store->SetInt("Tavelon.WindowWidth", c.width);
+    store->SetInt("Tavelon.WindowHeight", c.height);
+    store->SetInt("Tavelon.WindowX", c.x);
+    EXPECT_EQ(WindowSettings::Load().has_value(), c.used) << c.width << "x" << c.height << " at " << c.x;
+    EXPECT_EQ(store->GetInt("Tavelon.WindowWidth", 0), c.width) << "a refused value is kept as it was";
+  }
+}

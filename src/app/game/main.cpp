@@ -29,6 +29,8 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "platform/ui/layout_check.h"
+#include "platform/window.h"
+#include "shell/window_settings.h"
 
 // The game's screens, registered by the shell. Weak so the window still opens on the runtime's
 // own screens in a build without them.
@@ -87,13 +89,13 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 int main(int argc, char** argv) {
   CLI::App cli{"Tavelon Chess"};
-  std::string scriptPath, dataDir, size = "450x800", screen;
+  std::string scriptPath, dataDir, size, screen;
   bool debug = false, stats = false;
   int frames = 0;
   cli.add_option("--script", scriptPath, "run a script of waits, taps, drags, keys, texts and shots");
   cli.add_option("--data-dir", dataDir, "folder for the settings store");
   cli.add_flag("--debug", debug, "developer log and debug panels");
-  cli.add_option("--size", size, "window size WxH");
+  cli.add_option("--size", size, "window size WxH (without it: the last run's window, or sized from the display)");
   cli.add_flag("--stats", stats, "print frame times, time to the first frame and peak memory at exit");
   cli.add_option("--screen", screen, "start on this screen instead of the first one");
   cli.add_option("--frames", frames, "stop after this many frames (0: run until closed)");
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
 
   if (debug) platform::SetDebugBuild(true);
   int width = 0, height = 0;
-  if (!ParseSize(size, width, height)) {
+  if (!size.empty() && !ParseSize(size, width, height)) {
     std::cerr << "tavelon: --size wants WxH (for example 450x800), got '" << size << "'\n";
     return 2;
   }
@@ -140,6 +142,10 @@ int main(int argc, char** argv) {
   platform::WindowOptions options;
   options.width = width;
   options.height = height;
+  if (size.empty()) {
+    options.placement = WindowSettings::Load();
+    options.sizeFromDisplay = true;
+  }
   // A script runs as fast as it can: its frame time is fixed, not measured.
   options.vsync = commands.empty();
   if (!app.Open(options, &error)) {
@@ -147,6 +153,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   app.SetScriptMode(!scriptPath.empty());
+  platform::ScopedService<platform::WindowControl> windowService(&app);
   std::unique_ptr<platform::Audio> audio = platform::OpenSdlAudio();
   platform::ScopedService<platform::Audio> audioService(audio.get());
   platform::DesktopLinkHandler links;
@@ -194,6 +201,7 @@ int main(int argc, char** argv) {
     }
     app.PollEvents();
     loop.Tick(dt);
+    if (platform::Input::GetKeyDown(platform::Key::F11)) WindowSettings::ToggleFullscreen();
     scene.SafePoint();
     app.Draw();
     if (stats) app.Finish();
@@ -220,6 +228,8 @@ int main(int argc, char** argv) {
     loop.Reset();
     return 1;
   }
+  // The window as it is now opens the next run (a script's window is the script's).
+  if (!scripted) WindowSettings::Save(app.Placement());
   // Screens go before the services they use.
   scene.Reset();
   loop.Reset();

@@ -130,14 +130,32 @@ bool SdlApp::Open(const WindowOptions& o, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // High-DPI displays get a drawable larger than the window: everything is drawn in its pixels.
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
+  bool fullscreen = false;
+  const std::vector<DisplayArea> displays = Displays();
+  if (o.placement) {
+    const WindowPlacement p = OntoDisplays(*o.placement, displays);
+    if (p.x != o.placement->x || p.y != o.placement->y || p.width != o.placement->width ||
+        p.height != o.placement->height)
+      Log("window: the last place {}x{} at ({}, {}) is off the displays; now {}x{} at ({}, {})", o.placement->width,
+          o.placement->height, o.placement->x, o.placement->y, p.width, p.height, p.x, p.y);
+    x = p.x, y = p.y, width = p.width, height = p.height;
+    fullscreen = p.fullscreen;
+  } else if (o.sizeFromDisplay && !displays.empty()) {
+    const WindowPlacement p = WindowFromDisplay(displays.front(), false);
+    width = p.width, height = p.height;
+  }
+  window_ = SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags);
   if (!window_) {
     if (error) *error = std::string("window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 180, 320);
+  SDL_SetWindowMinimumSize(window_, 180, 180);
+  windowed_ = Placement();
+  if (fullscreen) SetFullscreen(true);
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) {
     if (error) *error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
@@ -153,9 +171,61 @@ bool SdlApp::Open(const WindowOptions& o, std::string* error) {
   int dw = 0, dh = 0;
   DrawableSize(dw, dh);
   DefaultDesktopDevice().SetScreenSize(dw, dh);
-  Log("window {}x{}, GL {}", o.width, o.height, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  Log("window {}x{} (drawable {}x{}), GL {}", width, height, dw, dh, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   FollowWindowShape();
   return true;
+}
+
+std::vector<DisplayArea> SdlApp::Displays() {
+  std::vector<DisplayArea> out;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+    if (r.w > 0 && r.h > 0) out.push_back({r.x, r.y, r.w, r.h});
+  }
+  return out;
+}
+
+bool SdlApp::Fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlApp::SetFullscreen(bool on) {
+  if (!window_ || Fullscreen() == on) return;
+  if (on) {
+    windowed_ = Placement();
+    // Cover the display first: where no window manager honours full screen (a bare X server) the
+    // window still fills it, and where one does, it takes over from here.
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    SDL_Rect r{};
+    if (index >= 0 && SDL_GetDisplayBounds(index, &r) == 0) {
+      SDL_SetWindowPosition(window_, r.x, r.y);
+      SDL_SetWindowSize(window_, r.w, r.h);
+    }
+  }
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log("window: full screen {}: {}", on ? "on" : "off", SDL_GetError());
+    return;
+  }
+  if (!on) {
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  SDL_PumpEvents();
+}
+
+WindowPlacement SdlApp::Placement() const {
+  if (!window_) return {};
+  if (Fullscreen()) {
+    WindowPlacement p = windowed_;
+    p.fullscreen = true;
+    return p;
+  }
+  WindowPlacement p;
+  SDL_GetWindowPosition(window_, &p.x, &p.y);
+  SDL_GetWindowSize(window_, &p.width, &p.height);
+  return p;
 }
 
 void SdlApp::Resize(int w, int h) {

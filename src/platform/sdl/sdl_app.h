@@ -7,9 +7,12 @@
 //   while (!Input::QuitRequested()) app.Frame(1.0 / 60);   // poll, scene + routines, draw
 //   app.Screenshot("shot.png", &error);                   // the last drawn frame
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/render.h"
+#include "platform/window.h"
 
 struct SDL_Window;
 
@@ -25,12 +28,16 @@ struct WindowOptions {
   std::string title = "Tavelon Chess";
   bool vsync = true;
   bool hidden = false;
+  // Without a placement: sized from the display (width and height are then unused) or not.
+  bool sizeFromDisplay = false;
+  // The last run's window, brought onto a display if it would land off every one.
+  std::optional<WindowPlacement> placement;
 };
 
-class SdlApp {
+class SdlApp : public WindowControl {
  public:
   SdlApp();
-  ~SdlApp();
+  ~SdlApp() override;
   SdlApp(const SdlApp&) = delete;
   SdlApp& operator=(const SdlApp&) = delete;
 
@@ -58,6 +65,13 @@ class SdlApp {
   // Turns the canvas to the window's orientation and re-lays the scene out when it changed.
   void FollowWindowShape();
 
+  // Full screen on the desktop's own resolution; back to the window as it stood.
+  bool Fullscreen() const override;
+  void SetFullscreen(bool on) override;
+  WindowPlacement Placement() const override;
+  // The usable areas of the displays (after Open).
+  static std::vector<DisplayArea> Displays();
+
  private:
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
@@ -66,6 +80,7 @@ class SdlApp {
   bool textInput_ = false;
   bool scriptMode_ = false;
   bool sdlOwned_ = false;
+  WindowPlacement windowed_;  // where the window stood before it went full screen
 };
 
 }  // namespace platform
