@@ -69,6 +69,25 @@ TEST(DeviceTest, ModelAndIdentifierFromTheirFiles) {
   EXPECT_NE(device.DeviceIdentifier(), id);
 }
 
+// The identifier the server knows an installation by never changes with a new build: these are
+// the values earlier builds sent for these machine ids.
+TEST(DeviceTest, IdentifierIsTheOneEarlierBuildsSent) {
+  const struct {
+    const char* machineId;
+    const char* identifier;
+  } cases[] = {
+      {"0f1e2d3c4b5a69788796a5b4c3d2e1f0", "4e1fe41f13435fb8d4c79acc207a38da"},
+      {"ffffffffffffffffffffffffffffffff", "831a0e593d0a2094790372199051597a"},
+      {"  b08dfa6083e7567a1921a715000001fb \t", "2b102e26dce4bdca1a2552a5608637f7"},  // spaces around
+  };
+  TempDir dir;
+  platform::DesktopDevice::Sources src{dir.File("product_name"), dir.File("machine-id")};
+  for (const auto& c : cases) {
+    WriteBytes(src.machineIdFile, std::string(c.machineId) + "\n");
+    EXPECT_EQ(platform::DesktopDevice(src).DeviceIdentifier(), c.identifier) << c.machineId;
+  }
+}
+
 TEST(DeviceTest, AppFactsScreenAndCurrentDevice) {
   platform::DesktopDevice device;
   EXPECT_EQ(device.ProductName(), "Tavelon Chess");
