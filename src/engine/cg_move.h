@@ -4,6 +4,7 @@
 // without slicing. What `move` writes into a move (captured piece, promotion) is kept on the
 // board's own move stack, where `revert` reads it back.
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -75,8 +76,11 @@ struct cgEnPassantMove : cgSimpleMove {
 };
 
 // A move list of fixed capacity that lives on the stack: generation and search never touch the
-// heap. No position has more than 218 legal moves; the capacity also covers the opponent's
-// entries (defended and attacked squares) that generation collects beside them.
+// heap. No position has more than 218 legal moves, but generation also collects candidates it
+// drops later and the opponent's entries (defended and attacked squares). Neither list can hold
+// more than one side's pieces' move sets name: nine queens, two rooks, bishops and knights and a
+// king at their widest, and two castlings, 323 entries (tests/engine/generation_test.cpp checks
+// it against the move-set table), so cgMoveList's 384 is never reached.
 template <size_t Capacity>
 class cgFixedMoveList {
  public:
@@ -96,8 +100,10 @@ class cgFixedMoveList {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
-  // Beyond the capacity a move is dropped; no reachable position comes near it.
+  // Full is a fault (see above): the assertion stops a debug build, and a release build keeps
+  // its memory safe by not writing past the end.
   void push_back(const cgSimpleMove& m) {
+    assert(size_ < Capacity && "cgFixedMoveList: more moves than any position has");
     if (size_ < Capacity) new (&items_[size_++].m) cgSimpleMove(m);
   }
   cgSimpleMove& operator[](size_t i) { return items_[i].m; }

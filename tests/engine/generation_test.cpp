@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/cg_board.h"
@@ -100,6 +102,44 @@ TEST_P(StockfishPerft, StrictMovesMatchStockfish) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, StockfishPerft, ::testing::ValuesIn(kPerftCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A board from the placement part of a FEN (its rows run a8..h1, the engine's square order).
+cgBoard::Squares FromFen(std::string_view placement) {
+  cgBoard::Squares squares{};
+  size_t at = 0;
+  for (char c : placement) {
+    if (c == '/') continue;
+    if (c >= '1' && c <= '8') {
+      at += static_cast<size_t>(c - '0');
+      continue;
+    }
+    const size_t kind = std::string_view("PRNBQK").find(static_cast<char>(std::toupper(c)));
+    squares[at++] = static_cast<int8_t>((kind + 1) * (std::isupper(c) ? 1 : -1));
+  }
+  return squares;
+}
+
+// One side's list holds at most what its pieces' move sets name; the widest sets of the most
+// pieces a side can have (nine queens after eight promotions) and two castlings fit the capacity.
+TEST(LegalMoves, NoListOutgrowsItsCapacity) {
+  const cgMoveSetTable& table = cgBoard::allHypotheticalMoves();
+  const auto widest = [&](int piece) {
+    size_t most = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+      const auto entries = table.For(piece, sq).Moves();
+      most = std::max(most, static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](int8_t e) { return e >= 0; })));
+    }
+    return most;
+  };
+  const size_t most = 9 * widest(5) + 2 * widest(2) + 2 * widest(4) + 2 * widest(3) + widest(6) + 2;
+  EXPECT_EQ(most, 323u);
+  EXPECT_LE(most, cgMoveList::capacity);
+  // The position with the most legal moves known: 218 for White, whose entries also fill
+  // Black's enemy list.
+  cgBoard board(FromFen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1"));
+  EXPECT_EQ(board.findStrictLegalMoves(true).size(), 218u);
+  EXPECT_FALSE(board.findLegalMoves(false).empty());
+}
 
 TEST(LegalMoves, StartPositionListIsOrderedByPositionalValue) {
   cgBoard board;
