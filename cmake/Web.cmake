@@ -41,10 +41,12 @@ function(tavelon_web_layer name)
   target_link_libraries(${name} PUBLIC tavelon_web_deps ${L_DEPS})
 endfunction()
 
-# The desktop-only pieces of platform/: SQLite, curl, xdg-open and the SDL backend. The GL renderer
+# The desktop-only pieces of platform/: SQLite, curl, xdg-open, libcrypto (the desktop's device
+# identifier), libunibreak (line breaks) and the SDL backend. The GL renderer
 # is the one shared file of sdl/: it speaks WebGL 2 here.
 tavelon_web_layer(tavelon_platform DIRS platform
   EXCLUDE "/src/platform/sdl/" "/src/platform/store_sqlite\\.cpp$" "/src/platform/http_curl\\.cpp$"
+  "/src/platform/desktop_device\\.cpp$" "/src/platform/hmac\\.cpp$" "/src/platform/ui/line_breaks\\.cpp$"
   EXTRA ${CMAKE_SOURCE_DIR}/src/platform/sdl/gl_renderer.cpp)
 include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
 tavelon_app_layers(tavelon_web_layer)

@@ -1,16 +1,7 @@
 #include "platform/device.h"
 
-#include <sys/utsname.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
-#include "platform/log.h"
-#include "platform/service.h"
-#include "platform/sha256.h"
 
 namespace platform {
 namespace {
@@ -39,24 +30,6 @@ constexpr LanguageName kLanguages[] = {
     {"uz", "Uzbek"},      {"vi", "Vietnamese"}, {"zh", "Chinese"},
 };
 
-std::string ReadFirstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  if (!in || !std::getline(in, line)) return {};
-  auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-  line.erase(line.begin(), std::find_if(line.begin(), line.end(), notSpace));
-  line.erase(std::find_if(line.rbegin(), line.rend(), notSpace).base(), line.end());
-  return line;
-}
-
-std::string EnvLocale() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return v;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string LanguageNameOfLocale(std::string_view locale) {
@@ -69,54 +42,6 @@ std::string LanguageNameOfLocale(std::string_view locale) {
   for (const LanguageName& l : kLanguages)
     if (code == l.code) return l.name;
   return "Unknown";
-}
-
-std::string DesktopDevice::SystemLanguage() { return LanguageNameOfLocale(EnvLocale()); }
-
-std::string DesktopDevice::DeviceModel() {
-  std::string name = ReadFirstLine(sources_.productNameFile);
-  return name.empty() ? "Desktop" : name;
-}
-
-std::string DesktopDevice::OperatingSystem() {
-  utsname u{};
-  if (uname(&u) != 0) return "Linux";
-  return std::string(u.sysname) + " " + u.release + " " + u.machine;
-}
-
-std::string DesktopDevice::DeviceIdentifier() {
-  std::string id = ReadFirstLine(sources_.machineIdFile);
-  if (id.empty()) {
-    Log("device identifier: no machine id in {}", sources_.machineIdFile);
-    return {};
-  }
-  // Keyed by the app, so that other programs holding the same machine id get other values.
-  return ToHex(HmacSha256(id, kPackageId), 16);
-}
-
-SafeArea DesktopDevice::ScreenSafeArea() {
-  if (safeAreaSet_) return safeArea_;
-  return {0, 0, width_, height_};
-}
-
-void DesktopDevice::SetScreenSize(int width, int height) {
-  width_ = width;
-  height_ = height;
-}
-
-void DesktopDevice::SetSafeArea(SafeArea area) {
-  safeArea_ = area;
-  safeAreaSet_ = true;
-}
-
-DesktopDevice& DefaultDesktopDevice() {
-  static DesktopDevice desktop;
-  return desktop;
-}
-
-Device& CurrentDevice() {
-  if (Device* d = Service<Device>::TryGet()) return *d;
-  return DefaultDesktopDevice();
 }
 
 }  // namespace platform

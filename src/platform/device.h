@@ -107,9 +107,11 @@ class FakeDevice : public Device {
 };
 
 // The process-wide desktop device (the window backend sets its screen size and safe area).
+// Desktop builds only.
 DesktopDevice& DefaultDesktopDevice();
 
-// The current device: Service<Device> if installed, else DefaultDesktopDevice().
+// The current device: Service<Device> if installed, else DefaultDesktopDevice() (in the browser
+// build a WebDevice).
 Device& CurrentDevice();
 
 }  // namespace platform

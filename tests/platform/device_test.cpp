@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -9,7 +10,7 @@
 #include "platform/env_guard.h"
 #include "platform/random.h"
 #include "platform/service.h"
-#include "platform/sha256.h"
+#include "platform/hmac.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -112,22 +113,22 @@ TEST(DeviceTest, AppFactsScreenAndCurrentDevice) {
   EXPECT_EQ(&platform::CurrentDevice(), &platform::DefaultDesktopDevice());
 }
 
-TEST(Sha256Test, KnownVectors) {
-  EXPECT_EQ(platform::ToHex(platform::Sha256("")),
-            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(platform::ToHex(platform::Sha256("abc")),
-            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(platform::ToHex(platform::Sha256(
-                "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(platform::ToHex(platform::Sha256(std::string(1000000, 'a'))),
-            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-  // RFC 4231 cases 2 and 6 (a key longer than a block).
-  EXPECT_EQ(platform::ToHex(platform::HmacSha256("Jefe", "what do ya want for nothing?")),
-            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-  EXPECT_EQ(platform::ToHex(platform::HmacSha256(
-                std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First")),
-            "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+TEST(HmacTest, KnownVectors) {
+  const struct {
+    std::string key, message, mac;
+  } cases[] = {
+      // RFC 4231 cases 2 and 6 (a key longer than a block), and an empty key and message.
+      {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+      {"", "", "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<platform::HmacSha256Digest> mac = platform::HmacSha256(c.key, c.message);
+    ASSERT_TRUE(mac) << c.message;
+    EXPECT_EQ(platform::ToHex(*mac), c.mac) << c.message;
+    EXPECT_EQ(platform::ToHex(*mac, 4), c.mac.substr(0, 8));
+  }
 }
 
 TEST(ClockTest, FixedClockAdvancesThroughTheCalendar) {

@@ -8,6 +8,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/testing.h"
 #include "platform/service.h"
+#include "platform/ui/line_breaks.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_walk.h"
 
@@ -438,6 +439,36 @@ TEST(TextLayout, WrapsLatinAtSpacesAndJapaneseAnywhere) {
     }
   }
   EXPECT_EQ(DecodeUtf8("\xff" "a").size(), 2u);  // a broken byte is one replacement character
+}
+
+// Japanese line starts: 。、 small kana and the prolonged sound mark stay on the line before,
+// where a break between any two wide characters would put them first on the next.
+TEST(TextLayout, JapanesePunctuationAndSmallKanaNeverStartALine) {
+  ApproxTextEngine e;
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;  // three wide characters fit a line
+  };
+  const Case cases[] = {
+      {"あいう。えお", {"あい", "う。え", "お"}},
+      {"かきく、けこ", {"かき", "く、け", "こ"}},
+      {"あちょっと", {"あ", "ちょっ", "と"}},
+      {"ココラーメン", {"ココ", "ラーメ", "ン"}},
+      {"白の番です。", {"白の番", "です。"}},
+      {"「黒」の番", {"「黒」", "の番"}},
+  };
+  const std::u32string noStart = U"。、ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶー」";
+  for (const Case& c : cases) {
+    TextLayout l = LayoutText(e, c.text, 100.0f / 5.5f, 55);
+    std::vector<std::string> got;
+    for (auto& line : l.lines) got.push_back(line.text);
+    EXPECT_EQ(got, c.lines) << c.text;
+    for (size_t i = 1; i < got.size(); ++i)
+      EXPECT_EQ(noStart.find(DecodeUtf8(got[i]).front()), std::u32string::npos) << c.text << ": " << got[i];
+    // The browser build's smaller rule set breaks Japanese text at the same places.
+    const std::u32string text = DecodeUtf8(c.text);
+    EXPECT_EQ(BasicLineBreaks(text), LineBreaks(text)) << c.text;
+  }
 }
 
 TEST_F(UiTest, FittedLabelShrinksFirstThenWrapsSoItStaysInsideItsRect) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/service.h"
+#include "platform/ui/line_breaks.h"
 
 namespace platform {
 
@@ -89,9 +90,10 @@ TextLayout LayoutText(TextEngine& engine, std::string_view utf8, float size, flo
   TextLayout out;
   out.lineHeight = engine.LineHeight(size) * lineSpacing;
   const std::u32string text = DecodeUtf8(utf8);
+  const std::vector<LineBreak> breaks = wrapWidth > 0 ? LineBreaks(text) : std::vector<LineBreak>{};
   std::u32string line;
   float width = 0;
-  // Last place the line may break: index in `line` after which to cut, and whether it is a space.
+  // Last place the line may break: the length of `line` there.
   size_t breakAt = std::u32string::npos;
   const size_t most = maxLines > 0 ? static_cast<size_t>(maxLines) : SIZE_MAX;
   auto push = [&](std::u32string l) {
@@ -131,17 +133,9 @@ TextLayout LayoutText(TextEngine& engine, std::string_view utf8, float size, flo
       breakAt = std::u32string::npos;
     }
     if (cp == U' ' && line.empty() && !out.lines.empty() && wrapWidth > 0) continue;
-    // Breaks: after a space, before or after a wide character.
-    if (cp == U' ') {
-      line.push_back(cp);
-      width += adv;
-      breakAt = line.size();
-      continue;
-    }
-    if (IsWideChar(cp) && !line.empty()) breakAt = line.size();
     line.push_back(cp);
     width += adv;
-    if (IsWideChar(cp)) breakAt = line.size();
+    if (wrapWidth > 0 && breaks[i] == LineBreak::Allow) breakAt = line.size();
   }
   // A text that ends with its last line break has nothing more to show.
   if (!out.truncated && !(line.empty() && out.lines.size() >= most)) push(line);

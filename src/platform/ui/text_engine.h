@@ -53,8 +53,9 @@ struct TextLayout {
   bool truncated = false;  // stopped at maxLines with text left over
 };
 
-// Splits at "\n" and, with wrapWidth > 0, wraps at spaces and between East Asian characters
-// (a word longer than the width is broken where it must be). With maxLines > 0 it stops after
+// Splits at "\n" and, with wrapWidth > 0, wraps where the line-breaking rules allow
+// (platform/ui/line_breaks.h: after spaces, between East Asian characters, never with 。 or a
+// small kana at a line start); a word longer than the width is broken where it must be. With maxLines > 0 it stops after
 // that many lines (so a huge text costs no more than what is shown).
 TextLayout LayoutText(TextEngine& engine, std::string_view utf8, float size, float wrapWidth,
                       float lineSpacing = 1.0f, int maxLines = 0);

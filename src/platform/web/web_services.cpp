@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/log.h"
+#include "platform/service.h"
 
 namespace platform {
 namespace {
@@ -66,6 +67,12 @@ std::string WebDevice::OperatingSystem() { return Take(tavelon_navigator_platfor
 std::string WebDevice::DeviceIdentifier() {
   if (id_.empty()) id_ = Take(tavelon_browser_id());
   return id_;
+}
+
+Device& CurrentDevice() {
+  if (Device* d = Service<Device>::TryGet()) return *d;
+  static WebDevice browser;
+  return browser;
 }
 
 }  // namespace platform
