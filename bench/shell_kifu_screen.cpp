@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/wiring/wiring.h"
 #include "common/localization.h"
 #include "common/sound_manager.h"
 #include "platform/clock.h"
@@ -44,7 +45,7 @@ struct KifuWorld {
     if (fonts.Ready()) fontService = std::make_unique<ScopedService<TextEngine>>(&fonts);
     ClearScreens();
     Localization::Reset();
-    RegisterScreens();
+    WireTheGame();
     ResetStartupRouting(true);
     store->SetInt("SaveData.LanguageKey", 1);
     SaveData::SetLanguage();

@@ -7,4 +7,6 @@ function(tavelon_app_layers layer_fn)
   cmake_language(CALL ${layer_fn} tavelon_core DIRS records game notation lessons
                  DEPS tavelon_engine tavelon_mg tavelon_platform)
   cmake_language(CALL ${layer_fn} tavelon_ui DIRS common view shell DEPS tavelon_core tavelon_platform)
+  # What is plugged into what (app/wiring), for the programs and the tests of whole screens.
+  cmake_language(CALL ${layer_fn} tavelon_app DIRS app/wiring DEPS tavelon_ui)
 endfunction()

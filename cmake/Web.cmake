@@ -52,11 +52,8 @@ include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
 tavelon_app_layers(tavelon_web_layer)
 
 file(GLOB WEB_MAIN CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp ${CMAKE_SOURCE_DIR}/src/app/game/check_screens.cpp)
-# wasm-ld takes the same whole-archive switch as the desktop linker; CMake only knows it there.
-set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
-set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 add_executable(tavelon ${WEB_MAIN})
-target_link_libraries(tavelon PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tavelon_ui>" tavelon_platform)
+target_link_libraries(tavelon PRIVATE tavelon_app tavelon_platform)
 target_link_options(tavelon PRIVATE
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sEXIT_RUNTIME=0

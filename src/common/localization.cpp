@@ -268,6 +268,10 @@ int Localization::RegisteredLabelCount() {
   return static_cast<int>(T().labels.size());
 }
 
-void Localization::InstallLanguageHook() {
-  SaveData::LanguageLoader = [](std::string_view language) { Initialize(std::string(language)); };
+LanguageLoader& Localization::Loader() {
+  struct TableLoader : LanguageLoader {
+    void Load(std::string_view language) override { Localization::Initialize(std::string(language)); }
+  };
+  static TableLoader loader;
+  return loader;
 }

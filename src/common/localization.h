@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+class LanguageLoader;
+
 // A label that shows a keyed text. It is held weakly: once `exists` says no (its screen closed)
 // the entry is dropped the next time the list is walked. `identity` tells two references to the
 // same label apart.
@@ -64,8 +66,9 @@ class Localization {
   // Drops the table, the labels and the language (tests, shutdown).
   static void Reset();
 
-  // Lets SaveData::SetLanguage() load the table of the chosen language; start-up calls it once.
-  static void InstallLanguageHook();
+  // What SaveData::SetLanguage() loads the table of the chosen language through (app/wiring plugs
+  // it in as platform::Service<LanguageLoader>).
+  static LanguageLoader& Loader();
 
  private:
   static std::string Lookup(std::string_view key, int languageIndex);

@@ -85,11 +85,12 @@ void SaveData::SetJapanese(bool value) { SetBool(LanguageKey, value); }
 
 void SaveData::SetLanguage() {
   const char* language = Japanese() ? "Japanese" : "English";
-  if (!LanguageLoader) {
+  LanguageLoader* loader = platform::Service<LanguageLoader>::TryGet();
+  if (!loader) {
     platform::Log("SaveData.SetLanguage: no text table loader installed ({})", language);
     return;
   }
-  LanguageLoader(language);
+  loader->Load(language);
 }
 
 bool SaveData::Mode2D() { return GetBool(Mode2DKey, true); }

@@ -6,11 +6,19 @@
 //
 // Booleans are stored as the integer 1 or 0 and read as true only when the stored value is 1.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "chess/chess_types.h"
+
+// Loads the text table of a language ("Japanese" or "English") for SetLanguage(). The text table
+// above plugs itself in through platform::Service<LanguageLoader> (app/wiring), so that the
+// records layer needs nothing of the screens; without one SetLanguage() only logs.
+class LanguageLoader {
+ public:
+  virtual ~LanguageLoader() = default;
+  virtual void Load(std::string_view language) = 0;
+};
 
 class SaveData {
  public:
@@ -32,10 +40,6 @@ class SaveData {
 
   // Computer strength levels offered (1..CPULevelMax) and rows of the per-level statistics.
   static inline int32_t CPULevelMax = 3;
-
-  // Loads the text table of a language ("Japanese" or "English"). Start-up installs it, so that
-  // the records layer needs nothing of the screens; SetLanguage() only logs while it is empty.
-  static inline std::function<void(std::string_view language)> LanguageLoader;
 
   // --- stored properties ---------------------------------------------------------------------
   static std::string PublicId();

@@ -10,7 +10,6 @@
 #include "mg/ad/ad_views.h"
 #include "platform/log.h"
 #include "platform/ui/ui.h"
-#include "shell/main_manager.h"
 
 using namespace platform;
 using namespace MG::Ad;
@@ -36,11 +35,9 @@ std::shared_ptr<View> MediationView(const AdManager::ViewSettings& settings) {
 
 }  // namespace
 
-void InstallAdModule() {
-  if (!MainManager::InitializeAdNetwork)
-    MainManager::InitializeAdNetwork = [] { CurrentAdPlatform().Second().Initialize(); };
-  AdManager::Initialize();
-}
+void InstallAdModule() { AdManager::Initialize(); }
+
+void InitializeAdNetwork() { CurrentAdPlatform().Second().Initialize(); }
 
 ResultAdHooks* AttachGameScreenAds(Scene& s, PieceManager& pm) {
   const AdManager& settings = AdManager::Instance();

@@ -5,9 +5,10 @@
 class PieceManager;
 class ResultAdHooks;
 
-// Once per run, when the application loads: the configuration fetch starts, and MainManager
-// gets the second network's start-up for its first step.
+// Once per run, when the application loads: the configuration fetch starts.
 void InstallAdModule();
+// The second network's start-up: MainManager's first step.
+void InitializeAdNetwork();
 
 // The game screen's ads: the banner and the interstitial between games (with its loading
 // overlay), installed as pm.adHooks. Everything made here lives and dies with the screen.

@@ -8,7 +8,6 @@
 #include "platform/links.h"
 #include "platform/log.h"
 #include "records/save_data.h"
-#include "view/game_hud.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -98,8 +97,4 @@ ChessInduction& CurrentChessInduction() {
   if (auto* found = s.FindFirst<ChessInduction>(true)) return *found;
   Node* canvas = s.CreateCanvas("Chess Induction Canvas", 100);
   return *BuildChessInduction(s, canvas);
-}
-
-void InstallChessInduction() {
-  ChangeResultUI::chessInductionCheck = [](bool beginner) { CurrentChessInduction().ChessInductionCheck(beginner); };
 }

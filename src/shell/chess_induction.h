@@ -35,5 +35,3 @@ class ChessButton : public platform::ComponentOf<ChessButton> {
 ChessInduction* BuildChessInduction(platform::Scene& s, platform::Node* canvas);
 // The panel of the screen shown, built over it on first use.
 ChessInduction& CurrentChessInduction();
-// Lets the game's result panel run the check (start-up calls it once).
-void InstallChessInduction();

@@ -90,5 +90,5 @@ class HelpManager : public platform::ComponentOf<HelpManager> {
 
 // Builds the help screen.
 void BuildHelpScreen(platform::Scene& scene);
-// Registers "Help" in the screen list (replacing the shell's placeholder, keeping its place).
+// Registers "Help" in the screen list (RegisterScreens does it, in its place).
 void RegisterHelpScreen();

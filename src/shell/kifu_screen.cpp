@@ -17,7 +17,6 @@
 #include "records/save_data.h"
 #include "records/statistics.h"
 #include "shell/record_screen.h"
-#include "view/game_hud.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -715,5 +714,4 @@ void RegisterKifuScreen() {
   // Files dropped on the window are taken on whatever screen is up.
   static FrameLoop::UpdateId drops = 0;
   if (!drops) drops = FrameLoop::Main().AddUpdate([] { HandleDroppedPgnFiles(); });
-  GameHud::onKifuSave = [](PieceManager& pm) { OpenGameKifuSave(pm); };
 }

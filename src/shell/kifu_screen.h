@@ -123,8 +123,8 @@ KifuLocalUserDataManager* BuildKifuList(platform::Scene& s, platform::Node* canv
 
 // The saved-games screen "Kifu": the list and the statistics, on two tabs.
 void BuildKifuScreen(platform::Scene& s);
-// Registers "Kifu" and gives the game screen's result panel its save panel. The shell's screen
-// list calls it.
+// Registers "Kifu" and takes files dropped on the window on any screen. The shell's screen list
+// calls it.
 void RegisterKifuScreen();
 // The game screen's save panel (built on first use), shown or hidden; null off the game screen.
 KifuLocalUserDataManager* OpenGameKifuSave(PieceManager& pm);

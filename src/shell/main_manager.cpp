@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/service.h"
 #include "records/save_data.h"
+#include "shell/ad_screens.h"
 #include "shell/prompt_data.h"
 
 using platform::Log;
@@ -17,11 +18,7 @@ void MainManager::Awake() {
   }
   instance_ = this;
 
-  if (InitializeAdNetwork) {
-    InitializeAdNetwork();
-  } else {
-    Log("MainManager : 広告 SDK はまだ組み込まれていません");
-  }
+  InitializeAdNetwork();
 
   previousMultiTouch_ = platform::Input::MultiTouchEnabled();
   platform::Input::SetMultiTouchEnabled(false);

@@ -4,7 +4,6 @@
 // up the uploads and the server's app settings, starts analytics with that identity and loads the
 // texts of the chosen language. Nothing here is shown; a server that fails or is not configured
 // leaves the game as usable as ever.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,8 +20,6 @@ class MainManager : public platform::ComponentOf<MainManager> {
 
   // The installation's identity; every upload reads its GenerateId. Made once, at start-up.
   static inline std::unique_ptr<MG::User> User;
-  // Where the ad module starts its second ad network; until that module is built nothing starts.
-  static inline std::function<void()> InitializeAdNetwork;
 
   // Layout values of the boot screen; start-up does not use them.
   platform::Node* mainCamera = nullptr;

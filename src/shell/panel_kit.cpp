@@ -6,9 +6,6 @@
 #include "common/shell_style.h"
 #include "common/sound_manager.h"
 #include "common/widgets.h"
-#include "shell/game_setup_panel.h"
-#include "shell/settings_panel.h"
-#include "shell/title.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -190,8 +187,3 @@ VolumeStepper* MakeVolumeRow(Scene& s, Node* parent, std::string name, std::stri
 }
 
 }  // namespace panel_kit
-
-void InstallTitlePanels() {
-  TitleManager::BuildGameSetupPanel = [](Scene& s, Node* canvas) { return BuildGameSetupPanel(s, canvas); };
-  TitleManager::BuildSettingPanel = [](Scene& s, Node* canvas) { return BuildSettingPanel(s, canvas, nullptr); };
-}

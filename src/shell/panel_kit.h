@@ -56,5 +56,3 @@ VolumeStepper* MakeVolumeRow(platform::Scene& s, platform::Node* parent, std::st
 
 }  // namespace panel_kit
 
-// Gives the title menu its game-setup and settings panels. Start-up calls it once.
-void InstallTitlePanels();

@@ -15,8 +15,6 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
-#include "shell/chess_induction.h"
-#include "view/game_hud.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -299,20 +297,4 @@ SecondRateDialog* BuildRatePrompt(Scene& s) {
     second->rateDialog = rate;
   }
   return second;
-}
-
-void InstallRatePrompt() {
-  ChangeResultUI::rateCheck = [](int result) { return SecondRateDialog::RateCheck(result); };
-  GameHud::closeTopPrompt = [] {
-    // The promotional panel's canvas is drawn above the rating prompt's.
-    for (ChessInduction* c : Scene::Main().FindAll<ChessInduction>()) {
-      Node* p = c->panel ? c->panel : c->NodePtr();
-      if (!p || !p->ActiveSelf()) continue;
-      auto* d = p->GetComponent<DialogOpenClose>();
-      if (!d || !d->closeFlg) c->Close();
-      return true;
-    }
-    SecondRateDialog* rate = SecondRateDialog::Current();
-    return rate && rate->BackKey();
-  };
 }

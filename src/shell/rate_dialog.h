@@ -103,8 +103,3 @@ class SecondRateDialog : public platform::ComponentOf<SecondRateDialog> {
 // Builds the question, comment form, thanks and rate dialog (all hidden) on a canvas of their own
 // above the screen's.
 SecondRateDialog* BuildRatePrompt(platform::Scene& s);
-
-// Connects the game screen's result panel to the rating check, and its back key to the prompts
-// over the board; the dialogs are made on the screen the first time a result needs them.
-// Start-up calls it once.
-void InstallRatePrompt();

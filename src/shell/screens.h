@@ -7,12 +7,9 @@
 
 inline constexpr const char* BootScreenName = "Boot";
 
-// Registers, in this order, the boot screen (position 0), "Title" (1), then "Game", "Help" and
-// "Kifu", along with the fade overlay and the dialog animations, and connects the language
-// setting to the text table. The game's main calls it once, first, before loading a screen.
-// "Game", "Help" and "Kifu" are short "coming soon" pages with a way back to the title until their
-// own code registers them (platform::RegisterScreen with the same name replaces the page and keeps
-// its position; a screen registered before this call is left alone).
+// Registers, in this order, the boot screen (position 0), "Title" (1), "Game", "Help" and "Kifu",
+// along with the fade overlay and the dialog animations, and starts the ad module's
+// configuration. app/wiring calls it once, before loading a screen; later calls do nothing.
 void RegisterScreens();
 
 // What the boot screen adds besides the shell's own start-up (the application controller).

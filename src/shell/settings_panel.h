@@ -8,10 +8,11 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
+#include "view/game_screen_services.h"
 
 class PieceManager;
 
-class SettingManager : public platform::ComponentOf<SettingManager> {
+class SettingManager : public platform::ComponentOf<SettingManager>, public GameSettingPanel {
  public:
   static constexpr const char* GameSceneName = "Game";
 
@@ -35,7 +36,7 @@ class SettingManager : public platform::ComponentOf<SettingManager> {
   platform::Toggle* toggleFullscreen = nullptr;  // only where the window can go full screen
 
   // Sets every toggle from the stored values, silently.
-  void Init();
+  void Init() override;
   void ToggleBGM(bool on);
   void ToggleSound(bool on);
   void ToggleMark(bool on);
@@ -49,8 +50,8 @@ class SettingManager : public platform::ComponentOf<SettingManager> {
 
   // Inside the game screen the controller opens and closes the panel through this
   // (PieceManager::SettingOpen / SettingClose reach it through the board presenter).
-  void Show(bool show);
-  bool IsOpen() const;
+  void Show(bool show) override;
+  bool IsOpen() const override;
   bool InGame() const { return inGame_; }
 
   void OnShow() override;

@@ -20,8 +20,10 @@
 #include "platform/store.h"
 #include "records/kept_game.h"
 #include "records/save_data.h"
+#include "shell/game_setup_panel.h"
 #include "shell/help_manager.h"
 #include "shell/market_induction.h"
+#include "shell/settings_panel.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -167,7 +169,6 @@ void TitleManager::ExitButton() {
 void TitleManager::GoHelp(int helpType) {
   if (SceneLoader::IsActive()) return;  // a change is under way: this tap does nothing
   HelpManager::HelpTypeStatic = static_cast<HelpManager::HelpType>(helpType);
-  if (onHelpStart) onHelpStart(helpType);
   SceneChange::FadeInOut(HelpScene);
 }
 
@@ -301,16 +302,6 @@ void OnClick(Node* button, std::function<void()> fn) {
   if (auto* b = button ? button->GetComponent<Button>() : nullptr) b->onClick.AddListener(std::move(fn));
 }
 
-Node* NoticePanel(Scene& s, Node* canvas, std::string name) {
-  Node* dialog = MakeDialog(s, canvas, std::move(name), {560, 300});
-  Node* frame = dialog->Find("Frame");
-  MakeKeyedText(s, frame, "Message", "title.comingSoon", {0, 50}, {480, 120}, 34, Ink);
-  Node* close = MakeKeyedButton(s, frame, "Close", "common.close", {0, -80}, {240, 84}, ButtonKind::Secondary, 32, true);
-  auto* d = dialog->GetComponent<DialogOpenClose>();
-  OnClick(close, [d] { d->Close(); });
-  return dialog;
-}
-
 // The king at the top: a chess glyph from the system fonts, with a plain disc behind it so the
 // header still reads as a badge where no font has the glyph.
 void Emblem(Scene& s, Node* parent, Vec2 pos) {
@@ -431,11 +422,8 @@ void BuildTitleScreen(Scene& s) {
   version->wrap = false;
   InLandscape(version, {280, -330});
 
-  // Panels of their own code, or a notice until that code is there.
-  title->gameSetupPanel = TitleManager::BuildGameSetupPanel ? TitleManager::BuildGameSetupPanel(s, canvas)
-                                                            : NoticePanel(s, canvas, "Game Setting Panel");
-  title->settingPanel = TitleManager::BuildSettingPanel ? TitleManager::BuildSettingPanel(s, canvas)
-                                                        : NoticePanel(s, canvas, "Setting Panel");
+  title->gameSetupPanel = BuildGameSetupPanel(s, canvas);
+  title->settingPanel = BuildSettingPanel(s, canvas, nullptr);
   if (title->gameSetupPanel) title->gameSetupPanel->SetActive(false);
   if (title->settingPanel) title->settingPanel->SetActive(false);
 

@@ -1,7 +1,6 @@
 #pragma once
 // The title screen: the menu, the lesson buttons that appear as lessons are finished, the
 // certificate, and the exit dialog on the back key.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,12 +41,7 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
   // The server's app settings, fetched each time a title opens (its own Shown guards repeats).
   GeneralController generalController;
 
-  // Where the screens reached from here come in. The game-setup and settings panels are built by
-  // their own code on the title canvas (hidden) when these are set; until then a short notice
-  // stands in. The help buttons set HelpManager::HelpTypeStatic; onHelpStart hears of it too.
-  static inline std::function<platform::Node*(platform::Scene&, platform::Node* canvas)> BuildGameSetupPanel;
-  static inline std::function<platform::Node*(platform::Scene&, platform::Node* canvas)> BuildSettingPanel;
-  static inline std::function<void(int helpType)> onHelpStart;  // HelpType: Koma 0, NormalRule 1, SpecialRule 2
+  // The screens reached from here. The help buttons set HelpManager::HelpTypeStatic first.
   static inline std::string HelpScene = "Help";
   static inline std::string KifuScene = "Kifu";
 

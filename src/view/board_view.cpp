@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/scene_change.h"
 #include "common/sound_manager.h"
 #include "game/piece_manager.h"
 #include "platform/input.h"
@@ -702,7 +703,4 @@ void BoardView::StopCamera(PieceManager& p, bool stop) {
   if (stop && !p.settingOpen) ObservationCamera::StopCamera = true;
   else ObservationCamera::OnObject = p.settingOpen;
 }
-void BoardView::ResetScreen(PieceManager&) {
-  if (GameHud::changeScreen) GameHud::changeScreen("Game");
-  else Scene::Main().LoadScreen("Game");
-}
+void BoardView::ResetScreen(PieceManager&) { SceneChange::FadeInOut("Game"); }

@@ -4,15 +4,17 @@
 #include <cmath>
 
 #include "common/localization.h"
+#include "common/scene_change.h"
 #include "common/sound_manager.h"
 #include "game/piece_manager.h"
 #include "lessons/beginner_lesson.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
+#include "platform/service.h"
 #include "records/save_data.h"
-#include "shell/settings_panel.h"
 #include "view/board_view.h"
+#include "view/game_screen_services.h"
 
 using namespace platform;
 
@@ -107,10 +109,9 @@ void Replay(PieceManager& pm, int which) {
   }
 }
 
-void ChangeScreen(const std::string& name) {
-  if (GameHud::changeScreen) GameHud::changeScreen(name);
-  else Scene::Main().LoadScreen(name);
-}
+void ChangeScreen(const std::string& name) { SceneChange::FadeInOut(name); }
+
+GameScreenServices* Services() { return Service<GameScreenServices>::TryGet(); }
 
 }  // namespace
 
@@ -157,10 +158,10 @@ void ChangeResultUI::SetResult(int result, int nante, const std::string& resultT
   kifuSaveButton->SetActive(nante > 0);
   SoundManager::Volume::SetBgm(0.2f);
   SoundManager::PlaySe("result2");
-  if (!RateCheck(result) && chessInductionCheck) chessInductionCheck(false);
+  if (!RateCheck(result) && Services()) Services()->ChessInductionCheck(false);
 }
 
-bool ChangeResultUI::RateCheck(int result) { return rateCheck ? rateCheck(result) : false; }
+bool ChangeResultUI::RateCheck(int result) { return Services() && Services()->RateCheck(result); }
 
 // --------------------------------------------------------------------------------- building
 
@@ -388,7 +389,7 @@ void GameHud::Build(Scene& s) {
     r.resultTextObj = MakeText(s, frame, "Reason", "", {0, 60}, {520, 80}, 34, Ink);
     r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {0, -40}, {420, 80}, true, 32);
     OnClick(r.kifuSaveButton, [this] {
-      if (pm && onKifuSave) onKifuSave(*pm);
+      if (pm && Services()) Services()->OpenKifuSave(*pm);
       else Log("棋譜の保存はまだ使えません");
     });
     Node* again2 = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -140}, {200, 76}, false, 28);
@@ -571,12 +572,12 @@ void GameHud::ShowResult(int result, int nante, std::string_view reasonKey) {
 }
 
 void GameHud::InitSettingPanel() {
-  if (!settingPanel && pm) settingPanel = BuildSettingPanel(*scene_, canvas, pm);
-  if (auto* m = settingPanel ? settingPanel->GetComponent<SettingManager>() : nullptr) m->Init();
+  if (!settings_ && pm && Services()) settings_ = Services()->BuildSettingPanel(*scene_, canvas, *pm, settingPanel);
+  if (settings_) settings_->Init();
 }
 
 void GameHud::ShowSettingPanel(bool show) {
-  if (auto* m = settingPanel ? settingPanel->GetComponent<SettingManager>() : nullptr) m->Show(show);
+  if (settings_) settings_->Show(show);
 }
 
 void GameHud::SetClockText(std::string_view text) { clock_ = std::string(text); }
@@ -593,14 +594,13 @@ void GameHud::OnPrevTwo() {
 void GameHud::BackKey() {
   // One layer a press: what lies over the board closes first; on the bare board the key does what
   // the "Back to title" button does.
-  auto* settings = settingPanel ? settingPanel->GetComponent<SettingManager>() : nullptr;
-  if (closeTopPrompt && closeTopPrompt()) {
+  if (Services() && Services()->CloseTopPrompt()) {
     return;
   } else if (leaveDialog.IsOpen()) {
     leaveDialog.Stay();
   } else if (guide.LegendOpen()) {
     guide.CloseLegend();
-  } else if (settings && settings->IsOpen()) {
+  } else if (settings_ && settings_->IsOpen()) {
     pm->SettingClose();
   } else if (pm->prevTwoDialogActive) {
     pm->ClosePrevTwoDialog();

@@ -17,6 +17,7 @@
 
 class PieceManager;
 class BoardView;
+class GameSettingPanel;
 
 // A label that shows the text of a key and follows language changes.
 class KeyedText : public platform::ComponentOf<KeyedText> {
@@ -58,10 +59,6 @@ class ChangeResultUI {
   platform::Text* resultTextObj = nullptr;
   platform::Node* kifuSaveButton = nullptr;
   bool rateFlg = false;
-  // The rating check of the result (true when the rating prompt opened) and the promotional-panel
-  // check; both belong to other screens' work and are installed by them.
-  static inline std::function<bool(int result)> rateCheck;
-  static inline std::function<void(bool)> chessInductionCheck;
 
   // `twoPlayers`: the title names the winning colour instead of "you".
   void SetResult(int result, int nante, const std::string& resultText, bool twoPlayers, bool whiteSide);
@@ -74,14 +71,6 @@ class GameHud {
   static constexpr float minThinkingGaugeSize = 22.0f;
   static constexpr float PromotionTopY = 292.5f;
   static constexpr float PromotionUnderY = -250.0f;
-
-  // Saving the finished game into a slot belongs to the saved-games screen; it installs this.
-  static inline std::function<void(PieceManager&)> onKifuSave;
-  // Leaving the game screen and reloading it; the screen loader's fade when the shell has one.
-  static inline std::function<void(const std::string& screen)> changeScreen;
-  // The prompts other layers draw over the game screen (the rating question, the promotional
-  // panel) take the back key first: closes the top one and returns true, false when none is open.
-  static inline std::function<bool()> closeTopPrompt;
 
   platform::Node* canvas = nullptr;
   platform::Image* playerNameTag = nullptr;
@@ -113,7 +102,7 @@ class GameHud {
   platform::Node* hintButton = nullptr;
   platform::Node* prevTwoDialog = nullptr;
   platform::Node* resignDialog = nullptr;
-  platform::Node* settingPanel = nullptr;
+  platform::Node* settingPanel = nullptr;  // the settings panel's node, built on first use
   platform::Node* settingButton = nullptr;
   platform::Node* dimensionButton = nullptr;
   platform::Text* dimensionText = nullptr;
@@ -175,6 +164,7 @@ class GameHud {
  private:
   void PlacePromotionPanel();
   platform::Scene* scene_ = nullptr;
+  GameSettingPanel* settings_ = nullptr;
   std::string clock_;
   bool promotionTop_ = true;
 };

@@ -1,14 +1,13 @@
 #include "view/game_screen.h"
 
+#include "game/engine_bridge.h"
 #include "game/piece_manager.h"
+#include "game/replay.h"
 #include "platform/log.h"
 #include "platform/routine.h"
+#include "platform/service.h"
+#include "view/game_screen_services.h"
 #include "view/observation_camera.h"
-
-#include "common/scene_change.h"
-#include "game/engine_bridge.h"
-#include "game/replay.h"
-#include "shell/ad_screens.h"
 
 using namespace platform;
 
@@ -46,7 +45,6 @@ void GameScreen::OnCanvasChanged() {
 
 void BuildGameScreen(Scene& s) {
   ObservationCamera::ResetFlags();
-  if (!GameHud::changeScreen) GameHud::changeScreen = [](const std::string& name) { SceneChange::FadeInOut(name); };
   Node* root = s.CreateNode("GameManager");
   auto* screen = root->AddComponent<GameScreen>();
   current = screen;
@@ -72,7 +70,7 @@ void BuildGameScreen(Scene& s) {
   pm.lessonHooks = screen->lessonHooks.get();
   screen->hud.lesson.pm = &pm;
   screen->hud.lesson.lesson = screen->lessonHooks.get();
-  AttachGameScreenAds(s, pm);
+  if (auto* services = Service<GameScreenServices>::TryGet()) services->AttachAds(s, pm);
   pm.Start();
   Log("対局画面を開きました");
 }

@@ -8,10 +8,10 @@
 #include "game/piece_manager.h"
 #include "lessons/beginner_lesson.h"
 #include "platform/log.h"
-#include "shell/chess_induction.h"
-#include "shell/help_manager.h"
+#include "platform/service.h"
 #include "view/board_view.h"
 #include "view/game_hud.h"
+#include "view/game_screen_services.h"
 
 using namespace platform;
 
@@ -378,11 +378,11 @@ void BoardView::ShowBeginnerResult(const BeginnerResultView& panel) {
 void BoardView::SetStalemateStageText(std::string_view text) {
   if (hud) hud->lesson.SetStalemateStageText(text);
 }
-void BoardView::ChessInductionCheck(bool beginner) { CurrentChessInduction().ChessInductionCheck(beginner); }
+void BoardView::ChessInductionCheck(bool beginner) {
+  if (auto* services = Service<GameScreenServices>::TryGet()) services->ChessInductionCheck(beginner);
+}
 void BoardView::SetMusicVolume(float volume) { SoundManager::Volume::SetBgm(volume); }
 void BoardView::ChangeScreen(std::string_view name) { SceneChange::FadeInOut(name); }
 void BoardView::OpenHelp(int helpType, bool nextHelp) {
-  HelpManager::HelpTypeStatic = static_cast<HelpManager::HelpType>(helpType);
-  HelpManager::NextHelp = nextHelp;
-  SceneChange::FadeInOut("Help");
+  if (auto* services = Service<GameScreenServices>::TryGet()) services->OpenHelp(helpType, nextHelp);
 }

@@ -22,13 +22,6 @@ const std::vector<std::vector<std::string>> kLevels = {
     {"platform"}, {"chess"},    {"engine", "mg"}, {"records"}, {"game"},
     {"notation", "lessons"},    {"common"},       {"view"},    {"shell"}, {"app"},
 };
-// Arrows still to be turned around; none may be added.
-const std::vector<std::string> kNotYetTurned = {
-    "view/lesson_view.cpp>shell/chess_induction.h",
-    "view/lesson_view.cpp>shell/help_manager.h",
-    "view/game_screen.cpp>shell/ad_screens.h",
-    "view/game_hud.cpp>shell/settings_panel.h",
-};
 const std::vector<std::string> kBackends = {"platform/sdl/", "platform/web/", "platform/headless/"};
 
 int LevelOf(std::string_view folder) {
@@ -118,11 +111,8 @@ TEST(IncludeDirectionTest, TheSourceTreeHasNoArrowUpward) {
     std::stringstream text;
     text << in.rdbuf();
     ++files;
-    for (const WrongInclude& w : WrongIncludes(rel.begin()->string(), text.str())) {
-      const std::string arrow = rel.generic_string() + ">" + w.target;
-      if (std::find(kNotYetTurned.begin(), kNotYetTurned.end(), arrow) != kNotYetTurned.end()) continue;
+    for (const WrongInclude& w : WrongIncludes(rel.begin()->string(), text.str()))
       ADD_FAILURE() << "src/" << rel.string() << ":" << w.line << " includes " << w.target << ": " << w.why;
-    }
   }
   EXPECT_GT(files, 100u) << "the source tree was not found whole";
 }

@@ -137,14 +137,18 @@ TEST_P(SaveDataTest, JapaneseFirstReadStoresTheDeviceLanguage) {
 }
 
 TEST_P(SaveDataTest, SetLanguageLoadsTheTableOfTheStoredLanguage) {
-  std::vector<std::string> loaded;
-  SaveData::LanguageLoader = [&](std::string_view language) { loaded.emplace_back(language); };
-  SaveData::SetJapanese(true);
-  SaveData::SetLanguage();
-  SaveData::SetJapanese(false);
-  SaveData::SetLanguage();
-  SaveData::LanguageLoader = nullptr;
-  EXPECT_EQ(loaded, (std::vector<std::string>{"Japanese", "English"}));
+  struct Recording : LanguageLoader {
+    std::vector<std::string> loaded;
+    void Load(std::string_view language) override { loaded.emplace_back(language); }
+  } recording;
+  {
+    platform::ScopedService<LanguageLoader> loader(&recording);
+    SaveData::SetJapanese(true);
+    SaveData::SetLanguage();
+    SaveData::SetJapanese(false);
+    SaveData::SetLanguage();
+  }
+  EXPECT_EQ(recording.loaded, (std::vector<std::string>{"Japanese", "English"}));
 
   platform::ScopedDebugBuild debug(true);
   platform::LogCapture log;

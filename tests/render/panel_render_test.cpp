@@ -25,6 +25,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "app/wiring/wiring.h"
 #include "common/localization.h"
 #include "common/shell_style.h"
 #include "common/sound_manager.h"
@@ -148,7 +149,7 @@ class PanelRenderTest : public ::testing::Test {
     platform::ScopedHeadlessScene world;
     platform::ClearScreens();
     Localization::Reset();
-    RegisterScreens();
+    WireTheGame();
     ResetStartupRouting(true);
     ASSERT_TRUE(world.scene().LoadScreenNow("Title"));
     world.Step(1);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring/wiring.h"
 #include "common/dialog.h"
 #include "common/localization.h"
 #include "common/sound_manager.h"
@@ -62,7 +63,7 @@ class TitleRender : public ::testing::TestWithParam<bool> {
     platform::Scene::Main().Reset();
     platform::Scene::Main().onScreenLoaded = nullptr;
     Localization::Reset();
-    RegisterScreens();
+    WireTheGame();
     ResetStartupRouting();
     // As the game starts: the boot screen loads the stored language, then the title comes.
     ASSERT_TRUE(platform::Scene::Main().LoadScreenNow(BootScreenName));

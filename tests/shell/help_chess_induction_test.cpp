@@ -5,7 +5,7 @@
 #include "common/dialog.h"
 #include "shell/chess_induction.h"
 #include "shell_fixture.h"
-#include "view/game_hud.h"
+#include "view/game_screen_services.h"
 
 namespace {
 
@@ -119,11 +119,12 @@ TEST_F(ChessInductionTest, ARefusedLinkOpensNothingAndIsNotCountedAsOpened) {
 TEST_F(ChessInductionTest, GameResultsReachThePanelOfTheScreenShown) {
   Server("https://example.com/chess", 2, -1);
   Open("Title");
-  ASSERT_TRUE(ChangeResultUI::chessInductionCheck);
-  ChangeResultUI::chessInductionCheck(false);
+  GameScreenServices* services = platform::Service<GameScreenServices>::TryGet();
+  ASSERT_NE(services, nullptr);
+  services->ChessInductionCheck(false);
   world.Step(30);
   EXPECT_FALSE(Shown("Chess Induction"));
-  ChangeResultUI::chessInductionCheck(false);
+  services->ChessInductionCheck(false);
   world.Step(30);
   EXPECT_TRUE(Shown("Chess Induction"));
   EXPECT_EQ(scene().FindAll<ChessInduction>(true).size(), 1u);  // built once per screen

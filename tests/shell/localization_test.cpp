@@ -150,8 +150,7 @@ TEST_F(LocalizationTest, LanguageChangeRetextsEveryRegisteredLabelAtOnce) {
 TEST_F(LocalizationTest, SaveDataLanguageSettingLoadsTheChosenTable) {
   auto store = platform::MakeMemoryStore();
   platform::ScopedService<platform::KeyValueStore> storeService(store.get());
-  auto previous = SaveData::LanguageLoader;
-  Localization::InstallLanguageHook();
+  platform::ScopedService<LanguageLoader> loader(&Localization::Loader());
   ASSERT_TRUE(Localization::EnsureLoaded());
   FakeLabel label;
   Localization::SetLocalizationText("exit.quit", label.Ref());
@@ -163,7 +162,6 @@ TEST_F(LocalizationTest, SaveDataLanguageSettingLoadsTheChosenTable) {
   SaveData::SetJapanese(true);
   SaveData::SetLanguage();
   EXPECT_EQ(label.text, "終了する");
-  SaveData::LanguageLoader = previous;
 }
 
 }  // namespace

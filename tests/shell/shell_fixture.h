@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/wiring/wiring.h"
 #include "common/localization.h"
 #include "common/scene_change.h"
 #include "common/sound_manager.h"
@@ -30,7 +31,7 @@ class ShellTest : public ::testing::Test {
     platform::ClearScreens();
     platform::Scene::Main().onScreenLoaded = nullptr;
     Localization::Reset();
-    RegisterScreens();
+    WireTheGame();
     ResetStartupRouting(true);  // tests open screens directly; the routing test asks for it
   }
   ~ShellTest() override {

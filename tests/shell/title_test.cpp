@@ -6,6 +6,7 @@
 #include "common/widgets.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "shell/help_manager.h"
 #include "shell/market_induction.h"
 #include "shell/title.h"
 #include "shell_fixture.h"
@@ -338,8 +339,7 @@ TEST_F(TitleTest, LanguageSwitchRetextsEveryShownLabelAtOnce) {
 
 TEST_F(TitleTest, MenuButtonsLeadToTheirScreensAndPanels) {
   Open("Title");
-  int helpType = -1;
-  TitleManager::onHelpStart = [&](int t) { helpType = t; };
+  HelpManager::HelpTypeStatic = HelpManager::HelpType::SpecialRule;
   Click("Game Button");
   world.Step(1);
   EXPECT_TRUE(Shown("Game Setting Panel"));
@@ -347,10 +347,9 @@ TEST_F(TitleTest, MenuButtonsLeadToTheirScreensAndPanels) {
   world.Step(1);
   EXPECT_TRUE(Shown("Setting Panel"));
   Click("Piece Move Button");
-  EXPECT_EQ(helpType, 0);
+  EXPECT_EQ(HelpManager::HelpTypeStatic, HelpManager::HelpType::Koma);
   ASSERT_TRUE(StepUntilIdle());
   EXPECT_EQ(scene().ScreenName(), "Help");
-  TitleManager::onHelpStart = nullptr;
   // The help page's back key returns to the title.
   BackKey();
   ASSERT_TRUE(StepUntilIdle());

@@ -79,8 +79,7 @@ TEST_F(GameScreenTest, TypedMovesPlayThroughTheTouchPathWithTheirPromotion) {
 }
 
 TEST_F(GameScreenTest, EscapeDropsTheEntryThenTheSelectionThenLeaves) {
-  std::vector<std::string> changes;
-  GameHud::changeScreen = [&](const std::string& name) { changes.push_back(name); };
+  WatchScreenChanges();
   Open();
   TapPiece(4, 1);
   ASSERT_EQ(pm().hitPieceCurrent, At(4, 1));
@@ -92,13 +91,13 @@ TEST_F(GameScreenTest, EscapeDropsTheEntryThenTheSelectionThenLeaves) {
   world.Key(Key::Escape);
   EXPECT_EQ(pm().hitPieceCurrent, nullptr);
   EXPECT_FALSE(pm().moveEffectList[3][4].active) << "the markers stayed";
-  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(Leaving(), "");
   world.Key(Key::Escape);
-  EXPECT_EQ(changes, std::vector<std::string>{"Title"});
-  GameHud::changeScreen = nullptr;
+  EXPECT_EQ(Leaving(), "Title");
 }
 
 TEST_F(GameScreenTest, CtrlZAsksLikeTheButtonAndEnterAnswersYes) {
+  WatchScreenChanges();
   Open();
   auto ctrl = [&](char letter) {
     Input::Queue({InputEvent::Kind::KeyDown, 0, {}, Key::Control, {}});
@@ -120,9 +119,6 @@ TEST_F(GameScreenTest, CtrlZAsksLikeTheButtonAndEnterAnswersYes) {
   EXPECT_EQ(pm().nante, 0);
   EXPECT_EQ(pm().kifu, "");
   // Ctrl+N on a game without moves starts afresh at once (nothing to ask about).
-  bool reset = false;
-  GameHud::changeScreen = [&](const std::string& name) { reset = name == "Game"; };
   ctrl('n');
-  EXPECT_TRUE(reset);
-  GameHud::changeScreen = nullptr;
+  EXPECT_EQ(Leaving(), "Game");
 }

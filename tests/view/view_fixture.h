@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/localization.h"
+#include "common/scene_change.h"
 #include "game/piece_manager.h"
 #include "mg/server_calls.h"
 #include "platform/clock.h"
@@ -15,6 +16,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
+#include "shell/game_screen_services.h"
 #include "view/game_screen.h"
 
 namespace view_test {
@@ -59,6 +61,14 @@ class GameScreenTest : public ::testing::Test {
     world.Step(1);
   }
 
+  // With the fade registered a screen change runs over frames, and Leaving() names the screen it
+  // goes to ("" while none runs).
+  static void WatchScreenChanges() { SceneChange::RegisterFadeTemplate(); }
+  static std::string Leaving() {
+    SceneLoaderThread* loader = SceneLoader::sceneLoaderThread;
+    return SceneLoader::IsActive() && loader ? loader->sceneName : "";
+  }
+
   PieceManager& pm() { return *screen->pieceManager; }
   BoardView& board() { return screen->board; }
   GameHud& hud() { return screen->hud; }
@@ -77,6 +87,8 @@ class GameScreenTest : public ::testing::Test {
 
   std::unique_ptr<platform::KeyValueStore> store_ = platform::MakeMemoryStore();
   platform::ScopedService<platform::KeyValueStore> storeService_{store_.get()};
+  // The shell answers what the screen asks of the rest of the game, as in the app.
+  platform::ScopedService<GameScreenServices> screenServices_{&ShellGameScreenServices()};
   platform::FakeDevice device;
   platform::ScopedService<platform::Device> deviceService_{&device};
   platform::FixedClock clock{{2024, 5, 1, 13, 45, 7}};

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/game/check_screens.h"
+#include "app/wiring/wiring.h"
 #include "platform/audio.h"
 #include "platform/clipboard.h"
 #include "platform/device.h"
@@ -31,10 +32,6 @@
 #include "platform/ui/layout_check.h"
 #include "platform/window.h"
 #include "shell/window_settings.h"
-
-// The game's screens, registered by the shell. Weak so the window still opens on the runtime's
-// own screens in a build without them.
-void RegisterScreens() __attribute__((weak));
 
 namespace {
 
@@ -164,10 +161,9 @@ int main(int argc, char** argv) {
   platform::FrameLoop& loop = platform::FrameLoop::Main();
   loop.SetTargetFrameRate(60);
   platform::Scene& scene = platform::Scene::Main();
-  if (RegisterScreens) RegisterScreens();
-  const bool haveGame = platform::ScreenCount() > 0;
+  WireTheGame();
   RegisterCheckScreens();
-  const std::string first = !screen.empty() ? screen : haveGame ? platform::ScreenNameAt(0) : "RuntimeCheck";
+  const std::string first = !screen.empty() ? screen : platform::ScreenNameAt(0);
   if (!scene.LoadScreenNow(first)) {
     std::cerr << "tavelon: no screen named '" << first << "'\n";
     return 2;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game/check_screens.h"
+#include "app/wiring/wiring.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -22,8 +23,6 @@
 #include "platform/web/web_services.h"
 #include "platform/web/web_store.h"
 #include "platform/web/web_text.h"
-
-void RegisterScreens() __attribute__((weak));
 
 namespace {
 
@@ -60,9 +59,9 @@ void StartGame() {
   if (!message.empty()) platform::Log("store: {}", message);
   platform::Service<platform::KeyValueStore>::Set(g.store.get());
   platform::FrameLoop::Main().SetTargetFrameRate(60);
-  if (RegisterScreens) RegisterScreens();
+  WireTheGame();
   RegisterCheckScreens();
-  const std::string first = platform::ScreenCount() > 0 ? platform::ScreenNameAt(0) : "RuntimeCheck";
+  const std::string first = platform::ScreenNameAt(0);
   platform::Scene::Main().LoadScreenNow(first);
   g.ready = true;
 }
