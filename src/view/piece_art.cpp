@@ -66,6 +66,11 @@ std::shared_ptr<Mesh> Build(const std::vector<Part>& parts) {
     const bool mirrored = glm::determinant(glm::mat3(part.xf)) < 0;
     const auto& idx = part.mesh->indices;
     for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+      // A lathe's creases (a repeated profile point) and poles give triangles without area: they
+      // show nothing, yet a software rasteriser sets up every one of them.
+      const Vec3 a = out->positions[base + idx[k]], b = out->positions[base + idx[k + 1]],
+                 c = out->positions[base + idx[k + 2]];
+      if (glm::length(glm::cross(b - a, c - a)) <= 1e-10f) continue;
       dst.push_back(base + idx[k]);
       dst.push_back(base + idx[k + (mirrored ? 2 : 1)]);
       dst.push_back(base + idx[k + (mirrored ? 1 : 2)]);
@@ -82,7 +87,10 @@ std::shared_ptr<Mesh> Build(const std::vector<Part>& parts) {
   return out;
 }
 
-std::shared_ptr<Mesh> Lathe(const Profile& p, int segments = 28) { return MakeLathe(p.Points(), segments); }
+// Segments around a lathe: a piece is at most about 120 pixels wide on a large screen, where 20
+// sides keep the outline within half a pixel of a circle; more only cost triangles.
+constexpr int LatheSegments = 20;
+std::shared_ptr<Mesh> Lathe(const Profile& p, int segments = LatheSegments) { return MakeLathe(p.Points(), segments); }
 
 // The felt-and-plinth base every piece stands on (slot 1), radius r.
 Part Base(float r) {
@@ -95,15 +103,16 @@ Mat4 At(Vec3 pos, Vec3 scale = Vec3(1)) { return glm::scale(glm::translate(Mat4(
 
 std::shared_ptr<Mesh> Ball(float r) {
   Profile p;
-  p.Dome(0, r, 0, 8);
-  return Lathe(p, 14);
+  // The small balls (the queen's crown, the knight's eyes) are a few pixels across.
+  p.Dome(0, r, 0, 5);
+  return Lathe(p, 10);
 }
 
 std::shared_ptr<Mesh> MakePawn() {
   Profile body;
   body.P(0.12f, 0.058f).P(0.10f, 0.075f).P(0.08f, 0.10f).P(0.062f, 0.16f).P(0.052f, 0.20f).Crease();
   body.P(0.085f, 0.215f).P(0.085f, 0.228f).Crease().P(0.05f, 0.238f);
-  body.Dome(0.29f, 0.062f, 0.6f, 10);
+  body.Dome(0.29f, 0.062f, 0.6f, 8);
   return Build({Base(0.15f), {Lathe(body)}});
 }
 

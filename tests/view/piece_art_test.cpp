@@ -36,6 +36,15 @@ TEST(PieceArt, EveryPieceModelIsClosedAndWoundOutward) {
     // A body and its trim: each slot encloses volume on its own (the trim parts are closed too).
     const double v = SignedVolume6(*meshes[t]) / 6.0;
     EXPECT_GT(v, 0.02 * BoxVolume(*meshes[t])) << t;
+    // No triangle without area (a lathe's creases and poles make them): it draws nothing and
+    // still costs a software rasteriser its setup.
+    const Mesh& m = *meshes[t];
+    int flat = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+      const Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+      if (glm::length(glm::cross(b - a, c - a)) <= 1e-10f) ++flat;
+    }
+    EXPECT_EQ(flat, 0) << t;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/sdl/gl_api.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -31,13 +32,15 @@ void main() {
 }
 )";
 
-const char* kMeshFs = TAVELON_GLSL_VERSION R"(precision mediump float;
+// One source, compiled as three programs: an unlit picture (sprites, the flat board), and lit
+// with or without a texture. A software rasteriser runs every line of a shader for every pixel,
+// whichever way a branch on a uniform goes, so each program carries only what it uses.
+const char* kMeshFs = R"(precision mediump float;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform int uUnlit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -45,8 +48,12 @@ uniform vec3 uEye;
 uniform float uSmooth;
 out vec4 fragColor;
 void main() {
+#if TEXTURED
   vec4 base = uColor * texture(uTex, vUv);
-  if (uUnlit == 1) { fragColor = base; return; }
+#else
+  vec4 base = uColor;
+#endif
+#if LIT
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
   if (dot(n, v) < 0.0) n = -n;
@@ -55,6 +62,9 @@ void main() {
   vec3 h = normalize(l + v);
   float specular = pow(max(dot(n, h), 0.0), 8.0 + uSmooth * 56.0) * uSmooth;
   fragColor = vec4(base.rgb * (uAmbient + uLightColor * diff) + uLightColor * specular, base.a);
+#else
+  fragColor = base;
+#endif
 }
 )";
 
@@ -81,9 +91,12 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* src, std::string* error) {
+unsigned Compile(GLenum type, const char* src, std::string* error, const char* defines = "") {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  // The version line must come first; the program's defines follow it.
+  const bool versioned = std::strncmp(src, "#version", 8) == 0;
+  const char* parts[3] = {TAVELON_GLSL_VERSION, defines, src};
+  glShaderSource(s, versioned ? 1 : 3, versioned ? &src : parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -97,10 +110,10 @@ unsigned Compile(GLenum type, const char* src, std::string* error) {
   return s;
 }
 
-unsigned Link(const char* vs, const char* fs, std::string* error) {
+unsigned Link(const char* vs, const char* fs, std::string* error, const char* fsDefines = "") {
   GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
   if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error, fsDefines);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -142,7 +155,8 @@ GlRenderer::~GlRenderer() {
   }
   if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
   if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
-  if (meshProgram_) glDeleteProgram(meshProgram_);
+  for (MeshProgram& p : programs_)
+    if (p.id) glDeleteProgram(p.id);
   if (uiProgram_) glDeleteProgram(uiProgram_);
 }
 
@@ -151,14 +165,19 @@ bool GlRenderer::Init(std::string* error) {
     if (error) *error = std::string(gl::kNeeded) + " is needed, the context has " + std::to_string(gl::ContextVersion());
     return false;
   }
-  meshProgram_ = Link(kMeshVs, kMeshFs, error);
+  static const char* const defines[ProgramCount] = {"#define LIT 0\n#define TEXTURED 1\n",
+                                                    "#define LIT 1\n#define TEXTURED 1\n",
+                                                    "#define LIT 1\n#define TEXTURED 0\n"};
+  for (int i = 0; i < ProgramCount; ++i) {
+    const unsigned id = Link(kMeshVs, kMeshFs, error, defines[i]);
+    if (!id) return false;
+    // Looked up once: a name lookup per draw adds up over a hundred draws a frame.
+    programs_[i] = {id,
+                    {U(id, "uMvp"), U(id, "uModel"), U(id, "uNormalMat"), U(id, "uColor"), U(id, "uTex"),
+                     U(id, "uLightDir"), U(id, "uLightColor"), U(id, "uAmbient"), U(id, "uEye"), U(id, "uSmooth")}};
+  }
   uiProgram_ = Link(kUiVs, kUiFs, error);
-  if (!meshProgram_ || !uiProgram_) return false;
-  // Looked up once: a name lookup per draw adds up over a hundred draws a frame.
-  meshU_ = {U(meshProgram_, "uMvp"),      U(meshProgram_, "uModel"),    U(meshProgram_, "uNormalMat"),
-            U(meshProgram_, "uColor"),    U(meshProgram_, "uTex"),      U(meshProgram_, "uUnlit"),
-            U(meshProgram_, "uLightDir"), U(meshProgram_, "uLightColor"), U(meshProgram_, "uAmbient"),
-            U(meshProgram_, "uEye"),      U(meshProgram_, "uSmooth")};
+  if (!uiProgram_) return false;
   uiU_ = {U(uiProgram_, "uProj"), U(uiProgram_, "uTex")};
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
@@ -259,21 +278,29 @@ void GlRenderer::Render(Scene& scene, int w, int h) {
   width_ = w;
   height_ = h;
   const Letterbox lb = Letterbox::Fit(w, h);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, w, h);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  DrawWorld(scene, lb, h);
-  DrawUi(scene, lb, h);
-  if (++frames_ % 120 == 0) Sweep();
-}
-
-void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
   std::vector<Camera*> cams;
   for (Camera* c : scene.FindAll<Camera>())
     if (c->Enabled()) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  if (cams.empty()) return;
+
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, w, h);
+  // A clear of the whole target is nearly free for a software rasteriser, a clear of a part of it
+  // is a drawn rectangle: when the first camera fills the window, its clear is the window's.
+  const Camera* first = cams.empty() ? nullptr : cams.front();
+  const bool fills = first && first->clearColor && lb.x <= 0 && lb.y <= 0 && lb.width >= w && lb.height >= h &&
+                     first->rect.x <= 0 && first->rect.y <= 0 && first->rect.z >= 1 && first->rect.w >= 1;
+  const Color bg = fills ? first->backgroundColor : Color(0, 0, 0, 1);
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!cams.empty()) DrawWorld(scene, cams, lb, w, h, fills);
+  DrawUi(scene, lb, h);
+  if (++frames_ % 120 == 0) Sweep();
+}
+
+void GlRenderer::DrawWorld(Scene& scene, const std::vector<Camera*>& cams, const Letterbox& lb, int pw, int ph,
+                           bool cleared) {
+  const int ax = lb.x, ay = ph - (lb.y + lb.height), aw = lb.width, ah = lb.height;
 
   Light* light = nullptr;
   for (Light* l : scene.FindAll<Light>())
@@ -285,62 +312,93 @@ void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
   const Color lc = light ? light->color : Color::White();
   const float li = light ? light->intensity : 1.0f;
   const Color amb = light ? light->ambient : Color(0.4f, 0.4f, 0.4f, 1);
+  for (const MeshProgram& p : programs_) {
+    glUseProgram(p.id);
+    glUniform1i(p.u.uTex, 0);
+    glUniform3f(p.u.uLightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(p.u.uLightColor, lc.r * li, lc.g * li, lc.b * li);
+    glUniform3f(p.u.uAmbient, amb.r, amb.g, amb.b);
+  }
 
   auto renderers = scene.FindAll<MeshRenderer>();
   auto sprites = scene.FindAll<SpriteRenderer>();
-
-  glUseProgram(meshProgram_);
-  glUniform1i(meshU_.uTex, 0);
-  glUniform3f(meshU_.uLightDir, lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(meshU_.uLightColor, lc.r * li, lc.g * li, lc.b * li);
-  glUniform3f(meshU_.uAmbient, amb.r, amb.g, amb.b);
   glActiveTexture(GL_TEXTURE0);
 
-  for (Camera* cam : cams) {
-    const int vx = lb.x + static_cast<int>(std::lround(cam->rect.x * lb.width));
-    const int vw = static_cast<int>(std::lround(cam->rect.z * lb.width));
-    const int vhh = static_cast<int>(std::lround(cam->rect.w * lb.height));
-    // GL counts rows from the bottom of the window.
-    const int vy = ph - (lb.y + lb.height) + static_cast<int>(std::lround(cam->rect.y * lb.height));
+  for (size_t ci = 0; ci < cams.size(); ++ci) {
+    Camera* cam = cams[ci];
+    const int vx = ax + static_cast<int>(std::lround(cam->rect.x * static_cast<float>(aw)));
+    const int vw = static_cast<int>(std::lround(cam->rect.z * static_cast<float>(aw)));
+    const int vhh = static_cast<int>(std::lround(cam->rect.w * static_cast<float>(ah)));
+    const int vy = ay + static_cast<int>(std::lround(cam->rect.y * static_cast<float>(ah)));
     if (vw <= 0 || vhh <= 0) continue;
     glViewport(vx, vy, vw, vhh);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vhh);
-    if (cam->clearColor) {
-      const Color bg = cam->backgroundColor;
-      glClearColor(bg.r, bg.g, bg.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-      glClear(GL_DEPTH_BUFFER_BIT);
+    // The first camera's clear may have been the window's own (Render).
+    if (ci > 0 || !cleared) {
+      const bool whole = vx <= 0 && vy <= 0 && vx + vw >= pw && vy + vhh >= ph;
+      if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vhh);
+      }
+      if (cam->clearColor) {
+        const Color bg = cam->backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+      }
+      glDisable(GL_SCISSOR_TEST);
     }
-    glDisable(GL_SCISSOR_TEST);
-    const Mat4 vp = cam->ProjectionMatrix() * cam->ViewMatrix();
+    const Mat4 view = cam->ViewMatrix();
+    const Mat4 vp = cam->ProjectionMatrix() * view;
     const Vec3 eye = cam->GetNode().Position();
-    glUniform3f(meshU_.uEye, eye.x, eye.y, eye.z);
+    for (const MeshProgram& p : programs_) {
+      glUseProgram(p.id);
+      glUniform3f(p.u.uEye, eye.x, eye.y, eye.z);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
 
-    struct Transparent {
-      float depth;
-      std::function<void()> draw;
+    int current = -1;
+    auto use = [&](int program) -> const MeshUniforms& {
+      if (program != current) {
+        glUseProgram(programs_[program].id);
+        current = program;
+      }
+      return programs_[program].u;
     };
-    std::vector<Transparent> later;
-    auto setMaterial = [&](const Material* mat, Color tint) {
-      Color c = (mat ? mat->color : Color::White()) * tint;
-      glUniform4f(meshU_.uColor, c.r, c.g, c.b, c.a);
-      glUniform1i(meshU_.uUnlit, mat && mat->unlit ? 1 : 0);
-      glUniform1f(meshU_.uSmooth, mat ? mat->smoothness : 0.3f);
-      glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
+    auto programFor = [](const Material* mat) {
+      if (mat && mat->unlit) return static_cast<int>(Unlit);
+      return mat && mat->texture ? static_cast<int>(LitTextured) : static_cast<int>(LitPlain);
     };
-    auto setModel = [&](const Mat4& model) {
+    auto setModel = [&](const MeshUniforms& u, const Mat4& model) {
       const Mat4 mvp = vp * model;
-      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-      glUniformMatrix4fv(meshU_.uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-      glUniformMatrix4fv(meshU_.uModel, 1, GL_FALSE, glm::value_ptr(model));
-      glUniformMatrix3fv(meshU_.uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
+      glUniformMatrix4fv(u.uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+      if (u.uModel >= 0) glUniformMatrix4fv(u.uModel, 1, GL_FALSE, glm::value_ptr(model));
+      if (u.uNormalMat >= 0) {
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(u.uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
+      }
+    };
+    auto setMaterial = [&](const MeshUniforms& u, const Material* mat, Color tint) {
+      Color c = (mat ? mat->color : Color::White()) * tint;
+      glUniform4f(u.uColor, c.r, c.g, c.b, c.a);
+      if (u.uSmooth >= 0) glUniform1f(u.uSmooth, mat ? mat->smoothness : 0.3f);
+      if (u.uTex >= 0) glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
     };
 
+    struct Draw {
+      float depth;  // along the view
+      int program;
+      GpuMesh* mesh;
+      Mesh::SubMesh sub;
+      Mat4 model;
+      std::shared_ptr<Material> mat;  // null: a sprite, with its texture below
+      std::shared_ptr<Texture> texture;
+      Color tint;
+      bool cull;
+    };
+    std::vector<Draw> opaque, later;
     for (MeshRenderer* r : renderers) {
       if (!r->Enabled()) continue;
       auto* filter = r->GetNode().GetComponent<MeshFilter>();
@@ -348,6 +406,7 @@ void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
       GpuMesh* g = MeshFor(filter->mesh);
       if (!g) continue;
       const Mat4 model = r->GetNode().WorldMatrix();
+      const float depth = (view * model[3]).z;
       const Mesh& mesh = *filter->mesh;
       const int subs = mesh.SubMeshCount();
       for (int i = 0; i < subs; ++i) {
@@ -358,62 +417,57 @@ void GlRenderer::DrawWorld(Scene& scene, const Letterbox& lb, int ph) {
         if (!r->materials.empty()) mat = r->materials[std::min(static_cast<size_t>(i), r->materials.size() - 1)];
         const Color tint = r->tint;
         const bool transparent = (mat && (mat->transparent || mat->color.a < 1)) || tint.a < 1;
-        auto draw = [this, g, sm, mat, tint, model, setMaterial, setModel] {
-          setModel(model);
-          setMaterial(mat.get(), tint);
-          glBindVertexArray(g->vao);
-          glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                         reinterpret_cast<void*>(static_cast<uintptr_t>(sm.firstIndex) * 4));
-          ++stats_.drawCalls;
-        };
-        if (transparent) {
-          // Seen through, the inner faces show: drawn from both sides.
-          const Vec4 v = cam->ViewMatrix() * model[3];
-          later.push_back({v.z, draw});
-        } else {
-          // The inner faces of a closed model are hidden by its outer ones; skipping them halves
-          // the triangles the rasteriser sets up. The handedness flip of the projection mirrors
-          // the picture, so outer faces come out clockwise, and a mirroring model turns them back.
-          const bool cull = mesh.closed;
-          if (cull) {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
-          }
-          draw();
-          if (cull) glDisable(GL_CULL_FACE);
-        }
+        // Seen through, the inner faces show: drawn from both sides. The inner faces of a closed
+        // opaque model are hidden by its outer ones; skipping them halves the triangles set up.
+        (transparent ? later : opaque).push_back({depth, programFor(mat.get()), g, sm, model, mat, nullptr, tint,
+                                                  !transparent && mesh.closed});
       }
       ++stats_.meshes;
     }
+    // Near things first: what they hide behind them fails the depth test before it is shaded.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
 
     // Sprites lie in their node's X-Y plane; drawn after opaque things, far to near.
     static std::shared_ptr<Mesh> quad = MakeQuad({1, 1});
-    for (SpriteRenderer* s : sprites) {
-      if (!s->Enabled() || !s->sprite || s->color.a <= 0) continue;
+    for (SpriteRenderer* sr : sprites) {
+      if (!sr->Enabled() || !sr->sprite || sr->color.a <= 0) continue;
       GpuMesh* g = MeshFor(quad);
-      const Vec2 size = s->WorldSize();
-      Mat4 model = s->GetNode().WorldMatrix() * glm::scale(Mat4(1.0f), Vec3(size.x * (s->flipX ? -1 : 1), size.y * (s->flipY ? -1 : 1), 1));
-      const Vec4 v = cam->ViewMatrix() * model[3];
-      auto spr = s->sprite;
-      const Color c = s->color;
-      const int order = s->sortingOrder;
-      later.push_back({v.z - static_cast<float>(order) * 1e-4f, [this, g, model, spr, c, setModel] {
-                         setModel(model);
-                         glUniform4f(meshU_.uColor, c.r, c.g, c.b, c.a);
-                         glUniform1i(meshU_.uUnlit, 1);
-                         glBindTexture(GL_TEXTURE_2D, TextureFor(spr->texture));
-                         glBindVertexArray(g->vao);
-                         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-                         ++stats_.drawCalls;
-                       }});
+      const Vec2 size = sr->WorldSize();
+      const Mat4 model = sr->GetNode().WorldMatrix() *
+                         glm::scale(Mat4(1.0f), Vec3(size.x * (sr->flipX ? -1 : 1), size.y * (sr->flipY ? -1 : 1), 1));
+      const float depth = (view * model[3]).z - static_cast<float>(sr->sortingOrder) * 1e-4f;
+      later.push_back({depth, Unlit, g, {0, 6}, model, nullptr, sr->sprite->texture, sr->color, false});
       ++stats_.sprites;
     }
-    std::stable_sort(later.begin(), later.end(), [](auto& a, auto& b) { return a.depth > b.depth; });
+    std::stable_sort(later.begin(), later.end(), [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+
+    auto draw = [&](const Draw& d) {
+      const MeshUniforms& u = use(d.program);
+      setModel(u, d.model);
+      if (d.mat || !d.texture) {
+        setMaterial(u, d.mat.get(), d.tint);
+      } else {
+        glUniform4f(u.uColor, d.tint.r, d.tint.g, d.tint.b, d.tint.a);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(d.texture));
+      }
+      if (d.cull) {
+        // The handedness flip of the projection mirrors the picture, so outer faces come out
+        // clockwise, and a mirroring model turns them back.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(glm::determinant(glm::mat3(d.model)) < 0 ? GL_CCW : GL_CW);
+      }
+      glBindVertexArray(d.mesh->vao);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * 4));
+      if (d.cull) glDisable(GL_CULL_FACE);
+      ++stats_.drawCalls;
+    };
+    for (const Draw& d : opaque) draw(d);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (auto& t : later) t.draw();
+    for (const Draw& d : later) draw(d);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }

@@ -34,17 +34,26 @@ class GlRenderer : public Renderer {
     uint64_t version = 0;
     std::weak_ptr<Mesh> owner;
   };
+  struct MeshUniforms {
+    int uMvp = -1, uModel = -1, uNormalMat = -1, uColor = -1, uTex = -1, uLightDir = -1, uLightColor = -1,
+        uAmbient = -1, uEye = -1, uSmooth = -1;
+  };
+  // The mesh programs: unlit (sprites, flat boards), lit with a texture, lit without one.
+  enum Program { Unlit = 0, LitTextured = 1, LitPlain = 2, ProgramCount = 3 };
+  struct MeshProgram {
+    unsigned id = 0;
+    MeshUniforms u;
+  };
   unsigned TextureFor(const std::shared_ptr<Texture>& t);
   GpuMesh* MeshFor(const std::shared_ptr<Mesh>& m);
-  void DrawWorld(Scene& scene, const Letterbox& lb, int pixelHeight);
+  void DrawWorld(Scene& scene, const std::vector<Camera*>& cams, const Letterbox& lb, int pixelWidth,
+                 int pixelHeight, bool cleared);
   void DrawUi(Scene& scene, const Letterbox& lb, int pixelHeight);
   void Sweep();
 
-  unsigned meshProgram_ = 0, uiProgram_ = 0;
-  struct MeshUniforms {
-    int uMvp = -1, uModel = -1, uNormalMat = -1, uColor = -1, uTex = -1, uUnlit = -1, uLightDir = -1,
-        uLightColor = -1, uAmbient = -1, uEye = -1, uSmooth = -1;
-  } meshU_;
+  MeshProgram programs_[ProgramCount];
+  unsigned uiProgram_ = 0;
+
   struct UiUniforms {
     int uProj = -1, uTex = -1;
   } uiU_;
