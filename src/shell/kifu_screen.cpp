@@ -121,12 +121,13 @@ KifuItem* MakeRow(Scene& s, Node* parent, KifuLocalUserDataManager* m, float wid
   const float textWidth = width - 96 - buttonsWidth - 10;
   // Bold glyphs run wider than the fitting measures: leave them some room.
   const float titleWidth = textWidth * 0.88f;
-  item->titleText = Label(s, card, "Title", {textLeft + titleWidth / 2, 40}, {titleWidth, 46}, 30, Ink);
+  // Room for two lines: the longest title a player can type fits at the smallest size.
+  item->titleText = Label(s, card, "Title", {textLeft + titleWidth / 2, 43}, {titleWidth, 60}, 30, Ink);
   item->titleText->bold = true;
   item->titleText->wrap = true;  // fitted by shrinking, never running under the buttons
-  item->titleText->minFontSize = 18;
+  item->titleText->minFontSize = 20;  // 12 px in the first window
   item->titleText->ellipsis = true;  // a title that still does not fit (from a damaged store) ends in "…"
-  item->daylText = Label(s, card, "Date", {textLeft + textWidth / 2, 2}, {textWidth, 32}, 22, InkSoft);
+  item->daylText = Label(s, card, "Date", {textLeft + textWidth / 2, -4}, {textWidth, 30}, 22, InkSoft);
   // The facts of the game as small chips on one line.
   const float chipY = -44;
   float x = left + 24;

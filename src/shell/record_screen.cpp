@@ -75,13 +75,15 @@ Node* Block(Scene& s, Node* parent, std::string name, std::string headingKey, Ve
   return card;
 }
 
-// Columns of the per-level table for a row `w` wide: level, wins, losses, draws, rate.
+// Columns of the per-level table for a row `w` wide: level, wins, losses, draws, rate; and their
+// widths, which keep them apart down to a row 560 wide.
 float LevelColumn(int i, float w) {
   static constexpr float at[3] = {0.37f, 0.53f, 0.69f};
   if (i == 0) return -w / 2 + 80;
-  if (i == 4) return w / 2 - 80;
+  if (i == 4) return w / 2 - 70;
   return -w / 2 + at[i - 1] * w;
 }
+float LevelColumnWidth(int i) { return i == 0 ? 140.0f : i == 4 ? 120.0f : 86.0f; }
 
 }  // namespace
 
@@ -140,10 +142,10 @@ void TaikyokuLogList::BoardWrite(const std::vector<TaikyokuLogData>& entries) {
     if (i % 2 == 0) Stripe(s, row, {width, interbal - 6});
     auto* node = row->AddComponent<TaikyokuLogNode>();
     // Date, opponent, colour and result share the row by fractions, so a narrower card keeps them apart.
-    node->date = Cell(s, row, "Date", -width * 0.33f, width * 0.31f, interbal - 8, 24, Ink);
-    node->level = Cell(s, row, "Level", -width * 0.02f, width * 0.28f, interbal - 8, 24, Ink);
-    node->sente = Cell(s, row, "Sente", width * 0.22f, width * 0.2f, interbal - 8, 24, Ink);
-    node->result = Cell(s, row, "Result", width * 0.4f, width * 0.18f, interbal - 8, 26, Ink);
+    node->date = Cell(s, row, "Date", -width * 0.33f, width * 0.3f, interbal - 8, 24, Ink);
+    node->level = Cell(s, row, "Level", -width * 0.02f, width * 0.26f, interbal - 8, 24, Ink);
+    node->sente = Cell(s, row, "Sente", width * 0.21f, width * 0.18f, interbal - 8, 24, Ink);
+    node->result = Cell(s, row, "Result", width * 0.405f, width * 0.17f, interbal - 8, 26, Ink);
     node->result->bold = true;
     node->SetInfo(shown[i]);
     rows.push_back(node);
@@ -180,12 +182,15 @@ void RecordManager::BoardWrite() {
       made_.push_back(row);
       auto* node = row->AddComponent<RecordNode>();
       node->back = Stripe(s, row, {width, interbal - 6});
-      node->level = Cell(s, row, "Level", LevelColumn(0, width), 140, interbal - 8, 28, Ink);
+      auto cell = [&](const char* name, int i, Color c) {
+        return Cell(s, row, name, LevelColumn(i, width), LevelColumnWidth(i), interbal - 8, 28, c);
+      };
+      node->level = cell("Level", 0, Ink);
       node->level->bold = true;
-      node->win = Cell(s, row, "Win", LevelColumn(1, width), 100, interbal - 8, 28, Ink);
-      node->lose = Cell(s, row, "Lose", LevelColumn(2, width), 100, interbal - 8, 28, Ink);
-      node->draw = Cell(s, row, "Draw", LevelColumn(3, width), 100, interbal - 8, 28, Ink);
-      node->rate = Cell(s, row, "Rate", LevelColumn(4, width), 140, interbal - 8, 28, Felt);
+      node->win = cell("Win", 1, Ink);
+      node->lose = cell("Lose", 2, Ink);
+      node->draw = cell("Draw", 3, Ink);
+      node->rate = cell("Rate", 4, Felt);
       node->SetInfo(recordData[i]);
       node->level->text = Localization::GetText("t10") + node->level->text;
     }
@@ -213,9 +218,10 @@ RecordLossNode* RecordManager::CreateRecordLossNode(const std::string& title, in
   auto* node = row->AddComponent<RecordLossNode>();
   node->backImage = Stripe(s, row, {width, h});
   node->titleRect = s.CreateUiNode("Title Rect", row);
-  const float titleW = titleOnly ? 400.0f : 300.0f;
+  // The title ends before the number begins, in the narrower wide columns too.
+  const float titleW = std::min(titleOnly ? 400.0f : 300.0f, width - 312);
   node->titleRect->Place({-width / 2 + 16 + titleW / 2, 0}, {titleW, h});
-  node->titleText = Cell(s, node->titleRect, "Title", 0, titleOnly ? 400 : 300, h - 4, 30, Ink, TextAnchor::MiddleLeft);
+  node->titleText = Cell(s, node->titleRect, "Title", 0, titleW, h - 4, 30, Ink, TextAnchor::MiddleLeft);
   node->titleText->GetNode().Stretch();
   node->numText = Cell(s, row, "Num", width / 2 - 230, 120, h - 4, 30, Ink, TextAnchor::MiddleRight);
   node->rateText = Cell(s, row, "Rate", width / 2 - 80, 130, h - 4, 28, Felt, TextAnchor::MiddleRight);
@@ -318,13 +324,14 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize
   // Totals.
   {
     Node* card = Block(s, p1, "Totals", "", {0, top - 70}, {cardW, 110}, {wideLeft, wideTop - 70}, {wideCardW, 110});
-    MakeKeyedText(s, card, "Games Label", "record.games", {-230, 18}, {180, 40}, 24, InkSoft);
-    m->totalCountText = Cell(s, card, "Total Count Text", -230, 180, 56, 40, Ink);
-    m->totalCountText->GetNode().Rect().anchoredPosition = {-230, -22};
+    // Each label over its figure, the two boxes touching at most.
+    MakeKeyedText(s, card, "Games Label", "record.games", {-230, 24}, {180, 36}, 24, InkSoft);
+    m->totalCountText = Cell(s, card, "Total Count Text", -230, 180, 52, 40, Ink);
+    m->totalCountText->GetNode().Rect().anchoredPosition = {-230, -21};
     m->totalCountText->bold = true;
-    MakeKeyedText(s, card, "Rate Label", "record.winRate", {100, 18}, {240, 40}, 24, InkSoft);
-    m->rateCountText = Cell(s, card, "Rate Count Text", 100, 240, 56, 40, Felt);
-    m->rateCountText->GetNode().Rect().anchoredPosition = {100, -22};
+    MakeKeyedText(s, card, "Rate Label", "record.winRate", {100, 24}, {240, 36}, 24, InkSoft);
+    m->rateCountText = Cell(s, card, "Rate Count Text", 100, 240, 52, 40, Felt);
+    m->rateCountText->GetNode().Rect().anchoredPosition = {100, -21};
     m->rateCountText->bold = true;
   }
   // Per level.
@@ -339,7 +346,7 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize
     const char* heads[4] = {"record.win", "record.lose", "record.draw", "record.rate"};
     for (int i = 1; i <= 4; ++i) {
       Text* t = Cell(s, head, std::string(i == 4 ? "Rate" : i == 1 ? "Win" : i == 2 ? "Lose" : "Draw"),
-                     LevelColumn(i, cardW - 40), i == 4 ? 140 : 100, 34, 24, InkSoft);
+                     LevelColumn(i, cardW - 40), LevelColumnWidth(i), 34, 24, InkSoft);
       InLandscape(t, {LevelColumn(i, wideCardW - 40), 0});
       t->text = Localization::GetText(heads[i - 1]);
     }

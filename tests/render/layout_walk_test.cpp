@@ -12,8 +12,11 @@
 #include "platform/sdl/sdl_text.h"
 #include "platform/ui/layout_check.h"
 #include "platform/window.h"
+#include "records/kifu_slots.h"
 #include "records/save_data.h"
+#include "records/taikyoku_log.h"
 #include "shell/help_manager.h"
+#include "shell/kifu_screen.h"
 #include "shell/title.h"
 #include "view/game_screen.h"
 
@@ -184,4 +187,35 @@ TEST_F(LayoutWalkTest, HelpFitsBothWaysOnEveryView) {
     }
   }
   HelpManager::HelpTypeStatic = HelpManager::HelpType::Koma;
+}
+
+// The saved games with rows, their edit dialog, and both pages of the statistics.
+TEST_F(LayoutWalkTest, SavedGamesAndStatisticsFitBothWays) {
+  const std::string log =
+      TaikyokuLogData({2024, 5, 1, 13, 45, 7}, PlayerType::Cpu2, 0, 57, TaikyokuLogData::WIN, 0, 0, "").GetToString();
+  KifuSlots::KifuSave("Pe2_Pe4", log, "Sunday game with grandpa");  // as long as a title goes
+  KifuSlots::KifuSave("Pe2_Pe4", log, "Second");
+  for (int i = 0; i < 6; ++i)
+    TaikyokuLogManager::SetKyokumenLogData(
+        TaikyokuLogData({2024, 1, i + 1, 9, 0, 0}, PlayerType::Player, 1, 20, TaikyokuLogData::DRAW, 0, 0, ""), true);
+  for (bool wide : {false, true}) {
+    KifuScreenTab = 0;
+    Turn(wide);
+    Open("Kifu");
+    Turn(wide);
+    Walk("saved games");
+    auto* list = scene().FindFirst<KifuLocalUserDataManager>(true);
+    ASSERT_NE(list, nullptr);
+    list->EditButton(1);
+    world.Step(90);
+    Walk("saved game's edit dialog");
+    list->kifuEditDialog->SetActive(false);
+    Click("Record Tab");
+    world.Step(2);
+    Walk("statistics");
+    Click("Record Next Button");
+    world.Step(90);
+    Walk("statistics, counters");
+  }
+  KifuScreenTab = 0;
 }
