@@ -17,6 +17,7 @@
 #include "records/save_data.h"
 #include "records/statistics.h"
 #include "shell/record_screen.h"
+#include "view/game_screen.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -463,10 +464,11 @@ void HandleDroppedPgnFiles() {
   KifuLocalUserDataManager* m = nullptr;
   if (s.ScreenName() == "Kifu")
     if (Node* list = s.Find("Kifu List")) m = list->GetComponent<KifuLocalUserDataManager>();
-  std::string notice;
+  std::string notice, brief;
   for (const std::string& path : files) {
     const PgnImportResult r = ImportPgnFile(path);
     notice += (notice.empty() ? "" : "\n") + ImportNotice(r);
+    brief = r.textProblem ? PgnProblemText(*r.textProblem) : PgnImportSummary(r);
   }
   if (m) {
     m->GenerateKifuSlot();
@@ -474,6 +476,12 @@ void HandleDroppedPgnFiles() {
     return;
   }
   PendingPgnNotice = notice;
+  // A game on the board is not left for it: a line on the game screen says what came in, and
+  // the whole notice waits for the saved-games screen.
+  if (s.ScreenName() == "Game") {
+    if (GameScreen* game = GameScreen::Current()) game->hud.moveList.ShowToast(brief);
+    return;
+  }
   KifuScreenTab = 0;
   SceneChange::FadeInOut("Kifu");
 }

@@ -130,7 +130,8 @@ void RegisterKifuScreen();
 KifuLocalUserDataManager* OpenGameKifuSave(PieceManager& pm);
 
 // PGN files dropped on the window or named on the command line: imported, and the result shown on
-// the saved-games screen (opened for it when another screen is up). Runs once per frame.
+// the saved-games screen (opened for it when another screen is up; during a game a line on the
+// game screen tells it and the notice waits for the saved-games screen). Runs once per frame.
 void HandleDroppedPgnFiles();
 // What an import off the saved-games screen did, shown when the screen opens.
 inline std::string PendingPgnNotice;

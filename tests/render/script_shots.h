@@ -150,6 +150,7 @@ class ScriptRunTest : public ::testing::Test {
     const std::string scriptPath = (scripts / script).string(), data = (dir / "data").string();
     std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", screen, "--data-dir", data};
     if (!windowSize.empty()) args.insert(args.end(), {"--size", windowSize});
+    args.insert(args.end(), files.begin(), files.end());
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(127);
@@ -175,6 +176,7 @@ class ScriptRunTest : public ::testing::Test {
   // The window's --size; empty: the game sizes its window itself (from the display, or as the
   // last run left it).
   std::string windowSize = "450x800";
+  std::vector<std::string> files;  // named on the command line, after the options
 };
 
 }  // namespace rendertest

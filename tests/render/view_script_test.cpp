@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,26 @@ TEST_F(ViewScriptTest, AReplayMarksItsMoveAndATapGoesToAnother) {
   EXPECT_GT(wide.w, wide.h);
   EXPECT_GT(Diff(tapped, wide, WideBoard), 1.0);
   EXPECT_GT(Diff(tapped, wide, WideBox), 3.0);
+}
+
+// `tavelon FILE.pgn`: the good game of the file goes into a slot, the one with an illegal move
+// does not, and the saved-games screen opens to say so; a file of junk after it changes nothing.
+TEST_F(ViewScriptTest, APgnFileNamedOnTheCommandLineIsImported) {
+  const fs::path good = dir / "games.pgn", junk = dir / "junk.pgn";
+  std::ofstream(good) << "[White \"Ann\"]\n[Black \"Bo\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n"
+                         "[White \"Cy\"]\n[Black \"Di\"]\n\n1. e4 e5 2. Ke3 0-1\n";
+  std::ofstream(junk, std::ios::binary) << std::string("\x00\x01\x02\xff\xfe", 5);
+  files = {good.string(), junk.string()};
+  ASSERT_EQ(RunOn("Title", "pgn_open.txt"), 0);
+  Shot opened = Picture("pgn_open.png");
+  auto store = platform::OpenSqliteStore(StorePath().string());
+  ASSERT_TRUE(store.store) << store.message;
+  platform::ScopedService<platform::KeyValueStore> service(store.store.get());
+  EXPECT_NE(SaveData::UserLogLoad(1).find("Ann - Bo"), std::string::npos) << SaveData::UserLogLoad(1);
+  EXPECT_EQ(SaveData::UserKifuLoad(2), "");
+  if (!opened.ok()) return;
+  // The notice over the saved-games screen: its card in the middle, the page dimmed around it.
+  EXPECT_GT(opened.Brightness(0.3, 0.45, 0.7, 0.55), opened.Brightness(0.02, 0.9, 0.1, 0.98));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/kifu_screen.h"
 #include "shell/record_screen.h"
 #include "shell_fixture.h"
+#include "view/game_screen.h"
 
 namespace {
 
@@ -246,6 +247,30 @@ TEST_F(KifuScreenTest, ADroppedFileOpensTheListWithWhatItDid) {
   ASSERT_TRUE(StepUntilIdle());
   EXPECT_EQ(scene().ScreenName(), "Kifu");
   EXPECT_EQ(RowTitles(), (std::vector<std::string>{"A - B"}));
+  EXPECT_TRUE(Shown("Pgn Notice Dialog"));
+  EXPECT_EQ(Manager()->pgnNoticeText->text, "Imported 1 game");
+}
+
+// During a game a dropped file is imported without leaving the board; the notice waits for the list.
+TEST_F(KifuScreenTest, AFileDroppedOnAGameLeavesTheGameWhereItIs) {
+  platform_test::TempDir dir;
+  const std::string file = dir.File("drop.pgn");
+  platform_test::WriteBytes(file, "[White \"A\"]\n[Black \"B\"]\n\n1. d4 d5 2. c4 1/2-1/2\n");
+  SaveData::SetCPU(false);
+  PieceManager::SetBeginner(BeginnerType::None, true);
+  Open("Game");
+  GameScreen* game = GameScreen::Current();
+  ASSERT_NE(game, nullptr);
+  platform::QueueDroppedFile(file);
+  HandleDroppedPgnFiles();
+  world.Step(2);
+  EXPECT_TRUE(KifuSlots::Occupied(1));
+  EXPECT_TRUE(StepUntilIdle());
+  EXPECT_EQ(scene().ScreenName(), "Game");
+  EXPECT_TRUE(game->hud.moveList.toast->ActiveSelf());
+  EXPECT_EQ(game->hud.moveList.toastText->text, "Imported 1 game");
+  Open("Kifu");
+  world.Step(2);
   EXPECT_TRUE(Shown("Pgn Notice Dialog"));
   EXPECT_EQ(Manager()->pgnNoticeText->text, "Imported 1 game");
 }
