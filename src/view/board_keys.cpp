@@ -72,8 +72,9 @@ KeyedMove ReadKeyedMove(PieceManager& pm, std::string_view entry) {
 }
 
 void BoardKeys::Build(Scene& s, Node* canvas) {
-  // Where the thinking gauge stands: it is hidden while the player has the move and types.
-  entryBox = MakePanel(s, canvas, "Key Entry", {0, 440}, {560, 48}, EntryBack.WithAlpha(0.9f), 24);
+  // Where the thinking gauge stands, which is hidden while the player has the move; typed ahead
+  // while the computer thinks, the entry covers it for that moment.
+  entryBox = MakePanel(s, canvas, "Key Entry", {0, 440}, {560, 48}, EntryBack, 24);
   InLandscape(entryBox, {360, 115}, {540, 48});
   entryBox->GetComponent<Image>()->raycastTarget = false;
   entryText = MakeText(s, entryBox, "Text", "", {0, 0}, {536, 44}, 26, EntryInk);
@@ -114,6 +115,21 @@ bool BoardKeys::CloseLayer() {
 
 bool BoardKeys::Submit() {
   if (!pm || entry_.empty()) return false;
+  // The promotion panel is up: a letter (q, r, b, n) answers it as its button would.
+  if (pm->stopTurn && hud && hud->promotionObject && hud->promotionObject->ActiveSelf()) {
+    static constexpr std::pair<char, const char*> buttons[] = {
+        {'q', "Queen Button"}, {'r', "Rook Button"}, {'b', "Bishop Button"}, {'n', "Knight Button"}};
+    const char c = entry_.size() == 1 ? static_cast<char>(std::tolower(static_cast<unsigned char>(entry_[0]))) : 0;
+    for (const auto& [letter, name] : buttons)
+      if (c == letter && PressReachable(hud->promotionObject->Find(name))) {
+        entry_.clear();
+        shownError_.clear();
+        ShowEntry();
+        return true;
+      }
+    Fail(ErrorPromotionLetter);
+    return false;
+  }
   if (!pm->AcceptsTouch()) {
     // The computer's turn: the board says so, as it does for a touch.
     pm->PressWhileClosed();

@@ -35,6 +35,7 @@ class BoardKeys {
   static constexpr const char* ErrorNeedsPromotion = "keys.needsPromotion";
   static constexpr const char* ErrorNoPiece = "keys.noPiece";
   static constexpr const char* ErrorNotYours = "keys.notYours";
+  static constexpr const char* ErrorPromotionLetter = "keys.promotionLetter";
 
   PieceManager* pm = nullptr;
   GameHud* hud = nullptr;

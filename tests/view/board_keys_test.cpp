@@ -76,6 +76,19 @@ TEST_F(GameScreenTest, TypedMovesPlayThroughTheTouchPathWithTheirPromotion) {
   EXPECT_EQ(At(0, 7)->pieceType, PieceType::Knight);
   EXPECT_FALSE(pm().stopTurn) << "the promotion panel still waits";
   EXPECT_EQ(pm().kifu.substr(pm().kifu.rfind(' ') + 1), "Pb7_Pa8_Ra8=N");
+  // Without a letter the panel asks; a wrong letter is refused, the right one answers it.
+  Open();
+  for (const char* m : {"a4", "b5", "axb5", "a6", "bxa6", "Bb7", "axb7", "h6", "b7a8"}) type(m);
+  ASSERT_TRUE(pm().stopTurn) << pm().kifu;
+  type("k");
+  EXPECT_TRUE(pm().stopTurn);
+  EXPECT_EQ(screen->keys.Entry(), "k");
+  world.Key(Key::Escape);
+  EXPECT_TRUE(pm().stopTurn) << "Escape answered the panel";
+  type("R");
+  EXPECT_FALSE(pm().stopTurn);
+  EXPECT_EQ(At(0, 7)->pieceType, PieceType::Rook);
+  EXPECT_EQ(pm().kifu.substr(pm().kifu.rfind(' ') + 1), "Pb7_Pa8_Ra8=R");
 }
 
 TEST_F(GameScreenTest, EscapeDropsTheEntryThenTheSelectionThenLeaves) {
@@ -118,7 +131,13 @@ TEST_F(GameScreenTest, CtrlZAsksLikeTheButtonAndEnterAnswersYes) {
   EXPECT_FALSE(pm().prevTwoDialogActive);
   EXPECT_EQ(pm().nante, 0);
   EXPECT_EQ(pm().kifu, "");
-  // Ctrl+N on a game without moves starts afresh at once (nothing to ask about).
+  // Ctrl+N with a game going asks first, as the button does; Enter keeps the game, then it
+  // starts anew.
+  Play("d2d4");
   ctrl('n');
+  EXPECT_EQ(Leaving(), "");
+  ASSERT_TRUE(hud().leaveDialog.IsOpen());
+  world.Key(Key::Enter);
   EXPECT_EQ(Leaving(), "Game");
+  EXPECT_FALSE(pm().gameSet) << "Enter resigned instead of keeping";
 }

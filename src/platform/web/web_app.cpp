@@ -96,9 +96,12 @@ platform::Key MapKey(const char* key) {
       {"ArrowUp", platform::Key::Up},      {"ArrowDown", platform::Key::Down},
       {"Delete", platform::Key::Delete},   {"Home", platform::Key::Home},
       {"End", platform::Key::End},         {"F1", platform::Key::F1},
+      {"Control", platform::Key::Control}, {"Shift", platform::Key::Shift},
   };
   for (const Name& n : kKeys)
     if (std::strcmp(key, n.name) == 0) return n.key;
+  // Letters, for the shortcuts (Ctrl+Z, Ctrl+N).
+  if (key[0] != '\0' && key[1] == '\0') return platform::LetterKey(key[0]);
   return platform::Key::Unknown;
 }
 
