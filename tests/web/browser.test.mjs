@@ -18,13 +18,18 @@ const TITLE_SETTINGS = [453, 187];
 const SETUP_COMPUTER = [367, 1050];
 const SETUP_TWO_PLAYERS = [574, 1050];
 const SETUP_START = [465, 149];
+// The legend of the board's marks shows itself once, before the first ordinary game.
+const LEGEND_GOT_IT = [360, 265];
 const RESULT_SAVE = [360, 621];
 const SAVE_TITLE_FIELD = [360, 692];
 const SAVE_OK = [498, 575];
+const SAVED_OK = [360, 549];
+const RESULT_BACK_TO_TITLE = [465, 521];
 const SETTINGS_JAPANESE = [364, 302];
 const SETTINGS_CLOSE = [360, 166];
 const TITLE_MY_GAMES = [269, 195];
 const GAME_BACK_TO_TITLE = [110, 1238];
+const LEAVE_KEEP = [360, 674];
 // 2D board squares: x = 360 + (file - 3.5) * 80.22, y = 640 + (rank - 3.5) * 80.22.
 function square(name) {
   const file = name.charCodeAt(0) - 97, rank = Number(name[1]) - 1;
@@ -70,8 +75,14 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     await phone.frames(10);
     await phone.tap(...SETUP_START);
     await phone.frames(60);
+    await phone.shot(path.join(shots, 'web_game_legend.png'));
+    const legend = await phone.pixels();
+    await phone.tap(...LEGEND_GOT_IT);
+    await phone.frames(10);
     const start = await phone.pixels();
     await phone.shot(path.join(shots, 'web_game_start.png'));
+    // The legend covered the board; "Got it" uncovered it.
+    assert.ok(diff(start, legend, 0.15, 0.3, 0.85, 0.7) > 20, 'the legend closed');
     await move(phone, 'f2', 'f3');
     await move(phone, 'e7', 'e5');
     await move(phone, 'g2', 'g4');
@@ -95,8 +106,12 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     await phone.shot(path.join(shots, 'web_save_title.png'));
     await phone.tap(...SAVE_OK);
     await phone.frames(30);
+    await phone.shot(path.join(shots, 'web_saved.png'));
     assert.match(await savedTitles(phone), /Fool/);
-    await phone.tap(...GAME_BACK_TO_TITLE);
+    // "Game saved" is confirmed, then the result panel leads back to the title.
+    await phone.tap(...SAVED_OK);
+    await phone.frames(30);
+    await phone.tap(...RESULT_BACK_TO_TITLE);
     await phone.frames(60);
   });
 
@@ -110,17 +125,22 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     const before = await phone.pixels();
     await move(phone, 'e2', 'e4');
     const played = await phone.pixels();
-    // Black's half of the board (the top) changes once the computer has answered.
+    // Black's half of the board (the top) changes once the computer has answered; at level 1 that
+    // may come before the white pawn's slide has ended.
     let answered = 0;
     for (let i = 0; i < 40 && answered <= 0.5; ++i) {
-      await phone.frames(15);
-      answered = diff(await phone.pixels(), played, 0.05, 0.28, 0.95, 0.5);
+      answered = diff(await phone.pixels(), before, 0.05, 0.28, 0.95, 0.5);
+      if (answered <= 0.5) await phone.frames(15);
     }
     await phone.shot(path.join(shots, 'web_cpu_answer.png'));
     assert.ok(diff(played, before, 0.05, 0.5, 0.95, 0.72) > 0.5, 'the touch moved a white pawn');
     assert.ok(answered > 0.5, 'the computer answered');
+    // Leaving a game under way asks first; it is kept for later.
     await phone.tap(...GAME_BACK_TO_TITLE);
+    await phone.frames(30);
+    await phone.tap(...LEAVE_KEEP);
     await phone.frames(60);
+    assert.match(await phone.stored('KeptGame'), /\S/, 'the game is kept');
   });
 
   let japaneseTitle;
@@ -139,11 +159,13 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
 
   await t.test('after a reload: the language, the game in the log and the saved slot are there', async () => {
     const log = await phone.stored('LogDataNew');
+    const kept = await phone.stored('KeptGame');
     await phone.reload();
     await phone.frames(30);
     await phone.shot(path.join(shots, 'web_reload_title.png'));
     assert.ok(diff(await phone.pixels(), japaneseTitle, 0, 0.3, 1, 1) < 2, 'the title is in Japanese again');
     assert.equal(await phone.stored('LogDataNew'), log);
+    assert.equal(await phone.stored('KeptGame'), kept);
     assert.match(log, /\S/);
     assert.match(await savedTitles(phone), /Fool/);
     await phone.tap(...TITLE_MY_GAMES);

@@ -42,7 +42,9 @@ EM_JS(void, tavelon_install_text_input, (), {
     el.id = 'ime';
     el.setAttribute('autocomplete', 'off');
     el.setAttribute('autocapitalize', 'off');
-    el.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;border:0;padding:0;';
+    // Never a target of touches: it lies over the canvas where the field is drawn, and a touch
+    // that lands on it would not reach the game. Focus is given by code inside a touch.
+    el.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;border:0;padding:0;pointer-events:none;';
     document.body.appendChild(el);
   }
   var composing = false;
@@ -75,6 +77,10 @@ EM_JS(void, tavelon_text_input_focus, (int on, int x, int y, int w, int h), {
     el.focus({preventScroll: true});
   } else {
     el.blur();
+    el.style.left = '0px';
+    el.style.top = '0px';
+    el.style.width = '1px';
+    el.style.height = '1px';
   }
 });
 
