@@ -26,6 +26,9 @@ try {
   const titles = [];
   for (let i = 0; i < 3; ++i) {
     titles.push(await phone.load(env.url));
+    // Where the time went, in ms since the page was asked for.
+    const marks = await phone.page.evaluate(() => window.tavelonMarks);
+    console.log(`  start ${i + 1}: ${Object.entries(marks).sort((a, b) => a[1] - b[1]).map(([k, v]) => `${k} ${v}`).join(', ')}`);
   }
   console.log(`title: ${titles.map((t) => t + ' ms').join(', ')} (first load, then from the cache), budget 2000 ms`);
   // A game against the computer at level 1; e2e4, then the frames while it thinks.

@@ -31,6 +31,10 @@ EM_JS(int, tavelon_page_debug, (), {
   return new URLSearchParams(location.search).has('debug') ? 1 : 0;
 });
 
+EM_JS(void, tavelon_mark, (const char* name), {
+  if (Module.tavelonMark) Module.tavelonMark(UTF8ToString(name));
+});
+
 EM_JS(void, tavelon_page_started, (), {
   if (Module.onGameStarted) Module.onGameStarted();
 });
@@ -42,6 +46,7 @@ struct Game {
   platform::WebTextEngine text;
   platform::WebLinkHandler links;
   platform::WebDevice device;
+  bool opened = false;   // the window (GL context, renderer) is there
   bool ready = false;    // the store is loaded and the first screen is up
   bool started = false;  // the first game frame was drawn
   bool leaving = false;
@@ -53,6 +58,7 @@ std::vector<double> g_frameMs;
 
 // Runs once the stored settings are loaded: every screen reads them from its first frame.
 void StartGame() {
+  tavelon_mark("store");
   Game& g = *g_game;
   std::string message;
   g.store = platform::OpenWebStore(&message);
@@ -63,6 +69,7 @@ void StartGame() {
   RegisterCheckScreens();
   const std::string first = platform::ScreenNameAt(0);
   platform::Scene::Main().LoadScreenNow(first);
+  tavelon_mark("screen");
   g.ready = true;
 }
 
@@ -73,7 +80,13 @@ void Frame(double dt) {
   g.app.SyncTextInput();
   platform::FrameLoop::Main().Tick(dt);
   platform::Scene::Main().SafePoint();
-  g.app.Draw();
+  std::string error;
+  if (!g.app.Draw(&error)) {
+    platform::Log("tavelon: {}", error);
+    EM_ASM({ if (Module.onGameFailed) Module.onGameFailed(UTF8ToString($0)); }, error.c_str());
+    g.ready = false;  // no more frames
+    return;
+  }
   if (g_frameMs.size() < 100000) g_frameMs.push_back(emscripten_get_now() - begin);
   if (!g.started) {
     g.started = true;
@@ -111,25 +124,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_frame_times() {
 }
 
 int main() {
+  tavelon_mark("main");
   if (tavelon_page_debug()) platform::SetDebugBuild(true);
   // The resources packed with the page.
   setenv("TAVELON_RESOURCE_DIR", "/resources", 1);
 
   g_game = new Game();  // lives as long as the page
   Game& g = *g_game;
+  // The stored settings are read from IndexedDB while the window is made; the game starts when
+  // both are done (the answer comes in a later task, never inside Open).
+  platform::MountWebStorage([](bool, std::string) {
+    if (g_game->opened) StartGame();
+  });
   std::string error;
   if (!g.app.Open(&error)) {
     platform::Log("tavelon: {}", error);
     EM_ASM({ if (Module.onGameFailed) Module.onGameFailed(UTF8ToString($0)); }, error.c_str());
     return 1;
   }
+  g.opened = true;
   platform::Service<platform::TextEngine>::Set(&g.text);
   platform::Service<platform::LinkHandler>::Set(&g.links);
   platform::Service<platform::Device>::Set(&g.device);
   g.device.SetScreenSize(g.app.PixelWidth(), g.app.PixelHeight());
+  tavelon_mark("window");
   g.audio = platform::MakeWebAudio();
   platform::Service<platform::Audio>::Set(g.audio.get());
-  platform::MountWebStorage([](bool, std::string) { StartGame(); });
+  tavelon_mark("audio");
   g.app.Run(Frame);
   return 0;
 }

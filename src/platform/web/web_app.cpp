@@ -228,6 +228,9 @@ bool WebApp::Open(std::string* error) {
   // Screenshots of the tests read the page's canvas after the frame was shown.
   a.preserveDrawingBuffer = EM_TRUE;
   a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  // The renderer uses WebGL 2 itself and no extension; turning every extension on costs a round
+  // trip to the browser's GPU process each, a large part of the start on a first visit.
+  a.enableExtensionsByDefault = EM_FALSE;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &a);
   if (ctx <= 0) {
     if (error) *error = "this browser gives no WebGL 2";
@@ -236,8 +239,10 @@ bool WebApp::Open(std::string* error) {
   context_ = static_cast<int>(ctx);
   emscripten_webgl_make_context_current(ctx);
   FitCanvas();
+  // Its shaders are compiled at the first frame (Draw): the first call that waits for an answer
+  // of the GPU process waits until that process is ready, and the store and the first screen are
+  // made in that time.
   renderer_ = std::make_unique<GlRenderer>();
-  if (!renderer_->Init(error)) return false;
 
   emscripten_set_touchstart_callback("#canvas", nullptr, EM_TRUE, OnTouch);
   emscripten_set_touchmove_callback("#canvas", nullptr, EM_TRUE, OnTouch);
@@ -283,7 +288,15 @@ void WebApp::SyncTextInput() {
                            static_cast<int>(r.z * lb.scale * css), static_cast<int>(r.w * lb.scale * css));
 }
 
-void WebApp::Draw() { renderer_->Render(Scene::Main(), pixelWidth_, pixelHeight_); }
+bool WebApp::Draw(std::string* error) {
+  if (!renderer_) return false;
+  if (!rendererReady_) {
+    if (!renderer_->Init(error)) return false;
+    rendererReady_ = true;
+  }
+  renderer_->Render(Scene::Main(), pixelWidth_, pixelHeight_);
+  return true;
+}
 
 void WebApp::LeavePage() { tavelon_leave_page(); }
 

@@ -5,7 +5,7 @@
 //
 //   platform::WebApp app;
 //   if (!app.Open(&error)) ...
-//   app.Run([&](double dt) { ... one frame ... });   // returns at once; frames follow
+//   app.Run([&](double dt) { ... one frame ...; app.Draw(&error); });   // returns at once
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +30,9 @@ class WebApp {
   void Run(std::function<void(double)> frame);
   // Matches the canvas's drawing buffer to its size on screen times the pixel ratio.
   void FitCanvas();
-  void Draw();
+  // Draws the main scene; the first call also readies the renderer (false with the reason when
+  // it cannot be: then nothing is drawn).
+  bool Draw(std::string* error);
   // The IME and the text field: follows Input's text-input state.
   void SyncTextInput();
   // Leaves the page (the game's own quit): back in the browser's history.
@@ -53,6 +55,7 @@ class WebApp {
   double ratio_ = 1.0;
   double lastTime_ = 0.0;
   bool textInput_ = false;
+  bool rendererReady_ = false;
   static void Step(void* self);
 };
 
