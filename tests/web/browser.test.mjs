@@ -12,24 +12,9 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const dist = process.env.TAVELON_WEB_DIST || path.join(root, 'build-web/dist');
 const shots = process.env.TAVELON_WEB_SHOTS || path.join(root, 'build-web/shots');
 
-// Canvas points (720 x 1280, y up) of the screens the test goes through.
-const TITLE_PLAY = [360, 574];
-const TITLE_SETTINGS = [453, 187];
-const SETUP_COMPUTER = [367, 1050];
-const SETUP_TWO_PLAYERS = [574, 1050];
-const SETUP_START = [465, 149];
-// The legend of the board's marks shows itself once, before the first ordinary game.
-const LEGEND_GOT_IT = [360, 265];
-const RESULT_SAVE = [360, 621];
-const SAVE_TITLE_FIELD = [360, 692];
-const SAVE_OK = [498, 575];
-const SAVED_OK = [360, 549];
-const RESULT_BACK_TO_TITLE = [465, 521];
-const SETTINGS_JAPANESE = [364, 302];
-const SETTINGS_CLOSE = [360, 166];
-const TITLE_MY_GAMES = [269, 195];
-const GAME_BACK_TO_TITLE = [110, 1238];
-const LEAVE_KEEP = [360, 674];
+// The buttons the test taps, by the names the screens give them. The legend of the board's
+// marks shows itself once, before the first ordinary game ('Close Button' there).
+
 // 2D board squares: x = 360 + (file - 3.5) * 80.22, y = 640 + (rank - 3.5) * 80.22.
 function square(name) {
   const file = name.charCodeAt(0) - 97, rank = Number(name[1]) - 1;
@@ -69,15 +54,15 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
   });
 
   await t.test('two players: fool\'s mate by touch', async () => {
-    await phone.tap(...TITLE_PLAY);
+    await phone.tapButton('Game Button');
     await phone.frames(40);
-    await phone.tap(...SETUP_TWO_PLAYERS);
+    await phone.tapButton('Toggle Human');
     await phone.frames(10);
-    await phone.tap(...SETUP_START);
+    await phone.tapButton('Game Start');
     await phone.frames(60);
     await phone.shot(path.join(shots, 'web_game_legend.png'));
     const legend = await phone.pixels();
-    await phone.tap(...LEGEND_GOT_IT);
+    await phone.tapButton('Close Button');
     await phone.frames(10);
     const start = await phone.pixels();
     await phone.shot(path.join(shots, 'web_game_start.png'));
@@ -97,30 +82,30 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
   });
 
   await t.test('saves the finished game under a title typed on the keyboard', async () => {
-    await phone.tap(...RESULT_SAVE);
+    await phone.tapButton('Kifu Save Button');
     await phone.frames(30);
-    await phone.tap(...SAVE_TITLE_FIELD);
+    await phone.tapButton('Input Field Game');
     await phone.frames(5);
     await phone.page.keyboard.type('Fool');
     await phone.frames(5);
     await phone.shot(path.join(shots, 'web_save_title.png'));
-    await phone.tap(...SAVE_OK);
+    await phone.tapButton('Save Button');
     await phone.frames(30);
     await phone.shot(path.join(shots, 'web_saved.png'));
     assert.match(await savedTitles(phone), /Fool/);
     // "Game saved" is confirmed, then the result panel leads back to the title.
-    await phone.tap(...SAVED_OK);
+    await phone.tapButton('Ok Button');
     await phone.frames(30);
-    await phone.tap(...RESULT_BACK_TO_TITLE);
+    await phone.tapButton('Title Button');
     await phone.frames(60);
   });
 
   await t.test('against the computer: a move and its answer', async () => {
-    await phone.tap(...TITLE_PLAY);
+    await phone.tapButton('Game Button');
     await phone.frames(40);
-    await phone.tap(...SETUP_COMPUTER);
+    await phone.tapButton('Toggle CPU');
     await phone.frames(10);
-    await phone.tap(...SETUP_START);
+    await phone.tapButton('Game Start');
     await phone.frames(60);
     const before = await phone.pixels();
     await move(phone, 'e2', 'e4');
@@ -136,25 +121,26 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     assert.ok(diff(played, before, 0.05, 0.5, 0.95, 0.72) > 0.5, 'the touch moved a white pawn');
     assert.ok(answered > 0.5, 'the computer answered');
     // Leaving a game under way asks first; it is kept for later.
-    await phone.tap(...GAME_BACK_TO_TITLE);
+    await phone.tapButton('Back Button');
     await phone.frames(30);
-    await phone.tap(...LEAVE_KEEP);
+    await phone.tapButton('Keep');
     await phone.frames(60);
     assert.match(await phone.stored('KeptGame'), /\S/, 'the game is kept');
   });
 
   let japaneseTitle;
   await t.test('switches the language to Japanese', async () => {
-    const english = await phone.pixels();
-    await phone.tap(...TITLE_SETTINGS);
+    const english = await phone.settled();
+    await phone.tapButton('Setting Button');
     await phone.frames(40);
-    await phone.tap(...SETTINGS_JAPANESE);
+    await phone.tapButton('Toggle JP');
     await phone.frames(10);
-    await phone.tap(...SETTINGS_CLOSE);
+    await phone.tapButton('Close Button');
     await phone.frames(60);
+    japaneseTitle = await phone.settled();
     await phone.shot(path.join(shots, 'web_title_ja.png'));
-    japaneseTitle = await phone.pixels();
-    assert.ok(diff(japaneseTitle, english, 0.1, 0.5, 0.9, 0.9) > 1, 'the title\'s texts changed');
+    const changed = diff(japaneseTitle, english, 0.1, 0.5, 0.9, 0.9);
+    assert.ok(changed > 1, `the title's texts changed (by ${changed.toFixed(2)})`);
   });
 
   await t.test('after a reload: the language, the game in the log and the saved slot are there', async () => {
@@ -162,13 +148,15 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     const kept = await phone.stored('KeptGame');
     await phone.reload();
     await phone.frames(30);
+    const again = await phone.settled();
     await phone.shot(path.join(shots, 'web_reload_title.png'));
-    assert.ok(diff(await phone.pixels(), japaneseTitle, 0, 0.3, 1, 1) < 2, 'the title is in Japanese again');
+    const apart = diff(again, japaneseTitle, 0, 0.3, 1, 1);
+    assert.ok(apart < 2, `the title is in Japanese again (apart by ${apart.toFixed(2)})`);
     assert.equal(await phone.stored('LogDataNew'), log);
     assert.equal(await phone.stored('KeptGame'), kept);
     assert.match(log, /\S/);
     assert.match(await savedTitles(phone), /Fool/);
-    await phone.tap(...TITLE_MY_GAMES);
+    await phone.tapButton('Kifu Button');
     await phone.frames(60);
     await phone.shot(path.join(shots, 'web_reload_saved.png'));
     assert.deepEqual(failures(), []);

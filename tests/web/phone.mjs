@@ -106,6 +106,25 @@ export class Phone {
     await this.frames(3);
   }
 
+  // The buttons, toggles and fields on screen by name, each with its box on the canvas
+  // (left, bottom, right, top), in drawing order.
+  async buttons() {
+    const text = await this.page.evaluate(() => Module.ccall('tavelon_web_buttons', 'string', [], []));
+    return text.split('\n').filter(Boolean).map((line) => {
+      const [name, box] = line.split('\t');
+      return { name, box: box.split(' ').map(Number) };
+    });
+  }
+
+  // Taps the topmost button of that name, wherever the screen's layout puts it.
+  async tapButton(name) {
+    const all = await this.buttons();
+    const found = all.filter((b) => b.name === name).pop();
+    if (!found) throw new Error(`no button '${name}' on screen; there are: ${all.map((b) => b.name).join(', ')}`);
+    const [l, b, r, t] = found.box;
+    await this.tap((l + r) / 2, (b + t) / 2);
+  }
+
   // Waits for `n` of the browser's animation frames (the game draws one per frame).
   async frames(n) {
     await this.page.evaluate((count) => new Promise((resolve) => {
@@ -152,6 +171,19 @@ export class Phone {
       }
       return { cols, rows, cells: out };
     });
+  }
+
+  // The picture once it holds still: two looks `gap` frames apart that differ by less than
+  // `calm` (a fade or a slide has ended), after at most `tries` looks.
+  async settled({ gap = 10, calm = 0.3, tries = 20 } = {}) {
+    let last = await this.pixels();
+    for (let i = 0; i < tries; ++i) {
+      await this.frames(gap);
+      const now = await this.pixels();
+      if (diff(now, last) < calm) return now;
+      last = now;
+    }
+    return last;
   }
 
   // A stored value as the game's store holds it ("" when absent).

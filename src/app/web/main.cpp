@@ -1,6 +1,7 @@
 // tavelon in the browser: the same screens and frame loop as the desktop program, on the web
 // backend. The page (index.html) loads this script; the frame loop runs on animation frames.
 #include <emscripten.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "platform/ui/text_engine.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_walk.h"
 #include "platform/web/web_app.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_services.h"
@@ -106,6 +109,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_store_text(const char* k
   out.clear();
   if (!g_game || !g_game->store || !key) return out.c_str();
   if (const platform::StoreValue* v = g_game->store->Find(key)) out = v->text;
+  return out.c_str();
+}
+
+// The buttons, toggles and fields on screen, one a line, in drawing order (the last of a name is the topmost):
+// "name<TAB>left bottom right top" in canvas units. The page's tests tap them by name, so a
+// button that moves in a new layout is still found.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_buttons() {
+  static std::string out;
+  out.clear();
+  platform::WalkUi(platform::Scene::Main(), [](platform::Node& n, const platform::UiWalkState& st) {
+    if (st.culled || st.alpha <= 0.01f || !st.blocksRaycasts || !n.GetComponent<platform::Selectable>()) return;
+    out += fmt::format("{}\t{} {} {} {}\n", n.Name(), st.box.x, st.box.y, st.box.z, st.box.w);
+  });
   return out.c_str();
 }
 
