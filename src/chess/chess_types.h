@@ -4,6 +4,25 @@
 
 enum class PieceType : int { Pawn = 0, Rook = 1, Knight = 2, Bishop = 3, Queen = 4, King = 5, Max = 6 };
 
+// Piece codes of a position (64 of them in the engine's square order) and of the engine board's
+// squares: PieceType + 1 for a White piece, its negative for the Black one, 0 for an empty square.
+enum PieceCode : int8_t {
+  NO_PIECE = 0,
+  W_PAWN = 1,
+  W_ROOK = 2,
+  W_KNIGHT = 3,
+  W_BISHOP = 4,
+  W_QUEEN = 5,
+  W_KING = 6,
+  B_PAWN = -W_PAWN,
+  B_ROOK = -W_ROOK,
+  B_KNIGHT = -W_KNIGHT,
+  B_BISHOP = -W_BISHOP,
+  B_QUEEN = -W_QUEEN,
+  B_KING = -W_KING,
+};
+static_assert(W_KING == static_cast<int>(PieceType::King) + 1);
+
 // Who plays whom; "Player" is the human side, "Engine" the computer.
 enum class VSMode : int { PlayerVsPlayer = 0, PlayerVsEngine = 1, EngineVsPlayer = 2, EngineVsEngine = 3 };
 

@@ -5,6 +5,21 @@
 namespace {
 // Long enough for a long game plus a deep search without growing.
 constexpr size_t kStackReserve = 512;
+
+// The counters of rooks and kings that have left their home squares (castling rights): a move
+// of `piece` from `from` adds `delta` (1 by move, -1 by revert).
+void CountHomeMove(cgBoard& b, int8_t piece, uint8_t from, int delta) {
+  if (piece == B_ROOK && from == SQ_A8)
+    b._blackARookMoves = static_cast<uint16_t>(b._blackARookMoves + delta);
+  else if (piece == B_ROOK && from == SQ_H8)
+    b._blackHRookMoves = static_cast<uint16_t>(b._blackHRookMoves + delta);
+  else if (piece == W_ROOK && from == SQ_A1)
+    b._whiteARookMoves = static_cast<uint16_t>(b._whiteARookMoves + delta);
+  else if (piece == W_ROOK && from == SQ_H1)
+    b._whiteHRookMoves = static_cast<uint16_t>(b._whiteHRookMoves + delta);
+  if (piece == W_KING) b._whiteKingMoves = static_cast<uint16_t>(b._whiteKingMoves + delta);
+  if (piece == B_KING) b._blackKingMoves = static_cast<uint16_t>(b._blackKingMoves + delta);
+}
 }  // namespace
 
 cgBoard::cgBoard() : squares(defaultStartPosition) { InitCommon(); }
@@ -32,13 +47,13 @@ const cgSimpleMove& cgBoard::move(const cgSimpleMove& in, std::optional<PieceTyp
   squares[m.from] = 0;
 
   // A pawn becomes a rook, knight, bishop or queen; anything else asked for gives a queen.
-  int8_t promoted = 5;
+  int8_t promoted = W_QUEEN;
   if (pieceType && *pieceType >= PieceType::Rook && *pieceType <= PieceType::Queen)
     promoted = static_cast<int8_t>(static_cast<int>(*pieceType) + 1);
-  if (m.to < 8 && squares[m.to] == 1) {
+  if (m.to <= SQ_H8 && squares[m.to] == W_PAWN) {
     m.queened = true;
     squares[m.to] = promoted;
-  } else if (m.to > 55 && squares[m.to] == -1) {
+  } else if (m.to >= SQ_A1 && squares[m.to] == B_PAWN) {
     m.queened = true;
     squares[m.to] = static_cast<int8_t>(-promoted);
   }
@@ -56,17 +71,7 @@ const cgSimpleMove& cgBoard::move(const cgSimpleMove& in, std::optional<PieceTyp
     squares[m.attackingSquare] = 0;
   }
 
-  const int8_t piece = squares[m.to];
-  if (piece == -2 && m.from == 0)
-    ++_blackARookMoves;
-  else if (piece == -2 && m.from == 7)
-    ++_blackHRookMoves;
-  else if (piece == 2 && m.from == 56)
-    ++_whiteARookMoves;
-  else if (piece == 2 && m.from == 63)
-    ++_whiteHRookMoves;
-  if (piece == 6) ++_whiteKingMoves;
-  if (piece == -6) ++_blackKingMoves;
+  CountHomeMove(*this, squares[m.to], m.from, 1);
 
   if (handiTurn <= static_cast<int>(moves.size())) _whiteTurnToMove = !_whiteTurnToMove;
   return m;
@@ -88,19 +93,10 @@ void cgBoard::revert() {
     squares[m.to] = m.capturedType;
   }
   // The promoting pawn's colour follows from the half of the board it came from.
-  if (m.queened) squares[m.from] = m.from > 30 ? -1 : 1;
+  if (m.queened) squares[m.from] = m.from > 30 ? B_PAWN : W_PAWN;
 
   const int8_t piece = squares[m.from];
-  if (piece == -2 && m.from == 0)
-    --_blackARookMoves;
-  else if (piece == -2 && m.from == 7)
-    --_blackHRookMoves;
-  else if (piece == 2 && m.from == 56)
-    --_whiteARookMoves;
-  else if (piece == 2 && m.from == 63)
-    --_whiteHRookMoves;
-  if (piece == 6) --_whiteKingMoves;
-  if (piece == -6) --_blackKingMoves;
+  CountHomeMove(*this, piece, m.from, -1);
 
   if (m.IsCastling()) {
     squares[m.secondFrom] = squares[m.secondTo];

@@ -14,12 +14,12 @@ using V = cgValueModifiers;
 
 bool IsSlider(int piece) {
   const int a = std::abs(piece);
-  return a == 2 || a == 4 || a == 5;
+  return a == W_ROOK || a == W_BISHOP || a == W_QUEEN;
 }
 
 // The ray of a slider's set holding `index`, from the piece outward; empty when none holds it.
 std::span<const int8_t> RayHolding(const cgMoveSet& set, int index) {
-  if (set.type != 2 && set.type != 4 && set.type != 5) return {};
+  if (!IsSlider(set.type)) return {};
   const auto entries = set.Moves();
   size_t start = 0;
   bool found = false;
@@ -72,8 +72,8 @@ cgMoveList cgBoard::removeIllegalMoves(const cgMoveSet& moveSet, bool isEnemy) c
 
 void cgBoard::removeIllegalMoves(const cgMoveSet& set, bool isEnemy, cgMoveList& out) const {
   const int8_t p = squares[set.from];
-  const bool pawnSet = set.type == 1 || set.type == -1;
-  const bool jumper = set.type == 3 || set.type == 6;
+  const bool pawnSet = set.type == W_PAWN || set.type == B_PAWN;
+  const bool jumper = set.type == W_KNIGHT || set.type == W_KING;
   const bool capturesNow = handiTurn <= static_cast<int>(moves.size());
   bool open = true;
   bool quiet = true;
@@ -81,11 +81,11 @@ void cgBoard::removeIllegalMoves(const cgMoveSet& set, bool isEnemy, cgMoveList&
   for (uint8_t i = 0; i < set.count; ++i) {
     const int e = set.moves[i];
     if (jumper) open = true;
-    if (e == -1) {
+    if (e == cgMoveSet::RayEnd) {
       open = true;
       continue;
     }
-    if (e == -2) {
+    if (e == cgMoveSet::CapturesFollow) {
       quiet = false;
       capturesAllowed = true;
       continue;
@@ -97,7 +97,7 @@ void cgBoard::removeIllegalMoves(const cgMoveSet& set, bool isEnemy, cgMoveList&
       out.push_back(cgSimpleMove(set.from, to, set.positionalValues[i]));
     } else if ((p <= 0 && t > 0) || (p > 0 && t < 0)) {
       if (capturesAllowed && capturesNow) {
-        const int8_t weight = (t == 6 || t == -6) ? V::AlphaBeta_Weight_Check : V::AlphaBeta_Weight_Capture;
+        const int8_t weight = (t == W_KING || t == B_KING) ? V::AlphaBeta_Weight_Check : V::AlphaBeta_Weight_Capture;
         out.push_back(cgSimpleMove(set.from, to, weight));
       }
       open = false;
@@ -123,8 +123,10 @@ cgMoveList cgBoard::findLegalMoves(bool asWhite) {
 
   if (!moves.empty()) {
     const cgSimpleMove& last = moves.back();
-    if (!last.IsNull() && squares[last.to] == (asWhite ? -1 : 1) && std::abs(last.from - last.to) == 16) {
-      _enPassantSquare = static_cast<uint8_t>(last.to < 32 ? last.from + 8 : last.from - 8);
+    // The opponent's pawn has just made its double step (two ranks, 16 squares); Black's ends
+    // on rank 5, above a4.
+    if (!last.IsNull() && squares[last.to] == (asWhite ? B_PAWN : W_PAWN) && std::abs(last.from - last.to) == 16) {
+      _enPassantSquare = static_cast<uint8_t>(last.to < SQ_A4 ? last.from + 8 : last.from - 8);
       _enPassantCapturesOn = last.to;
     }
   }
@@ -141,19 +143,19 @@ cgMoveList cgBoard::findLegalMoves(bool asWhite) {
 
   // Castling candidates, from the counters and the squares. The king must stand on its own
   // square: a board set up from a lesson position need not have it there.
-  const int8_t king = asWhite ? 6 : -6;
-  const int8_t rook = asWhite ? 2 : -2;
-  const int base = asWhite ? 56 : 0;  // a-corner of the side's back rank
+  const int8_t king = asWhite ? W_KING : B_KING;
+  const int8_t rook = asWhite ? W_ROOK : B_ROOK;
+  const int base = asWhite ? SQ_A1 : SQ_A8;  // the side's back rank: base + file
   bool shortCastle = false;
   bool longCastle = false;
-  const bool kingUnmoved = (asWhite ? _whiteKingMoves : _blackKingMoves) == 0 && squares[base + 4] == king;
+  const bool kingUnmoved = (asWhite ? _whiteKingMoves : _blackKingMoves) == 0 && squares[base + FILE_E] == king;
   if (kingUnmoved) {
     const bool castled = asWhite ? whiteHasCastled : blackHasCastled;
     shortCastle = (asWhite ? _whiteHRookMoves : _blackHRookMoves) == 0 && !castled &&
-                  squares[base + 7] == rook && squares[base + 5] == 0 && squares[base + 6] == 0;
+                  squares[base + FILE_H] == rook && squares[base + FILE_F] == 0 && squares[base + FILE_G] == 0;
     longCastle = (asWhite ? _whiteARookMoves : _blackARookMoves) == 0 && !castled &&
-                 squares[base] == rook && squares[base + 1] == 0 && squares[base + 2] == 0 &&
-                 squares[base + 3] == 0;
+                 squares[base + FILE_A] == rook && squares[base + FILE_B] == 0 && squares[base + FILE_C] == 0 &&
+                 squares[base + FILE_D] == 0;
   }
 
   bool inCheck = false;
@@ -189,8 +191,9 @@ cgMoveList cgBoard::findLegalMoves(bool asWhite) {
         });
       }
     }
-    if (shortCastle && (e.to == base + 5 || e.to == base + 6)) shortCastle = false;
-    if (longCastle && (e.to == base + 2 || e.to == base + 3)) longCastle = false;
+    // The king may not cross or land on an attacked square (b1 / b8 may be attacked).
+    if (shortCastle && (e.to == base + FILE_F || e.to == base + FILE_G)) shortCastle = false;
+    if (longCastle && (e.to == base + FILE_C || e.to == base + FILE_D)) longCastle = false;
   }
 
   if (longCastle) own.push_back(asWhite ? cgCastlingMove::WhiteLong(V::AlphaBeta_Weight_LongCastle)
@@ -204,7 +207,7 @@ cgMoveList cgBoard::findLegalMoves(bool asWhite) {
   // opponent pawn's straight step does not attack.
   std::array<bool, 64> covered{};
   for (const cgSimpleMove& e : enemy) {
-    const bool pawnStep = std::abs(squares[e.from]) == 1 && std::abs(e.to - e.from) % 8 == 0;
+    const bool pawnStep = std::abs(squares[e.from]) == W_PAWN && std::abs(e.to - e.from) % 8 == 0;
     if (!pawnStep) covered[e.to] = true;
   }
   own.keep_if([&](const cgSimpleMove& m) { return squares[m.from] != king || !covered[m.to]; });
@@ -244,7 +247,7 @@ cgMoveList cgBoard::findLegalMoves(bool asWhite) {
 bool cgBoard::verifyLegality(const cgSimpleMove& testMove) {
   if (testMove.to == cgGlobal::NoSquare) return false;
   const int8_t p = squares[testMove.from];
-  if (p != 6 && p != -6) return true;
+  if (p != W_KING && p != B_KING) return true;
   move(testMove);
   const cgMoveList replies = findLegalMoves(whiteTurnToMove());
   revert();
@@ -257,7 +260,7 @@ cgMoveList cgBoard::findStrictLegalMoves(bool asWhite) {
   cgMoveList list = findLegalMoves(asWhite);
   const uint8_t epSquare = _enPassantSquare;
   const uint8_t epCapturesOn = _enPassantCapturesOn;
-  const int8_t king = asWhite ? 6 : -6;
+  const int8_t king = asWhite ? W_KING : B_KING;
   for (size_t i = list.size(); i-- > 0;) {
     const cgSimpleMove m = list[i];
     bool legal = verifyLegality(m);
@@ -283,32 +286,32 @@ cgMoveList cgBoard::findStrictLegalMoves(bool asWhite) {
 bool cgBoard::isChecked(bool asWhite) {
   const cgMoveList list = findLegalMoves(!asWhite);
   for (const cgSimpleMove& m : list)
-    if (!m.IsNull() && (squares[m.to] == 6 || squares[m.to] == -6)) return true;
+    if (!m.IsNull() && (squares[m.to] == W_KING || squares[m.to] == B_KING)) return true;
   return false;
 }
 
 bool cgBoard::IsSquareAttacked(uint8_t square, bool byWhite) const {
   const int sign = byWhite ? 1 : -1;
   // A pawn attacks `square` from the squares a pawn of the other colour on `square` would take on.
-  const cgMoveSet& pawnSet = _findMoveSetFor(byWhite ? -1 : 1, square);
+  const cgMoveSet& pawnSet = _findMoveSetFor(byWhite ? B_PAWN : W_PAWN, square);
   bool diagonals = false;
   for (int8_t e : pawnSet.Moves()) {
-    if (e == -2) {
+    if (e == cgMoveSet::CapturesFollow) {
       diagonals = true;
-    } else if (diagonals && squares[e] == sign * 1) {
+    } else if (diagonals && squares[e] == sign * W_PAWN) {
       return true;
     }
   }
-  for (int8_t e : _findMoveSetFor(3, square).Moves())
-    if (squares[e] == sign * 3) return true;
-  for (int8_t e : _findMoveSetFor(6, square).Moves())
-    if (squares[e] == sign * 6) return true;
+  for (int8_t e : _findMoveSetFor(W_KNIGHT, square).Moves())
+    if (squares[e] == sign * W_KNIGHT) return true;
+  for (int8_t e : _findMoveSetFor(W_KING, square).Moves())
+    if (squares[e] == sign * W_KING) return true;
   // Queen set rays in the order -9, -8, -7, -1, 1, 7, 8, 9: the odd-numbered ones are straight.
   static constexpr bool kStraight[8] = {false, true, false, true, true, false, true, false};
   int ray = 0;
   bool blocked = false;
-  for (int8_t e : _findMoveSetFor(5, square).Moves()) {
-    if (e == -1) {
+  for (int8_t e : _findMoveSetFor(W_QUEEN, square).Moves()) {
+    if (e == cgMoveSet::RayEnd) {
       ++ray;
       blocked = false;
       continue;
@@ -317,7 +320,7 @@ bool cgBoard::IsSquareAttacked(uint8_t square, bool byWhite) const {
     const int8_t occ = squares[e];
     if (occ == 0) continue;
     blocked = true;
-    if (occ == sign * 5 || occ == sign * (kStraight[ray] ? 2 : 4)) return true;
+    if (occ == sign * W_QUEEN || occ == sign * (kStraight[ray] ? W_ROOK : W_BISHOP)) return true;
   }
   return false;
 }

@@ -61,10 +61,10 @@ struct cgCastlingMove : cgSimpleMove {
     secondTo = s_to;
   }
   // The four castlings: king from -> to, rook from -> to.
-  static cgCastlingMove WhiteShort(int8_t posVal = 0) { return {60, 62, posVal, 63, 61}; }
-  static cgCastlingMove WhiteLong(int8_t posVal = 0) { return {60, 58, posVal, 56, 59}; }
-  static cgCastlingMove BlackShort(int8_t posVal = 0) { return {4, 6, posVal, 7, 5}; }
-  static cgCastlingMove BlackLong(int8_t posVal = 0) { return {4, 2, posVal, 0, 3}; }
+  static cgCastlingMove WhiteShort(int8_t posVal = 0) { return {SQ_E1, SQ_G1, posVal, SQ_H1, SQ_F1}; }
+  static cgCastlingMove WhiteLong(int8_t posVal = 0) { return {SQ_E1, SQ_C1, posVal, SQ_A1, SQ_D1}; }
+  static cgCastlingMove BlackShort(int8_t posVal = 0) { return {SQ_E8, SQ_G8, posVal, SQ_H8, SQ_F8}; }
+  static cgCastlingMove BlackLong(int8_t posVal = 0) { return {SQ_E8, SQ_C8, posVal, SQ_A8, SQ_D8}; }
 };
 
 struct cgEnPassantMove : cgSimpleMove {

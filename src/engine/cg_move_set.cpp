@@ -54,7 +54,7 @@ std::vector<int> cgMoveGenerator::FindMoves(const std::vector<int>& directions, 
         c += d;
       } while (OnBoard(c + d));
     }
-    out.push_back(-1);
+    out.push_back(cgMoveSet::RayEnd);
   }
   return out;
 }
@@ -97,9 +97,9 @@ std::vector<int> cgMoveGenerator::EmulatePawnAt(int pos, bool white) {
   if (OnBoard(pos + f)) out.push_back(pos + f);
   if (white ? Contains(cgGlobal::WhitePawnRow, pos) : Contains(cgGlobal::BlackPawnRow, pos)) {
     out.push_back(pos + 2 * f);
-    out.push_back(-1);
+    out.push_back(cgMoveSet::RayEnd);
   }
-  out.push_back(-2);
+  out.push_back(cgMoveSet::CapturesFollow);
   const int first = white ? -7 : 7;
   const int second = white ? -9 : 9;
   for (int d : {first, second})

@@ -14,6 +14,9 @@
 class cgMoveSet {
  public:
   static constexpr int MaxEntries = 36;  // queen: 27 squares and 8 ray markers
+  // The markers of the layout.
+  static constexpr int8_t RayEnd = -1;
+  static constexpr int8_t CapturesFollow = -2;
 
   uint8_t from = 0;
   std::array<int8_t, MaxEntries> moves{};
