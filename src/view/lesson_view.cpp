@@ -75,8 +75,9 @@ void LessonView::Build(Scene& s, Node* canvas) {
   InLandscape(nextStageButton, {190, 0}, {176, 58});
   Node* pill = MakePanel(s, stalemateStageObject, "Stage", {0, 0}, {170, 64}, Teal, 20);
   NoRaycast(pill);
-  Keyed(MakeText(s, pill, "Caption", "", {0, 17}, {160, 26}, 19, Paper), "lesson.stage");
-  stalemateStageButtonText = MakeText(s, pill, "Stage Text", "", {0, -9}, {160, 42}, 34, Color::White());
+  // The caption over the number, 12 px at the first window.
+  Keyed(MakeText(s, pill, "Caption", "", {0, 19}, {160, 24}, 20, Paper), "lesson.stage");
+  stalemateStageButtonText = MakeText(s, pill, "Stage Text", "", {0, -12}, {160, 36}, 32, Color::White());
   stalemateStageButtonText->bold = true;
   OnClick(prevStageButton, [this] {
     if (pm && lesson) lesson->PrevStalemateStage(*pm);
@@ -143,7 +144,7 @@ void LessonView::Build(Scene& s, Node* canvas) {
   Node* head = MakePanel(s, frame, "Head", {0, 310}, {640, 120}, Teal, 32);
   InLandscape(head, {0, 270}, {900, 120});
   NoRaycast(head);
-  Keyed(MakeText(s, head, "Caption", "", {0, 28}, {600, 36}, 24, Paper), "lesson.ruleCaption");
+  Keyed(MakeText(s, head, "Caption", "", {0, 30}, {600, 34}, 24, Paper), "lesson.ruleCaption");
   ruleTitle = MakeText(s, head, "Title", "", {0, -18}, {600, 60}, 40, Color::White());
   ruleTitle->bold = true;
   ruleTitle->bestFit = true;

@@ -3,6 +3,7 @@
 // 12 px in the first window, grey text readable, no overlap within a layer. The screens are built
 // headless; only the fonts come from the desktop backend.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,4 +219,77 @@ TEST_F(LayoutWalkTest, SavedGamesAndStatisticsFitBothWays) {
     Walk("statistics, counters");
   }
   KifuScreenTab = 0;
+}
+
+// The lessons with their banner, goal strip and rule panel, the stalemate puzzles' stage bar, the
+// settings panel opened in a game, and a replay's controls.
+TEST_F(LayoutWalkTest, LessonsSettingsInAGameAndReplayFitBothWays) {
+  for (bool wide : {false, true}) {
+    SaveData::SetMode2D(true);
+    SaveData::SetWhite(true);
+    PieceManager::LoadKifuNo = 0;
+    for (BeginnerType type : {BeginnerType::PieveMove, BeginnerType::Stalemate}) {
+      PieceManager::SetBeginner(type, true);
+      Turn(wide);
+      Open("Game");
+      Turn(wide);
+      GameScreen* game = GameScreen::Current();
+      ASSERT_NE(game, nullptr);
+      Walk(type == BeginnerType::Stalemate ? "stalemate lesson, banner" : "piece lesson, banner");
+      world.Step(300);  // the banner has gone
+      Walk(type == BeginnerType::Stalemate ? "stalemate lesson" : "piece lesson");
+      game->hud.lesson.ShowRulePanel(true, type == BeginnerType::Stalemate ? "t71" : "t56");
+      world.Step(60);
+      ASSERT_TRUE(game->hud.lesson.ruleObject->ActiveInHierarchy());
+      Walk("lesson rule panel");
+    }
+    PieceManager::SetBeginner(BeginnerType::None, true);
+
+    Open("Game");
+    Turn(wide);
+    GameScreen::Current()->pieceManager->SettingOpen();
+    world.Step(60);
+    ASSERT_TRUE(GameScreen::Current()->hud.settingPanel->ActiveInHierarchy());
+    Walk("settings in a game");
+
+    KifuSlots::KifuSaveDirect("e4 e5 Nf3 Nc6", "2024/05/01 13:45:07,2,0,4,0,0,0,Four moves", 1);
+    PieceManager::LoadKifuNo = 1;
+    Open("Game");
+    Turn(wide);
+    world.Step(30);
+    ASSERT_TRUE(GameScreen::Current()->hud.kifuPlayObject->ActiveInHierarchy());
+    Walk("replay");
+    PieceManager::LoadKifuNo = 0;
+  }
+}
+
+// Every overlay the title and the game screen hold (each node with a "Back Filter": dialogs,
+// prompts, the contact form, the legend), opened one at a time.
+TEST_F(LayoutWalkTest, EveryOverlayFitsBothWays) {
+  for (bool wide : {false, true}) {
+    for (const char* screen : {"Title", "Game"}) {
+      SaveData::SetMode2D(true);
+      PieceManager::LoadKifuNo = 0;
+      PieceManager::SetBeginner(BeginnerType::None, true);
+      Turn(wide);
+      Open(screen);
+      Turn(wide);
+      std::vector<Node*> overlays;
+      std::function<void(Node*)> collect = [&](Node* n) {
+        if (n->FindInChildren("Back Filter") && n->Name() != "Back Filter") overlays.push_back(n);
+        for (int i = 0; i < n->ChildCount(); ++i) collect(n->Child(i));
+      };
+      for (Node* root : scene().Roots()) collect(root);
+      EXPECT_GE(overlays.size(), 3u) << screen;
+      for (Node* o : overlays) {
+        std::vector<Node*> opened;
+        for (Node* p = o; p; p = p->Parent())
+          if (!p->ActiveSelf()) p->SetActive(true), opened.push_back(p);
+        world.Step(90);  // past the open animation
+        Walk(std::string(screen) + ": " + o->Path());
+        for (Node* p : opened) p->SetActive(false);
+        world.Step(1);
+      }
+    }
+  }
 }

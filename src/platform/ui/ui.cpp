@@ -941,10 +941,14 @@ Dropdown* MakeDropdown(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 
 InputField* MakeInputField(Scene& s, Node* parent, std::string name, std::string placeholder, Vec2 pos,
                            Vec2 size) {
   Node* n = MakePanel(s, parent, std::move(name), pos, size, Color::White(), 10);
+  // A grey that keeps 4.5:1 on the white field; one line, shrunk to fit (a long example address).
   Text* ph = MakeText(s, n, "Placeholder", std::move(placeholder), {0, 0}, size,
-                      std::min(32.0f, size.y * 0.5f), Color(0.5f, 0.5f, 0.5f, 1));
+                      std::min(32.0f, size.y * 0.5f), Color::Rgb(112, 112, 112));
   ph->GetNode().Stretch(12);
   ph->alignment = TextAnchor::MiddleLeft;
+  ph->wrap = false;
+  ph->bestFit = true;
+  ph->minFontSize = std::min(20.0f, ph->fontSize);
   Text* tx = MakeText(s, n, "Text", "", {0, 0}, size, std::min(32.0f, size.y * 0.5f));
   tx->GetNode().Stretch(12);
   tx->alignment = TextAnchor::MiddleLeft;
