@@ -12,6 +12,8 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/kept_game.h"
+#include "records/kifu_slots.h"
+#include "records/taikyoku_log.h"
 #include "records/save_data.h"
 #include "script_shots.h"
 
@@ -97,9 +99,18 @@ TEST_P(WindowShapeScriptTest, GameIn2DAnd3D) {
   }
 }
 
-TEST_P(WindowShapeScriptTest, SavedGames) {
-  ASSERT_EQ(RunOn("Kifu", "layout_kifu.txt"), 0) << "a layout check failed (its faults are on stderr)";
-  Sized("kifu.png");
+TEST_P(WindowShapeScriptTest, SavedGamesAndStatistics) {
+  {
+    auto opened = platform::OpenSqliteStore(StorePath().string());
+    ASSERT_TRUE(opened.store) << opened.message;
+    platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+    KifuSlots::KifuSaveDirect("e4 e5 Nf3 Nc6", "2024/05/01 13:45:07,2,0,4,0,0,0,A first win against level 2", 1);
+    KifuSlots::KifuSaveDirect("d4 d5", "2024/05/02 09:10:00,-1,1,2,2,0,0,対局 2", 2);
+    TaikyokuLogManager::SetKyokumenLogData(*TaikyokuLogData::FromString("2024/05/01 13:45:07,2,0,4,0,0,0,"), true);
+  }
+  ASSERT_EQ(RunOn("Kifu", Script("kifu")), 0) << "a layout check failed (its faults are on stderr)";
+  Shot list = Sized("kifu.png"), stats = Sized("statistics.png");
+  EXPECT_GT(stats.Diff(list), 5.0) << "the statistics tab did not open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowShapeScriptTest,
