@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/lifetime.h"
+
 class LanguageLoader;
 
 // A label that shows a keyed text. It is held weakly: once `exists` says no (its screen closed)
@@ -17,10 +19,11 @@ struct LocalizedLabelRef {
   const void* identity = nullptr;
   std::function<void(const std::string&)> setText;
 
-  // A label kept alive by a shared object: gone when the object is.
-  static LocalizedLabelRef Weak(std::weak_ptr<void> life, const void* identity,
-                                std::function<void(const std::string&)> setText) {
-    return {[life = std::move(life)] { return !life.expired(); }, identity, std::move(setText)};
+  // A label that lives as long as its owner's platform::Lifetime.
+  template <class T>
+  static LocalizedLabelRef Weak(platform::WeakRef<T> owner, std::function<void(const std::string&)> setText) {
+    const void* identity = owner.Get();
+    return {[owner = std::move(owner)] { return owner.Get() != nullptr; }, identity, std::move(setText)};
   }
   bool Exists() const { return identity && setText && exists && exists(); }
 };

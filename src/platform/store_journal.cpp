@@ -398,9 +398,8 @@ void JournaledStore::ScheduleSnapshot() {
   }
   if (scheduled_) return;
   scheduled_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  defer_([this, alive] {
-    if (alive.expired()) return;
+  defer_([this, alive = life_.Ref()] {
+    if (!alive) return;
     scheduled_ = false;
     SaveSnapshot();
   });
@@ -414,9 +413,8 @@ void JournaledStore::SaveSnapshot() {
   saving_ = true;
   again_ = false;
   const uint64_t covers = seq_;
-  std::weak_ptr<bool> alive = alive_;
-  snapshots_->Save(EncodeStoreSnapshot(values_, covers), [this, alive, covers](bool ok, std::string error) {
-    if (alive.expired()) return;
+  snapshots_->Save(EncodeStoreSnapshot(values_, covers), [this, alive = life_.Ref(), covers](bool ok, std::string error) {
+    if (!alive) return;
     saving_ = false;
     if (ok) {
       // Only now may the journal forget what the snapshot holds.

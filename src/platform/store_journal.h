@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/lifetime.h"
 #include "platform/store.h"
 
 namespace platform {
@@ -114,7 +115,7 @@ class JournaledStore final : public KeyValueStore {
   std::unique_ptr<StoreSnapshots> snapshots_;
   std::unique_ptr<StoreJournal> journal_;
   std::function<void(std::function<void()>)> defer_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime<JournaledStore> life_{this};
   StoreMap values_;
   uint64_t seq_ = 0;                 // last journal record written
   std::vector<uint64_t> unsaved_;    // journal records a saved snapshot does not cover yet

@@ -22,10 +22,9 @@ void IncentiveManager2::Start() {
     JudgeAndShow();
     return;
   }
-  std::weak_ptr<int> alive = alive_;
   MG::Incentive::SetDefaultIncentive(
-      [this, alive] {
-        if (!alive.expired()) JudgeAndShow();
+      [self = life_.Ref()] {
+        if (IncentiveManager2* m = self.Get()) m->JudgeAndShow();
       },
       nullptr);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "mg/incentive.h"
+#include "platform/lifetime.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
@@ -33,7 +34,7 @@ class IncentiveManager2 : public MG::IncentiveController {
 
  private:
   // Lets a reply that comes after the screen closed find nothing to fill.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  platform::Lifetime<IncentiveManager2> life_{this};
 };
 
 // Builds the offer dialog (hidden) for `spot` into `canvas`.

@@ -119,13 +119,13 @@ GameScreenServices* Services() { return Service<GameScreenServices>::TryGet(); }
 
 void KeyedText::Awake() {}
 
-void KeyedText::Detach() { alive_ = std::make_shared<int>(0); }
+void KeyedText::Detach() { life_.Renew(); }
 
 void KeyedText::SetKey(std::string k) {
   key = std::move(k);
   Text* t = GetNode().GetComponent<Text>();
   if (!t) return;
-  Localization::SetLocalizationText(key, LocalizedLabelRef::Weak(alive_, this, [t](const std::string& s) { t->text = s; }));
+  Localization::SetLocalizationText(key, LocalizedLabelRef::Weak(life_.Ref(), [t](const std::string& s) { t->text = s; }));
 }
 
 // --------------------------------------------------------------------------------- PieceCount

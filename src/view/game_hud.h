@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/lifetime.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 #include "view/game_guide.h"
@@ -31,7 +32,7 @@ class KeyedText : public platform::ComponentOf<KeyedText> {
   KeyedText(const KeyedText& o) : ComponentOf<KeyedText>(o), key(o.key) {}
 
  private:
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  platform::Lifetime<KeyedText> life_{this};
 };
 
 // One capture counter: a small piece picture and its count.

@@ -16,12 +16,12 @@ namespace {
 
 // A label as the screens have one: alive while its owner holds it.
 struct FakeLabel {
-  std::shared_ptr<int> life = std::make_shared<int>(0);
+  platform::Lifetime<FakeLabel> life{this};
   std::string text = "(unset)";
   int writes = 0;
 
   LocalizedLabelRef Ref() {
-    return LocalizedLabelRef::Weak(life, this, [this](const std::string& t) {
+    return LocalizedLabelRef::Weak(life.Ref(), [this](const std::string& t) {
       text = t;
       ++writes;
     });

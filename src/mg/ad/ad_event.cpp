@@ -31,13 +31,10 @@ const char* AdEventKindName(AdEventKind k) {
 }
 
 AdEventRef::AdEventRef(IAdEvent* e) {
-  if (e) token_ = e->token_;
+  if (e) ref_ = e->life_.Ref();
 }
 
-IAdEvent* AdEventRef::Get() const {
-  auto t = token_.lock();
-  return t ? *t : nullptr;
-}
+IAdEvent* AdEventRef::Get() const { return ref_.Get(); }
 
 void ExecuteEvent(AdEventList& list, const std::function<void(IAdEvent&)>& event) {
   const AdEventList snapshot = list;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lifetime.h"
 #include "platform/scene/node.h"
 
 namespace MG::Ad {
@@ -37,18 +38,18 @@ class AdEventRef {
   explicit operator bool() const { return Get() != nullptr; }
 
  private:
-  std::weak_ptr<IAdEvent*> token_;
+  platform::WeakRef<IAdEvent> ref_;
 };
 
 using AdEventList = std::vector<AdEventRef>;
 
 class IAdEvent {
  public:
-  IAdEvent() : token_(std::make_shared<IAdEvent*>(this)) {}
+  IAdEvent() = default;
   // A copy is a listener of its own.
-  IAdEvent(const IAdEvent&) : IAdEvent() {}
+  IAdEvent(const IAdEvent&) {}
   IAdEvent& operator=(const IAdEvent&) { return *this; }
-  virtual ~IAdEvent() { *token_ = nullptr; }
+  virtual ~IAdEvent() = default;
 
   virtual void OnAdLoaded(const AdArgs& args) = 0;
   virtual void OnAdFailedToLoad(const AdArgs& args) = 0;
@@ -59,7 +60,7 @@ class IAdEvent {
 
  private:
   friend class AdEventRef;
-  std::shared_ptr<IAdEvent*> token_;
+  platform::Lifetime<IAdEvent> life_{this};
 };
 
 // Passes one event to every listener of `list`, from the last to the first. Listeners that have

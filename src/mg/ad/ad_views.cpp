@@ -11,14 +11,12 @@ namespace MG::Ad {
 
 // --- base ------------------------------------------------------------------------------------
 
-AdViewBase::AdViewBase() : alive_(std::make_shared<AdViewBase*>(this)) {}
-AdViewBase::~AdViewBase() { *alive_ = nullptr; }
+AdViewBase::AdViewBase() = default;
+AdViewBase::~AdViewBase() = default;
 
 AdEventSink AdViewBase::Sink() {
-  std::weak_ptr<AdViewBase*> weak = alive_;
-  return [weak](AdEventKind kind, const AdArgs& args) {
-    auto p = weak.lock();
-    if (p && *p) (*p)->OnNetworkEvent(kind, args);
+  return [view = AdEventRef(this)](AdEventKind kind, const AdArgs& args) {
+    if (IAdEvent* v = view.Get()) static_cast<AdViewBase*>(v)->OnNetworkEvent(kind, args);
   };
 }
 

@@ -41,9 +41,6 @@ class AdViewBase : public IAdEvent {
   // A sink for the network that reaches this view only while it lives.
   AdEventSink Sink();
   virtual void OnNetworkEvent(AdEventKind kind, const AdArgs& args) { Raise(*this, kind, args); }
-
- private:
-  std::shared_ptr<AdViewBase*> alive_;
 };
 
 class MediationBannerView : public AdViewBase {

@@ -35,19 +35,17 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 NodeRef::NodeRef(Node* n) {
-  if (n) token_ = n->token_;
+  if (n) ref_ = n->life_.Ref();
 }
 
 Node* NodeRef::Get() const {
-  auto t = token_.lock();
-  if (!t || !*t || (*t)->IsDestroyed()) return nullptr;
-  return *t;
+  Node* n = ref_.Get();
+  return n && !n->IsDestroyed() ? n : nullptr;
 }
 
-Node::Node(Scene* scene, std::string name, bool isRect)
-    : scene_(scene), name_(std::move(name)), isRect_(isRect), token_(std::make_shared<Node*>(this)) {}
+Node::Node(Scene* scene, std::string name, bool isRect) : scene_(scene), name_(std::move(name)), isRect_(isRect) {}
 
-Node::~Node() { *token_ = nullptr; }
+Node::~Node() { life_.End(); }
 
 bool Node::ActiveInHierarchy() const {
   for (const Node* n = this; n; n = n->parent_)

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/lifetime.h"
 #include "platform/scene/math.h"
 
 namespace platform {
@@ -116,7 +117,7 @@ struct RectTransform {
   Vec2 anchoredPosition{0, 0};
 };
 
-// A weak reference: null once the node has been destroyed.
+// A weak reference: null once the node has been destroyed (or marked for it).
 class NodeRef {
  public:
   NodeRef() = default;
@@ -126,7 +127,7 @@ class NodeRef {
   explicit operator bool() const { return Get() != nullptr; }
 
  private:
-  std::weak_ptr<Node*> token_;
+  WeakRef<Node> ref_;
 };
 
 class Node {
@@ -304,7 +305,7 @@ class Node {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
   RectTransform rect_;
-  std::shared_ptr<Node*> token_;
+  Lifetime<Node> life_{this};
 };
 
 }  // namespace platform
