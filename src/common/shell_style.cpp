@@ -75,7 +75,7 @@ Node* MarkDefault(Node* button) {
   return button;
 }
 
-Node* MakeDialog(Scene& s, Node* canvas, std::string name, Vec2 size) {
+DialogNodes MakeDialogNodes(Scene& s, Node* canvas, std::string name, Vec2 size) {
   Node* root = s.CreateUiNode(std::move(name), canvas);
   root->Stretch();
   Node* filter = s.CreateUiNode("Back Filter", root);
@@ -97,7 +97,11 @@ Node* MakeDialog(Scene& s, Node* canvas, std::string name, Vec2 size) {
   card->GetComponent<Image>()->raycastTarget = true;
   root->AddComponent<DialogOpenClose>();
   root->SetActive(false);
-  return root;
+  return {root, filter, frame};
+}
+
+Node* MakeDialog(Scene& s, Node* canvas, std::string name, Vec2 size) {
+  return MakeDialogNodes(s, canvas, std::move(name), size).root;
 }
 
 }  // namespace shell_style

@@ -34,7 +34,13 @@ platform::Node* MarkDefault(platform::Node* button);
 platform::Text* MakeKeyedText(platform::Scene& s, platform::Node* parent, std::string name, std::string key,
                               platform::Vec2 pos, platform::Vec2 size, float fontSize, platform::Color color);
 // A dialog: hidden root stretched over the canvas with "Back Filter" and a "Frame" card of `size`.
-// Returns the root; the card is root->Find("Frame").
+struct DialogNodes {
+  platform::Node* root;
+  platform::Node* backFilter;
+  platform::Node* frame;  // what the dialog's widgets go on
+};
+DialogNodes MakeDialogNodes(platform::Scene& s, platform::Node* canvas, std::string name, platform::Vec2 size);
+// The same, returning the root (the card is root->Find("Frame")).
 platform::Node* MakeDialog(platform::Scene& s, platform::Node* canvas, std::string name, platform::Vec2 size);
 // The label Text of a button made by MakeKeyedButton.
 platform::Text* ButtonLabel(platform::Node* button);

@@ -114,11 +114,12 @@ void FeedBackManager::Remap(const CopyContext& ctx) {
   errorLabel = ctx.Map(errorLabel);
 }
 
-FeedBackManager* BuildFeedBackForm(Scene& s, Node* canvas) {
+ContactForm BuildFeedBackForm(Scene& s, Node* canvas) {
   // The way in: a quiet link at the foot of the screen, under the form when that is open.
   Node* open = MakeKeyedButton(s, canvas, "Contact Button", "title.contact", {250, -604}, {180, 52}, ButtonKind::Quiet, 22);
-  Node* dialog = MakeDialog(s, canvas, "Contact Form", {660, 720});
-  Node* frame = dialog->Find("Frame");
+  const DialogNodes nodes = MakeDialogNodes(s, canvas, "Contact Form", {660, 720});
+  Node* dialog = nodes.root;
+  Node* frame = nodes.frame;
   auto* form = dialog->AddComponent<FeedBackManager>();
   form->mailObject = dialog;
   Text* heading = MakeKeyedText(s, frame, "Heading", "feedback.title", {0, 300}, {560, 64}, 42, Felt);
@@ -143,5 +144,5 @@ FeedBackManager* BuildFeedBackForm(Scene& s, Node* canvas) {
   close->GetComponent<Button>()->onClick.AddListener([d] { d->Close(); });
 
   open->GetComponent<Button>()->onClick.AddListener([d] { d->Open(); });
-  return form;
+  return {form, open, frame};
 }

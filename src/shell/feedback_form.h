@@ -57,4 +57,9 @@ class FeedBackManager : public platform::ComponentOf<FeedBackManager> {
 };
 
 // Builds the contact form (hidden) and a small "contact us" button that opens it.
-FeedBackManager* BuildFeedBackForm(platform::Scene& s, platform::Node* canvas);
+struct ContactForm {
+  FeedBackManager* form;
+  platform::Node* button;
+  platform::Node* frame;  // the form's card
+};
+ContactForm BuildFeedBackForm(platform::Scene& s, platform::Node* canvas);

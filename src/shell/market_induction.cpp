@@ -170,8 +170,9 @@ MarketInduction* BuildMarketInduction(Scene& s, Node* canvas) {
   return m;
 }
 
-void BuildTitlePrompts(Scene& s, Node* canvas) {
-  BuildFeedBackForm(s, canvas);
+ContactForm BuildTitlePrompts(Scene& s, Node* canvas) {
+  const ContactForm contact = BuildFeedBackForm(s, canvas);
   BuildIncentiveDialog(s, canvas, IncentiveManager2::TitleSpot);
   BuildMarketInduction(s, canvas);
+  return contact;
 }

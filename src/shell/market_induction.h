@@ -8,6 +8,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
+#include "shell/feedback_form.h"
 
 namespace MG {
 
@@ -69,5 +70,5 @@ class MarketInduction : public platform::ComponentOf<MarketInduction> {
 MarketInduction* BuildMarketInduction(platform::Scene& s, platform::Node* canvas);
 
 // What the title adds on top of its menu: the update prompt, the server's offer dialog and the
-// contact button. The title screen calls it once while it is built.
-void BuildTitlePrompts(platform::Scene& s, platform::Node* canvas);
+// contact button with its form (returned). The title screen calls it once while it is built.
+ContactForm BuildTitlePrompts(platform::Scene& s, platform::Node* canvas);

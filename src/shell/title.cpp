@@ -304,13 +304,14 @@ void OnClick(Node* button, std::function<void()> fn) {
 
 // The king at the top: a chess glyph from the system fonts, with a plain disc behind it so the
 // header still reads as a badge where no font has the glyph.
-void Emblem(Scene& s, Node* parent, Vec2 pos) {
+Node* Emblem(Scene& s, Node* parent, Vec2 pos) {
   Node* disc = MakePanel(s, parent, "Emblem", pos, {176, 176}, FeltLight, 88);
   disc->GetComponent<Image>()->raycastTarget = false;
   Node* inner = MakePanel(s, disc, "Emblem Ring", {0, 0}, {156, 156}, Felt, 78);
   inner->GetComponent<Image>()->raycastTarget = false;
   Text* king = MakeText(s, disc, "King", "\xE2\x99\x9A", {0, 6}, {170, 170}, 118, Cream);  // U+265A
   king->wrap = false;
+  return disc;
 }
 
 // The store file the player was last told about: the word comes once, on the first title after
@@ -336,6 +337,156 @@ void StoreDamageNotice(Scene& s, Node* canvas) {
   d->Open();
 }
 
+// Where the parts stand upright, and (...Wide) on a wide canvas: the header down the left side,
+// the menu beside it.
+constexpr Vec2 HeaderSize{CanvasShortSide, 500}, HeaderSizeWide{560, CanvasShortSide};
+constexpr Vec2 MenuPos{0, -120}, MenuSize{CanvasShortSide, 500}, MenuPosWide{280, 80};
+constexpr Vec2 MenuButtonSize{470, 84};
+constexpr Vec2 UnderRowPos{0, -450}, UnderRowSize{CanvasShortSide, 100}, UnderRowPosWide{280, -240};
+constexpr Vec2 UnderButtonSize{170, 76};
+constexpr Vec2 VersionPos{0, -608}, VersionSize{300, 36}, VersionPosWide{280, -330};  // clear of the contact button
+constexpr Vec2 ContactPosWide{530, -326};
+constexpr Vec2 ContactFrameSizeWide{660, 704};
+constexpr Vec2 CertificateSize{600, 560};
+constexpr Vec2 ExitDialogSize{640, 340};
+
+// Green felt with a strip of board squares along its lower edge, the emblem, the name and the
+// subtitle. Returns the header's picture.
+Image* BuildHeader(Scene& s, Node* canvas) {
+  Node* header = MakePanel(s, canvas, "Header", {0, CanvasLongSide / 2 - HeaderSize.y / 2}, HeaderSize, Felt);
+  header->GetComponent<Image>()->raycastTarget = false;
+  InLandscape(header, {-CanvasLongSide / 2 + HeaderSizeWide.x / 2, 0}, HeaderSizeWide);
+  const float sq = HeaderSize.x / 8, sqWide = HeaderSizeWide.x / 8;
+  for (int i = 0; i < 8; ++i) {
+    for (int row = 0; row < 2; ++row) {
+      const bool dark = (i + row) % 2 == 0;
+      Node* cell = MakePanel(s, header, fmt::format("Square {}{}", i, row),
+                             {-HeaderSize.x / 2 + sq / 2 + i * sq, -HeaderSize.y / 2 + sq / 4 + row * sq / 2},
+                             {sq, sq / 2}, dark ? FeltDark : FeltLight);
+      cell->GetComponent<Image>()->raycastTarget = false;
+      InLandscape(cell, {-HeaderSizeWide.x / 2 + sqWide / 2 + i * sqWide, -HeaderSizeWide.y / 2 + sqWide / 4 + row * sqWide / 2},
+                  {sqWide, sqWide / 2});
+    }
+  }
+  InLandscape(Emblem(s, header, {0, 120}), {0, 150});
+  Text* name = MakeText(s, header, "Title", "Tavelon Chess", {0, -16}, {660, 80}, 68, Paper);
+  name->bold = true;
+  name->wrap = false;
+  name->bestFit = true;  // the side panel is narrower than the name at full size
+  name->minFontSize = 48;
+  InLandscape(name, {0, -4}, {480, 80});
+  InLandscape(MakeKeyedText(s, header, "Subtitle", "title.subtitle", {0, -88}, {660, 56}, 32, Cream), {0, -80},
+              {520, 56});
+  return header->GetComponent<Image>();
+}
+
+struct Menu {
+  Node* game;
+  Node* newGame;  // under the game button while a game is kept
+  Node* pieceMove;
+  Node* normalRule;
+  Node* specialRule;
+  Node* arrow;  // points at the next lesson
+};
+
+// The game first, then the lessons in the order a newcomer takes them.
+Menu BuildMenu(Scene& s, Node* canvas) {
+  Node* menu = s.CreateUiNode("Menu", canvas);
+  menu->Place(MenuPos, MenuSize);
+  InLandscape(menu, MenuPosWide);
+  const Vec2 big = MenuButtonSize;
+  Menu m{};
+  m.game = MakeKeyedButton(s, menu, "Game Button", "title.game", {0, 150}, big, ButtonKind::Primary, 38);
+  m.pieceMove = MakeKeyedButton(s, menu, "Piece Move Button", "title.pieceMove", {0, 50}, big, ButtonKind::Secondary);
+  m.normalRule = MakeKeyedButton(s, menu, "Normal Rule Button", "title.normalRule", {0, -50}, big, ButtonKind::Secondary);
+  m.specialRule = MakeKeyedButton(s, menu, "Special Rule Button", "title.specialRule", {0, -150}, big, ButtonKind::Secondary);
+  m.newGame = MakeKeyedButton(s, menu, "New Game Button", "title.newGame", {0, 79}, {300, 50}, ButtonKind::Quiet, 26);
+  m.newGame->SetActive(false);
+
+  // The guide arrow, from the button's left.
+  m.arrow = s.CreateUiNode("Arrow", menu);
+  m.arrow->Place({-big.x / 2 - 40, 4}, {56, 56});
+  Text* arrowGlyph = MakeText(s, m.arrow, "Glyph", "\xE2\x96\xB6", {0, 0}, {56, 56}, 40, Accent);  // U+25B6
+  arrowGlyph->wrap = false;
+  auto clip = std::make_shared<AnimationClip>();
+  clip->name = "ArrowNudge";
+  clip->loop = true;
+  clip->tracks.push_back(AnimationTrack{"Glyph", AnimProperty::Position,
+                                        {{0.0f, Vec3(0, 0, 0)}, {0.45f, Vec3(10, 0, 0)}, {0.9f, Vec3(0, 0, 0)}}});
+  m.arrow->AddComponent<AnimationPlayer>()->Play(std::shared_ptr<const AnimationClip>(clip));
+  return m;
+}
+
+struct UnderButtons {
+  Node* kifu;
+  Node* certification;  // once earned
+  Node* setting;
+};
+
+// The second row: saved games, the certificate, settings.
+UnderButtons BuildUnderButtons(Scene& s, Node* canvas) {
+  Node* row = s.CreateUiNode("Under Buttons", canvas);
+  row->Place(UnderRowPos, UnderRowSize);
+  InLandscape(row, UnderRowPosWide);
+  const Vec2 small = UnderButtonSize;
+  return {MakeKeyedButton(s, row, "Kifu Button", "title.kifu", {-200, 0}, small, ButtonKind::Quiet, 28),
+          MakeKeyedButton(s, row, "Certification Button", "title.certification", {0, 0}, small, ButtonKind::Quiet, 28),
+          MakeKeyedButton(s, row, "Setting Button", "title.setting", {200, 0}, small, ButtonKind::Quiet, 28)};
+}
+
+struct Certificate {
+  Node* window;
+  Image* paper;
+  Text* date;
+};
+
+// The dated certificate of the finished lessons.
+Certificate BuildCertificate(Scene& s, Node* canvas) {
+  const DialogNodes cert = MakeDialogNodes(s, canvas, "Certification Window", CertificateSize);
+  Node* border = MakePanel(s, cert.frame, "Border", {0, 0}, {560, 520}, Walnut, 20);
+  border->GetComponent<Image>()->raycastTarget = false;
+  Node* paper = MakePanel(s, border, "Paper", {0, 0}, {540, 500}, Card, 16);
+  Text* crown = MakeText(s, paper, "Crown", "\xE2\x99\x94", {0, 170}, {140, 110}, 92, Walnut);  // U+2654
+  crown->wrap = false;
+  Text* heading = MakeKeyedText(s, paper, "Heading", "cert.title", {0, 80}, {480, 64}, 46, Felt);
+  heading->bold = true;
+  MakeKeyedText(s, paper, "Message", "cert.message", {0, -10}, {480, 110}, 28, Ink);
+  Text* date = MakeText(s, paper, "Date", "", {0, -95}, {480, 44}, 28, InkSoft);
+  Node* close = MakeKeyedButton(s, paper, "Close", "common.close", {0, -180}, {220, 76}, ButtonKind::Primary, 30, true);
+  auto* d = cert.root->GetComponent<DialogOpenClose>();
+  OnClick(close, [d] { d->Close(); });
+  return {cert.root, paper->GetComponent<Image>(), date};
+}
+
+// The exit dialog on the back key: stay, quit, and the server's extra link between them.
+DialogOpenClose* BuildExitDialog(Scene& s, Node* canvas, TitleManager* title) {
+  const DialogNodes dialog = MakeDialogNodes(s, canvas, "Exit Dialog", ExitDialogSize);
+  Node* frame = dialog.frame;
+  Text* msg = MakeKeyedText(s, frame, "Message", "exit.message", {0, 60}, {560, 120}, 38, Ink);
+  msg->bold = true;
+  auto* exit = dialog.root->AddComponent<ExitDialog>();
+  exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 84}, ButtonKind::Quiet, 32, true);
+  exit->rightButton = MarkDefault(MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 84}, ButtonKind::Primary, 32));
+  exit->urlButton = s.CreateUiNode("Url Button", frame);
+  exit->urlButton->Place({0, -90}, {175, 84});
+  auto* img = exit->urlButton->AddComponent<Image>();
+  img->sprite = Sprite::RoundedRect(42);
+  img->type = Image::Type::Sliced;
+  img->color = Accent;
+  exit->urlButton->AddComponent<Button>();
+  exit->buttonText = MakeText(s, exit->urlButton, "Label", "", {0, 0}, {160, 76}, 26, Paper);
+  exit->buttonText->bestFit = true;
+  exit->buttonText->minFontSize = 16;
+  AddButtonSound(exit->urlButton);
+  exit->urlButton->SetActive(false);
+  auto* d = dialog.root->GetComponent<DialogOpenClose>();
+  OnClick(exit->leftButton, [d] { d->Close(); });
+  OnClick(exit->rightButton, [title] { title->ExitButton(); });
+  OnClick(exit->urlButton, [exit] { exit->UrlButtonOpen(); });
+  dialog.backFilter->AddComponent<Button>()->onClick.AddListener([d] { d->Tap(); });
+  return d;
+}
+
 }  // namespace
 
 void BuildTitleScreen(Scene& s) {
@@ -351,144 +502,43 @@ void BuildTitleScreen(Scene& s) {
   bg->Stretch();  // the whole canvas, whichever way it stands
   bg->GetComponent<Image>()->raycastTarget = false;
 
-  // Header: green felt with a strip of board squares along its lower edge; upright across the
-  // top, wide down the left side with the menu beside it.
-  const Vec2 headerSize{CanvasShortSide, 500}, headerWide{560, CanvasShortSide};
-  Node* header = MakePanel(s, canvas, "Header", {0, CanvasLongSide / 2 - headerSize.y / 2}, headerSize, Felt);
-  header->GetComponent<Image>()->raycastTarget = false;
-  InLandscape(header, {-CanvasLongSide / 2 + headerWide.x / 2, 0}, headerWide);
-  const float sq = headerSize.x / 8, sqWide = headerWide.x / 8;
-  for (int i = 0; i < 8; ++i) {
-    for (int row = 0; row < 2; ++row) {
-      const bool dark = (i + row) % 2 == 0;
-      Node* cell = MakePanel(s, header, fmt::format("Square {}{}", i, row),
-                             {-headerSize.x / 2 + sq / 2 + i * sq, -headerSize.y / 2 + sq / 4 + row * sq / 2},
-                             {sq, sq / 2}, dark ? FeltDark : FeltLight);
-      cell->GetComponent<Image>()->raycastTarget = false;
-      InLandscape(cell, {-headerWide.x / 2 + sqWide / 2 + i * sqWide, -headerWide.y / 2 + sqWide / 4 + row * sqWide / 2},
-                  {sqWide, sqWide / 2});
-    }
-  }
-  Emblem(s, header, {0, 120});
-  InLandscape(header->Find("Emblem"), {0, 150});
-  Text* name = MakeText(s, header, "Title", "Tavelon Chess", {0, -16}, {660, 80}, 68, Paper);
-  name->bold = true;
-  name->wrap = false;
-  name->bestFit = true;  // the side panel is narrower than the name at full size
-  name->minFontSize = 48;
-  InLandscape(name, {0, -4}, {480, 80});
-  title->titleImage = header->GetComponent<Image>();
-  InLandscape(MakeKeyedText(s, header, "Subtitle", "title.subtitle", {0, -88}, {660, 56}, 32, Cream), {0, -80},
-              {520, 56});
+  title->titleImage = BuildHeader(s, canvas);
+  const Menu menu = BuildMenu(s, canvas);
+  title->gameButton = menu.game;
+  title->newGameButton = menu.newGame;
+  title->pieveMoveButton = menu.pieceMove;
+  title->normalRuleButton = menu.normalRule;
+  title->specialRuleButton = menu.specialRule;
+  title->arrow = menu.arrow;
+  const UnderButtons under = BuildUnderButtons(s, canvas);
+  title->kifuButton = under.kifu;
+  title->certificationButton = under.certification;
+  title->settingButton = under.setting;
 
-  // The menu: the game first, then the lessons in the order a newcomer takes them.
-  Node* menu = s.CreateUiNode("Menu", canvas);
-  menu->Place({0, -120}, {CanvasShortSide, 500});
-  InLandscape(menu, {280, 80});  // the right of the wide canvas
-  const Vec2 big{470, 84};
-  title->gameButton = MakeKeyedButton(s, menu, "Game Button", "title.game", {0, 150}, big, ButtonKind::Primary, 38);
-  title->pieveMoveButton = MakeKeyedButton(s, menu, "Piece Move Button", "title.pieceMove", {0, 50}, big, ButtonKind::Secondary);
-  title->normalRuleButton = MakeKeyedButton(s, menu, "Normal Rule Button", "title.normalRule", {0, -50}, big, ButtonKind::Secondary);
-  title->specialRuleButton = MakeKeyedButton(s, menu, "Special Rule Button", "title.specialRule", {0, -150}, big, ButtonKind::Secondary);
-  title->newGameButton = MakeKeyedButton(s, menu, "New Game Button", "title.newGame", {0, 79}, {300, 50}, ButtonKind::Quiet, 26);
-  title->newGameButton->SetActive(false);
-
-  // The guide arrow points at the next lesson, from the button's left.
-  Node* arrow = s.CreateUiNode("Arrow", menu);
-  arrow->Place({-big.x / 2 - 40, 4}, {56, 56});
-  Text* arrowGlyph = MakeText(s, arrow, "Glyph", "\xE2\x96\xB6", {0, 0}, {56, 56}, 40, Accent);  // U+25B6
-  arrowGlyph->wrap = false;
-  {
-    auto clip = std::make_shared<AnimationClip>();
-    clip->name = "ArrowNudge";
-    clip->loop = true;
-    clip->tracks.push_back(AnimationTrack{"Glyph", AnimProperty::Position,
-                                          {{0.0f, Vec3(0, 0, 0)}, {0.45f, Vec3(10, 0, 0)}, {0.9f, Vec3(0, 0, 0)}}});
-    auto* player = arrow->AddComponent<AnimationPlayer>();
-    player->Play(std::shared_ptr<const AnimationClip>(clip));
-  }
-  title->arrow = arrow;
-
-  // The second row: saved games, the certificate once earned, settings.
-  Node* row = s.CreateUiNode("Under Buttons", canvas);
-  row->Place({0, -450}, {CanvasShortSide, 100});
-  InLandscape(row, {280, -240});
-  const Vec2 small{170, 76};
-  title->kifuButton = MakeKeyedButton(s, row, "Kifu Button", "title.kifu", {-200, 0}, small, ButtonKind::Quiet, 28);
-  title->certificationButton = MakeKeyedButton(s, row, "Certification Button", "title.certification", {0, 0}, small, ButtonKind::Quiet, 28);
-  title->settingButton = MakeKeyedButton(s, row, "Setting Button", "title.setting", {200, 0}, small, ButtonKind::Quiet, 28);
-
-  Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), {0, -608}, {300, 36}, 22, InkSoft);  // clear of the contact button
+  Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), VersionPos, VersionSize, 22, InkSoft);
   version->wrap = false;
-  InLandscape(version, {280, -330});
+  InLandscape(version, VersionPosWide);
 
   title->gameSetupPanel = BuildGameSetupPanel(s, canvas);
   title->settingPanel = BuildSettingPanel(s, canvas, nullptr);
   if (title->gameSetupPanel) title->gameSetupPanel->SetActive(false);
   if (title->settingPanel) title->settingPanel->SetActive(false);
 
-  // The certificate.
-  {
-    Node* cert = MakeDialog(s, canvas, "Certification Window", {600, 560});
-    Node* frame = cert->Find("Frame");
-    Node* border = MakePanel(s, frame, "Border", {0, 0}, {560, 520}, Walnut, 20);
-    border->GetComponent<Image>()->raycastTarget = false;
-    Node* paper = MakePanel(s, border, "Paper", {0, 0}, {540, 500}, Card, 16);
-    title->certificationImage = paper->GetComponent<Image>();
-    Text* crown = MakeText(s, paper, "Crown", "\xE2\x99\x94", {0, 170}, {140, 110}, 92, Walnut);  // U+2654
-    crown->wrap = false;
-    Text* heading = MakeKeyedText(s, paper, "Heading", "cert.title", {0, 80}, {480, 64}, 46, Felt);
-    heading->bold = true;
-    MakeKeyedText(s, paper, "Message", "cert.message", {0, -10}, {480, 110}, 28, Ink);
-    title->certificationDate = MakeText(s, paper, "Date", "", {0, -95}, {480, 44}, 28, InkSoft);
-    Node* close = MakeKeyedButton(s, paper, "Close", "common.close", {0, -180}, {220, 76}, ButtonKind::Primary, 30, true);
-    auto* d = cert->GetComponent<DialogOpenClose>();
-    OnClick(close, [d] { d->Close(); });
-    title->certificationWindow = cert;
-  }
+  const Certificate cert = BuildCertificate(s, canvas);
+  title->certificationWindow = cert.window;
+  title->certificationImage = cert.paper;
+  title->certificationDate = cert.date;
 
   // The update prompt, the server's offer and the contact form.
-  BuildTitlePrompts(s, canvas);
+  const ContactForm contact = BuildTitlePrompts(s, canvas);
   StoreDamageNotice(s, canvas);
   // The contact button belongs to the menu: the panels and dialogs cover it like the rest.
-  if (Node* contact = canvas->Find("Contact Button")) {
-    contact->SetSiblingIndex(version->GetNode().SiblingIndex() + 1);
-    InLandscape(contact, {530, -326});
-  }
-  InLandscape(canvas->Find("Contact Form/Frame"), {0, 0}, {660, 704});
+  contact.button->SetSiblingIndex(version->GetNode().SiblingIndex() + 1);
+  InLandscape(contact.button, ContactPosWide);
+  InLandscape(contact.frame, {0, 0}, ContactFrameSizeWide);
 
   // The exit dialog, last so that it covers everything.
-  {
-    Node* dialog = MakeDialog(s, canvas, "Exit Dialog", {640, 340});
-    Node* frame = dialog->Find("Frame");
-    Text* msg = MakeKeyedText(s, frame, "Message", "exit.message", {0, 60}, {560, 120}, 38, Ink);
-    msg->bold = true;
-    auto* exit = dialog->AddComponent<ExitDialog>();
-    exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 84}, ButtonKind::Quiet, 32, true);
-    exit->rightButton = MarkDefault(MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 84}, ButtonKind::Primary, 32));
-    exit->urlButton = s.CreateUiNode("Url Button", frame);
-    exit->urlButton->Place({0, -90}, {175, 84});
-    {
-      auto* img = exit->urlButton->AddComponent<Image>();
-      img->sprite = Sprite::RoundedRect(42);
-      img->type = Image::Type::Sliced;
-      img->color = Accent;
-      exit->urlButton->AddComponent<Button>();
-      exit->buttonText = MakeText(s, exit->urlButton, "Label", "", {0, 0}, {160, 76}, 26, Paper);
-      exit->buttonText->bestFit = true;
-      exit->buttonText->minFontSize = 16;
-      AddButtonSound(exit->urlButton);
-    }
-    exit->urlButton->SetActive(false);
-    auto* d = dialog->GetComponent<DialogOpenClose>();
-    OnClick(exit->leftButton, [d] { d->Close(); });
-    OnClick(exit->rightButton, [title] { title->ExitButton(); });
-    OnClick(exit->urlButton, [exit] { exit->UrlButtonOpen(); });
-    if (Node* filter = dialog->Find("Back Filter")) {
-      filter->AddComponent<Button>()->onClick.AddListener([d] { d->Tap(); });
-    }
-    title->exitDialog = d;
-  }
+  title->exitDialog = BuildExitDialog(s, canvas, title);
 
   OnClick(title->gameButton, [title] { title->GoGame(); });
   OnClick(title->newGameButton, [title] { title->GoNewGame(); });

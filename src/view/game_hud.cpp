@@ -35,8 +35,9 @@ Text* Keyed(Text* t, const std::string& key) {
   return t;
 }
 
+// A button with a label; `label` receives the label's Text.
 Node* HudButton(Scene& s, Node* parent, std::string name, const std::string& key, Vec2 pos, Vec2 size,
-                bool primary, float fontSize = 28) {
+                bool primary, float fontSize = 28, Text** label = nullptr) {
   Node* b = MakePanel(s, parent, std::move(name), pos, size, primary ? Accent : Paper, 18);
   b->AddComponent<Button>();
   Text* t = MakeText(s, b, "Text", "", {0, 0}, size, fontSize, primary ? Color::White() : Ink);
@@ -45,6 +46,7 @@ Node* HudButton(Scene& s, Node* parent, std::string name, const std::string& key
   t->minFontSize = 14;
   t->bold = primary;
   if (!key.empty()) Keyed(t, key);
+  if (label) *label = t;
   return b;
 }
 
@@ -92,10 +94,10 @@ void ReplayPanels(PieceManager& pm, GameHud& h) {
     h.hintButton->GetComponent<Image>()->color = can ? Paper : Color::Rgb(150, 150, 150);
   }
   // Nothing is left to resign once the game has ended.
-  if (Node* resign = h.liveControls->Find("Resign Button")) {
+  {
     const bool live = !pm.gameSet;
-    resign->GetComponent<Button>()->interactable = live;
-    resign->GetComponent<Image>()->color = live ? Paper : Color::Rgb(150, 150, 150);
+    h.resignButton->GetComponent<Button>()->interactable = live;
+    h.resignButton->GetComponent<Image>()->color = live ? Paper : Color::Rgb(150, 150, 150);
   }
   if (h.prevTwoDialog->ActiveSelf() != pm.prevTwoDialogActive) h.prevTwoDialog->SetActive(pm.prevTwoDialogActive);
 }
@@ -165,243 +167,369 @@ bool ChangeResultUI::RateCheck(int result) { return Services() && Services()->Ra
 
 // --------------------------------------------------------------------------------- building
 
-void GameHud::Build(Scene& s) {
-  scene_ = &s;
-  canvas = s.CreateCanvas("Game Canvas", 0);
+// --------------------------------------------------------------------------------- layout
 
-  // Top bar: back to the title, a fresh game.
-  Node* top = s.CreateUiNode("Top Bar", canvas);
-  top->Place({0, 598}, {720, 84});
-  InLandscape(top, {360, 321}, {560, 70});  // landscape: the column right of the board
-  // Landscape: the way back, the hint and a fresh game side by side across the column.
+namespace {
+
+// Where the parts stand upright, and (...Wide) in the landscape column right of the board.
+constexpr Vec2 TopBarPos{0, 598}, TopBarSize{720, 84};
+constexpr Vec2 TopBarPosWide{360, 321}, TopBarSizeWide{560, 70};
+constexpr Vec2 TagSize{330, 74};
+constexpr Vec2 OpponentTagPos{-180, 505}, OpponentTagPosWide{265, 246};
+constexpr Vec2 HumanTagPos{-180, -408}, HumanTagPosWide{265, -115};
+constexpr Vec2 HumanCounterPos{180, -408}, OpponentCounterPos{180, 505};
+constexpr Vec2 HumanCounterPosWide{265, -190}, OpponentCounterPosWide{265, 172};
+constexpr Vec2 CounterGroupSize{330, 70};
+constexpr Vec2 ThinkingPos{0, 440}, ThinkingSize{640, 36};
+constexpr Vec2 ThinkingPosWide{360, 115}, ThinkingSizeWide{520, 36};
+constexpr Vec2 FooterPos{0, -572}, FooterSize{720, 96};
+constexpr Vec2 FooterPosWide{360, -290}, FooterSizeWide{560, 136};  // two rows
+constexpr Vec2 ReplayPos{0, -490}, ReplaySize{720, 70};
+constexpr Vec2 ReplayPosWide{360, -256}, ReplaySizeWide{560, 68};  // where resign and take back stand
+constexpr Vec2 PromotionSize{620, 200};
+constexpr Vec2 ResultFramePos{0, 20}, ResultFrameSize{580, 560};
+constexpr Vec2 DebugPos{0, 396}, DebugSize{720, 40};
+constexpr Vec2 DebugPosWide{-280, 340};  // over the board's top edge
+
+// An empty group at its place, upright and wide.
+Node* Group(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, Vec2 posWide, Vec2 sizeWide) {
+  Node* n = s.CreateUiNode(std::move(name), parent);
+  n->Place(pos, size);
+  InLandscape(n, posWide, sizeWide);
+  return n;
+}
+
+struct TopBar {
+  Node* root;
+  Node* footerButtons;  // the fresh-game button, hidden with the footer's in a replay
+  Node* hint;
+};
+
+// Back to the title, the hint, a fresh game; wide, side by side across the column.
+TopBar BuildTopBar(Scene& s, GameHud& h) {
+  Node* top = Group(s, h.canvas, "Top Bar", TopBarPos, TopBarSize, TopBarPosWide, TopBarSizeWide);
   Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-250, 0}, {200, 66}, false, 26);
   InLandscape(back, {-190, 0}, {180, 62});
-  OnClick(back, [this] { LeaveTo([] { ChangeScreen("Title"); }); });
-  footerButtons = s.CreateUiNode("Footer Buttons", top);
-  footerButtons->Place({0, 0}, {720, 84});
-  InLandscape(footerButtons, {0, 0}, {560, 70});
+  OnClick(back, [&h] { h.LeaveTo([] { ChangeScreen("Title"); }); });
+  Node* footerButtons = Group(s, top, "Footer Buttons", {0, 0}, TopBarSize, {0, 0}, TopBarSizeWide);
   Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
   InLandscape(again, {190, 0}, {180, 62});
-  OnClick(again, [this] { LeaveTo([this] { if (pm) pm->ResetButton(); }); });
-  hintButton = HudButton(s, top, "Hint Button", "game.hint", {0, 0}, {170, 66}, false, 26);
-  InLandscape(hintButton, {0, 0}, {170, 62});
-  OnClick(hintButton, [this] {
-    if (pm) pm->RequestHint();
+  OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });
+  Node* hint = HudButton(s, top, "Hint Button", "game.hint", {0, 0}, {170, 66}, false, 26);
+  InLandscape(hint, {0, 0}, {170, 62});
+  OnClick(hint, [&h] {
+    if (h.pm) h.pm->RequestHint();
   });
-  hintButton->SetActive(false);
+  hint->SetActive(false);
+  return {top, footerButtons, hint};
+}
 
-  // Name tags. The human's tag is at the bottom, the opponent's at the top.
-  auto makeTag = [&](const std::string& name, Vec2 pos, Vec2 wide, Image*& tag, Node*& mark, Text*& nameText,
-                     Text** level) {
-    Node* root = s.CreateUiNode(name, canvas);
-    root->Place(pos, {330, 74});
-    InLandscape(root, wide);
-    mark = MakePanel(s, root, "Tag3", {0, 0}, {342, 86}, Accent, 24);
-    Node* dot = MakePanel(s, mark, "Dot", {-150, 0}, {14, 14}, Color::White(), 7);
-    dot->GetComponent<Image>()->raycastTarget = false;
-    mark->GetComponent<Image>()->raycastTarget = false;
-    Node* t = MakePanel(s, root, "Tag", {0, 0}, {330, 74}, Paper, 20);
-    tag = t->GetComponent<Image>();
-    tag->raycastTarget = false;
-    nameText = MakeText(s, t, "Name", "", {-10, 0}, {250, 60}, 30, Ink);
-    nameText->alignment = TextAnchor::MiddleLeft;
-    nameText->bestFit = true;
-    nameText->bold = true;
-    if (level) {
-      // The level keeps the right end of the tag; the name stops short of it.
-      nameText->GetNode().Place({-35, 0}, {200, 60});
-      *level = MakeText(s, t, "Level", "", {120, 0}, {90, 56}, 26, Ink);
-      (*level)->alignment = TextAnchor::MiddleRight;
+struct NameTag {
+  Image* tag;
+  Node* mark;  // the side-to-move ring around the tag
+  Text* name;
+  Text* level;  // null on a tag without a level
+};
+
+NameTag BuildNameTag(Scene& s, Node* canvas, const std::string& name, Vec2 pos, Vec2 wide, bool withLevel) {
+  Node* root = s.CreateUiNode(name, canvas);
+  root->Place(pos, TagSize);
+  InLandscape(root, wide);
+  NameTag t{};
+  t.mark = MakePanel(s, root, "Tag3", {0, 0}, TagSize + Vec2{12, 12}, Accent, 24);
+  Node* dot = MakePanel(s, t.mark, "Dot", {-150, 0}, {14, 14}, Color::White(), 7);
+  dot->GetComponent<Image>()->raycastTarget = false;
+  t.mark->GetComponent<Image>()->raycastTarget = false;
+  Node* plate = MakePanel(s, root, "Tag", {0, 0}, TagSize, Paper, 20);
+  t.tag = plate->GetComponent<Image>();
+  t.tag->raycastTarget = false;
+  t.name = MakeText(s, plate, "Name", "", {-10, 0}, {250, 60}, 30, Ink);
+  t.name->alignment = TextAnchor::MiddleLeft;
+  t.name->bestFit = true;
+  t.name->bold = true;
+  if (withLevel) {
+    // The level keeps the right end of the tag; the name stops short of it.
+    t.name->GetNode().Place({-35, 0}, {200, 60});
+    t.level = MakeText(s, plate, "Level", "", {120, 0}, {90, 56}, 26, Ink);
+    t.level->alignment = TextAnchor::MiddleRight;
+  }
+  return t;
+}
+
+// Five counters of taken pieces (pawn, rook, knight, bishop, queen, as PieceType counts them).
+Node* BuildCounters(Scene& s, Node* canvas, const BoardView* board, const std::string& name, Vec2 pos,
+                    std::array<PieceCount, 5>& list, bool ofBlack) {
+  Node* group = s.CreateUiNode(name, canvas);
+  group->Place(pos, CounterGroupSize);
+  for (int i = 0; i < 5; ++i) {
+    PieceCount& c = list[static_cast<size_t>(i)];
+    c.node = s.CreateUiNode("Count" + std::to_string(i), group);
+    c.node->Place({-132 + 66.0f * static_cast<float>(i), 0}, {64, 68});
+    if (ofBlack) {
+      // Black pieces are dark on the dark table: each taken one stands on a light plate.
+      c.plate = MakePanel(s, c.node, "Plate", {0, 0}, {64, 68}, CounterPlate, 14);
+      c.plate->GetComponent<Image>()->raycastTarget = false;
     }
-  };
-  makeTag("Enemy Name Tag", {-180, 505}, {265, 246}, enemyNameTag, enemyTag3, enemyNameText, &enemyLevelText);
-  Keyed(enemyNameText, "game.cpu");
-  makeTag("Player Name Tag", {-180, -408}, {265, -115}, playerNameTag, playerTag3, playerNameText, nullptr);
-
-  // Capture counters beside the tags.
-  auto makeCounters = [&](const std::string& name, Vec2 pos, std::array<PieceCount, 5>& list, bool ofBlack) {
-    Node* group = s.CreateUiNode(name, canvas);
-    group->Place(pos, {330, 70});
-    for (int i = 0; i < 5; ++i) {
-      PieceCount& c = list[static_cast<size_t>(i)];
-      c.node = s.CreateUiNode("Count" + std::to_string(i), group);
-      c.node->Place({-132 + 66.0f * static_cast<float>(i), 0}, {64, 68});
-      if (ofBlack) {
-        // Black pieces are dark on the dark table: each taken one stands on a light plate.
-        c.plate = MakePanel(s, c.node, "Plate", {0, 0}, {64, 68}, CounterPlate, 14);
-        c.plate->GetComponent<Image>()->raycastTarget = false;
-      }
-      Node* pic = s.CreateUiNode("Picture", c.node);
-      pic->Place({-4, 4}, {54, 54});
-      c.picture = pic->AddComponent<Image>();
-      c.picture->raycastTarget = false;
-      c.picture->preserveAspect = true;
-      if (board) {
-        // Counter order is pawn, rook, knight, bishop, queen, as PieceType counts them.
-        const auto& sprites = ofBlack ? board->chess2DSpriteEnemy : board->chess2DSpritePlayer;
-        c.picture->sprite = sprites[static_cast<size_t>(i)];
-      }
-      c.countImage = MakeText(s, c.node, "Count", "", {18, -22}, {44, 28}, 22, ofBlack ? Ink : Paper);
-      c.countImage->bold = true;
-      c.countImage->alignment = TextAnchor::MiddleRight;
-      c.SetCount(0);
+    Node* pic = s.CreateUiNode("Picture", c.node);
+    pic->Place({-4, 4}, {54, 54});
+    c.picture = pic->AddComponent<Image>();
+    c.picture->raycastTarget = false;
+    c.picture->preserveAspect = true;
+    if (board) {
+      const auto& sprites = ofBlack ? board->chess2DSpriteEnemy : board->chess2DSpritePlayer;
+      c.picture->sprite = sprites[static_cast<size_t>(i)];
     }
-    return group;
-  };
-  humanCounterPos = {180, -408};
-  opponentCounterPos = {180, 505};
-  humanCounterPosWide = {265, -190};
-  opponentCounterPosWide = {265, 172};
-  whitePieceCountObject = makeCounters("White Piece Count", humanCounterPos, whitePieceCountList, true);
-  blackPieceCountObject = makeCounters("Black Piece Count", opponentCounterPos, blackPieceCountList, false);
+    c.countImage = MakeText(s, c.node, "Count", "", {18, -22}, {44, 28}, 22, ofBlack ? Ink : Paper);
+    c.countImage->bold = true;
+    c.countImage->alignment = TextAnchor::MiddleRight;
+    c.SetCount(0);
+  }
+  return group;
+}
 
-  // Thinking indicator under the opponent's tag.
-  thinkingObject = s.CreateUiNode("Thinking", canvas);
-  thinkingObject->Place({0, 440}, {640, 36});
-  InLandscape(thinkingObject, {360, 115}, {520, 36});
-  thinkingText = MakeText(s, thinkingObject, "Label", "", {-230, 0}, {180, 34}, 24, Paper);
-  InLandscape(thinkingText, {-170, 0});
-  thinkingText->alignment = TextAnchor::MiddleLeft;
-  Keyed(thinkingText, "game.thinking");
-  Node* gaugeBack = MakePanel(s, thinkingObject, "Gauge Back", {80, 0}, {maxThinkingGaugeSize + 8, 22}, FeltLight, 11);
+struct Thinking {
+  Node* root;
+  Image* gauge;
+  Text* label;
+};
+
+// The thinking indicator under the opponent's tag: a label and a gauge that fills.
+Thinking BuildThinking(Scene& s, Node* canvas) {
+  Node* root = Group(s, canvas, "Thinking", ThinkingPos, ThinkingSize, ThinkingPosWide, ThinkingSizeWide);
+  Text* label = MakeText(s, root, "Label", "", {-230, 0}, {180, 34}, 24, Paper);
+  InLandscape(label, {-170, 0});
+  label->alignment = TextAnchor::MiddleLeft;
+  Keyed(label, "game.thinking");
+  Node* gaugeBack =
+      MakePanel(s, root, "Gauge Back", {80, 0}, {GameHud::maxThinkingGaugeSize + 8, 22}, FeltLight, 11);
   gaugeBack->GetComponent<Image>()->raycastTarget = false;
   InLandscape(gaugeBack, {90, 0});
-  Node* gauge = s.CreateUiNode("Gauge", gaugeBack);
-  gauge->Rect().anchorMin = gauge->Rect().anchorMax = {0, 0.5f};
-  gauge->Rect().pivot = {0, 0.5f};
-  gauge->Rect().anchoredPosition = {4, 0};
-  gauge->Rect().sizeDelta = {maxThinkingGaugeSize, 14};
-  thinkingGauge = gauge->AddComponent<Image>();
-  thinkingGauge->sprite = Sprite::RoundedRect(7);
-  thinkingGauge->type = Image::Type::Sliced;
-  thinkingGauge->color = Accent;
-  thinkingGauge->raycastTarget = false;
-  thinkingObject->SetActive(false);
+  Node* bar = s.CreateUiNode("Gauge", gaugeBack);
+  bar->Rect().anchorMin = bar->Rect().anchorMax = {0, 0.5f};
+  bar->Rect().pivot = {0, 0.5f};
+  bar->Rect().anchoredPosition = {4, 0};
+  bar->Rect().sizeDelta = {GameHud::maxThinkingGaugeSize, 14};
+  Image* gauge = bar->AddComponent<Image>();
+  gauge->sprite = Sprite::RoundedRect(7);
+  gauge->type = Image::Type::Sliced;
+  gauge->color = Accent;
+  gauge->raycastTarget = false;
+  root->SetActive(false);
+  return {root, gauge, label};
+}
 
-  // The moves so far, and their copies as PGN and FEN.
-  moveList.Build(s, canvas);
+struct Footer {
+  Node* liveControls;  // resign and take back, for a live game
+  Node* resign;
+  Node* prevTwo;
+  Node* dimension;
+  Text* dimensionText;
+  Node* setting;
+};
 
-  // Footer: resign and take back (live games), then the view buttons.
-  Node* footer = s.CreateUiNode("Footer", canvas);
-  footer->Place({0, -572}, {720, 96});
-  // Landscape: two rows at the foot of the column, the game's own buttons over the view's.
-  InLandscape(footer, {360, -290}, {560, 136});
-  Node* footerBack = MakePanel(s, footer, "Background", {0, 0}, {720, 112}, Color(0, 0, 0, 0.18f), 0);
-  footerBack->GetComponent<Image>()->raycastTarget = false;
-  InLandscape(footerBack, {0, 0}, {560, 136});
-  liveControls = s.CreateUiNode("Live Controls", footer);
-  liveControls->Place({0, 0}, {720, 96});
-  InLandscape(liveControls, {0, 34}, {560, 68});
-  Node* resign = HudButton(s, liveControls, "Resign Button", "game.resign", {-282, 0}, {136, 76}, false, 26);
-  InLandscape(resign, {-135, 0}, {250, 60});
-  OnClick(resign, [this] { OnResign(); });
-  prevTwoButton = HudButton(s, liveControls, "PrevTwo Button", "game.undo", {-141, 0}, {136, 76}, false, 26);
-  InLandscape(prevTwoButton, {135, 0}, {250, 60});
-  OnClick(prevTwoButton, [this] { OnPrevTwo(); });
-  dimensionButton = HudButton(s, footer, "Dimension Button", "", {0, 0}, {136, 76}, false, 28);
-  InLandscape(dimensionButton, {-180, -34}, {160, 60});
-  dimensionText = dimensionButton->Find("Text")->GetComponent<Text>();
-  OnClick(dimensionButton, [this] {
-    if (pm) pm->ChangeDimension();
+// Resign and take back (live games), then the view buttons; wide, two rows at the foot of the
+// column, the game's own buttons over the view's.
+Footer BuildFooter(Scene& s, GameHud& h) {
+  Node* footer = Group(s, h.canvas, "Footer", FooterPos, FooterSize, FooterPosWide, FooterSizeWide);
+  Node* shade = MakePanel(s, footer, "Background", {0, 0}, {720, 112}, Color(0, 0, 0, 0.18f), 0);
+  shade->GetComponent<Image>()->raycastTarget = false;
+  InLandscape(shade, {0, 0}, FooterSizeWide);
+  Footer f{};
+  f.liveControls = Group(s, footer, "Live Controls", {0, 0}, FooterSize, {0, 34}, {560, 68});
+  f.resign = HudButton(s, f.liveControls, "Resign Button", "game.resign", {-282, 0}, {136, 76}, false, 26);
+  InLandscape(f.resign, {-135, 0}, {250, 60});
+  OnClick(f.resign, [&h] { h.OnResign(); });
+  f.prevTwo = HudButton(s, f.liveControls, "PrevTwo Button", "game.undo", {-141, 0}, {136, 76}, false, 26);
+  InLandscape(f.prevTwo, {135, 0}, {250, 60});
+  OnClick(f.prevTwo, [&h] { h.OnPrevTwo(); });
+  f.dimension = HudButton(s, footer, "Dimension Button", "", {0, 0}, {136, 76}, false, 28, &f.dimensionText);
+  InLandscape(f.dimension, {-180, -34}, {160, 60});
+  OnClick(f.dimension, [&h] {
+    if (h.pm) h.pm->ChangeDimension();
   });
   Node* cam = HudButton(s, footer, "Camera Button", "game.camera", {141, 0}, {136, 76}, false, 26);
   InLandscape(cam, {0, -34}, {160, 60});
-  OnClick(cam, [this] {
-    if (pm) pm->ChangeCamera();
+  OnClick(cam, [&h] {
+    if (h.pm) h.pm->ChangeCamera();
   });
-  settingButton = HudButton(s, footer, "Setting Button", "settings.title", {282, 0}, {136, 76}, false, 26);
-  InLandscape(settingButton, {180, -34}, {160, 60});
-  OnClick(settingButton, [this] {
-    if (pm) pm->SettingOpen();
+  f.setting = HudButton(s, footer, "Setting Button", "settings.title", {282, 0}, {136, 76}, false, 26);
+  InLandscape(f.setting, {180, -34}, {160, 60});
+  OnClick(f.setting, [&h] {
+    if (h.pm) h.pm->SettingOpen();
   });
+  return f;
+}
 
-  // Replay controls, in place of resign and take back.
-  kifuPlayObject = s.CreateUiNode("Kifu Play", canvas);
-  kifuPlayObject->Place({0, -490}, {720, 70});
-  InLandscape(kifuPlayObject, {360, -256}, {560, 68});  // where resign and take back stand
-  const char* replayKeys[4] = {"game.replayFirst", "game.replayPrev", "game.replayNext", "game.replayLast"};
-  const float replayX[4] = {-300, -170, 170, 300};
-  const float replayXWide[4] = {-222, -117, 117, 222};
+struct ReplayControls {
+  Node* root;
+  Text* turnText;
+};
+
+// First, back, forward, last around the move counter, in place of resign and take back.
+ReplayControls BuildReplayControls(Scene& s, GameHud& h) {
+  Node* root = Group(s, h.canvas, "Kifu Play", ReplayPos, ReplaySize, ReplayPosWide, ReplaySizeWide);
+  const char* keys[4] = {"game.replayFirst", "game.replayPrev", "game.replayNext", "game.replayLast"};
+  const float x[4] = {-300, -170, 170, 300};
+  const float xWide[4] = {-222, -117, 117, 222};
   for (int i = 0; i < 4; ++i) {
-    Node* b = HudButton(s, kifuPlayObject, std::string("Replay") + std::to_string(i), replayKeys[i], {replayX[i], 0},
-                        {120, 62}, i == 2, 24);
-    InLandscape(b, {replayXWide[i], 0}, {100, 60});
-    OnClick(b, [this, i] {
-      if (pm) Replay(*pm, i);
+    Node* b = HudButton(s, root, std::string("Replay") + std::to_string(i), keys[i], {x[i], 0}, {120, 62}, i == 2, 24);
+    InLandscape(b, {xWide[i], 0}, {100, 60});
+    OnClick(b, [&h, i] {
+      if (h.pm) Replay(*h.pm, i);
     });
   }
-  Node* label = MakePanel(s, kifuPlayObject, "Turn Back", {0, 0}, {190, 58}, Color(0, 0, 0, 0.25f), 16);
+  Node* label = MakePanel(s, root, "Turn Back", {0, 0}, {190, 58}, Color(0, 0, 0, 0.25f), 16);
   label->GetComponent<Image>()->raycastTarget = false;
   InLandscape(label, {0, 0}, {124, 58});
-  kifuTurnText = MakeText(s, label, "Kifu Turn Text", "", {0, 0}, {180, 54}, 30, Paper);
-  InLandscape(kifuTurnText, {0, 0}, {120, 54});
-  kifuTurnText->bestFit = true;
-  kifuTurnText->minFontSize = 18;
-  kifuTurnText->bold = true;
-  kifuPlayObject->SetActive(false);
+  Text* turn = MakeText(s, label, "Kifu Turn Text", "", {0, 0}, {180, 54}, 30, Paper);
+  InLandscape(turn, {0, 0}, {120, 54});
+  turn->bestFit = true;
+  turn->minFontSize = 18;
+  turn->bold = true;
+  root->SetActive(false);
+  return {root, turn};
+}
 
-  // Promotion panel: four choices as pictures of the promoting side.
-  promotionObject = MakePanel(s, canvas, "Promotion", {0, PromotionTopY}, {620, 200}, Card, 26);
-  Text* pt = MakeText(s, promotionObject, "Title", "", {0, 66}, {580, 48}, 28, Ink);
-  Keyed(pt, "game.promotionTitle");
+struct PromotionPanel {
+  Node* root;
+  std::array<Image*, 4> pictures;  // queen, rook, bishop, knight
+};
+
+// Four choices as pictures of the promoting side.
+PromotionPanel BuildPromotionPanel(Scene& s, GameHud& h) {
+  PromotionPanel p{};
+  p.root = MakePanel(s, h.canvas, "Promotion", {0, GameHud::PromotionTopY}, PromotionSize, Card, 26);
+  Text* title = MakeText(s, p.root, "Title", "", {0, 66}, {580, 48}, 28, Ink);
+  Keyed(title, "game.promotionTitle");
   const char* names[4] = {"Queen", "Rook", "Bishop", "Knight"};
   for (int i = 0; i < 4; ++i) {
-    Node* b = MakePanel(s, promotionObject, std::string(names[i]) + " Button", {-216 + 144.0f * static_cast<float>(i), -22},
+    Node* b = MakePanel(s, p.root, std::string(names[i]) + " Button", {-216 + 144.0f * static_cast<float>(i), -22},
                         {128, 118}, Color::Rgb(233, 224, 206), 18);
     b->AddComponent<Button>();
     Node* pic = s.CreateUiNode("Picture", b);
     pic->Place({0, 0}, {110, 110});
-    promotionPictures[static_cast<size_t>(i)] = pic->AddComponent<Image>();
-    promotionPictures[static_cast<size_t>(i)]->raycastTarget = false;
-    OnClick(b, [this, i] {
-      if (!pm) return;
+    p.pictures[static_cast<size_t>(i)] = pic->AddComponent<Image>();
+    p.pictures[static_cast<size_t>(i)]->raycastTarget = false;
+    OnClick(b, [&h, i] {
+      if (!h.pm) return;
       switch (i) {
-        case 0: pm->PromotionQueen(); break;
-        case 1: pm->PromotionRook(); break;
-        case 2: pm->PromotionBishop(); break;
-        default: pm->PromotionKnight(); break;
+        case 0: h.pm->PromotionQueen(); break;
+        case 1: h.pm->PromotionRook(); break;
+        case 2: h.pm->PromotionBishop(); break;
+        default: h.pm->PromotionKnight(); break;
       }
     });
   }
-  promotionObject->SetActive(false);
+  p.root->SetActive(false);
+  return p;
+}
 
-  // Result panel.
-  {
-    ChangeResultUI& r = changeResultUI;
-    r.root = s.CreateUiNode("Result", canvas);
-    r.root->Stretch();
-    Node* filter = MakePanel(s, r.root, "Back Filter", {0, 0}, {CanvasWidth, CanvasHeight}, Color(0, 0, 0, 0.35f));
-    filter->Stretch();
-    Node* frame = MakePanel(s, r.root, "Frame", {0, 20}, {580, 560}, Card, 32);
-    r.lightUI = s.CreateUiNode("Light", frame);
-    r.lightUI->Place({0, 170}, {420, 200});
-    auto* glow = r.lightUI->AddComponent<Image>();
-    glow->sprite = Sprite::FromTexture(Texture::Circle(128));
-    glow->color = Accent.WithAlpha(0.28f);
-    glow->raycastTarget = false;
-    Node* ribbon = MakePanel(s, frame, "Result Image", {0, 170}, {460, 110}, Accent, 26);
-    r.resultImageObj = ribbon->GetComponent<Image>();
-    r.resultImageObj->raycastTarget = false;
-    r.resultTitle = MakeText(s, ribbon, "Title", "", {0, 0}, {440, 96}, 50, Color::White());
-    r.resultTitle->bold = true;
-    r.resultTitle->bestFit = true;
-    Keyed(r.resultTitle, "result.draw");
-    r.resultTextObj = MakeText(s, frame, "Reason", "", {0, 60}, {520, 80}, 34, Ink);
-    r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {0, -40}, {420, 80}, true, 32);
-    OnClick(r.kifuSaveButton, [this] {
-      if (pm && Services()) Services()->OpenKifuSave(*pm);
-      else Log("棋譜の保存はまだ使えません");
-    });
-    Node* again2 = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -140}, {200, 76}, false, 28);
-    OnClick(again2, [this] {
-      LeaveTo([this] { if (pm) pm->ResetButton(); });
-    });
-    Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -140}, {200, 76}, false, 28);
-    OnClick(title, [] { ChangeScreen("Title"); });
-    Node* close = HudButton(s, frame, "Close Button", "game.seeBoard", {0, -228}, {300, 60}, false, 24);
-    OnClick(close, [this] { guide.SeeBoard(changeResultUI.root); });
-    r.root->SetActive(false);
-  }
+// The result: a ribbon with the outcome (a glow behind it for a win), the reason, saving the
+// game, another game, the title, a look at the final board.
+ChangeResultUI BuildResultPanel(Scene& s, GameHud& h) {
+  ChangeResultUI r;
+  r.root = s.CreateUiNode("Result", h.canvas);
+  r.root->Stretch();
+  Node* filter = MakePanel(s, r.root, "Back Filter", {0, 0}, {CanvasWidth, CanvasHeight}, Color(0, 0, 0, 0.35f));
+  filter->Stretch();
+  Node* frame = MakePanel(s, r.root, "Frame", ResultFramePos, ResultFrameSize, Card, 32);
+  r.lightUI = s.CreateUiNode("Light", frame);
+  r.lightUI->Place({0, 170}, {420, 200});
+  auto* glow = r.lightUI->AddComponent<Image>();
+  glow->sprite = Sprite::FromTexture(Texture::Circle(128));
+  glow->color = Accent.WithAlpha(0.28f);
+  glow->raycastTarget = false;
+  Node* ribbon = MakePanel(s, frame, "Result Image", {0, 170}, {460, 110}, Accent, 26);
+  r.resultImageObj = ribbon->GetComponent<Image>();
+  r.resultImageObj->raycastTarget = false;
+  r.resultTitle = MakeText(s, ribbon, "Title", "", {0, 0}, {440, 96}, 50, Color::White());
+  r.resultTitle->bold = true;
+  r.resultTitle->bestFit = true;
+  Keyed(r.resultTitle, "result.draw");
+  r.resultTextObj = MakeText(s, frame, "Reason", "", {0, 60}, {520, 80}, 34, Ink);
+  r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {0, -40}, {420, 80}, true, 32);
+  OnClick(r.kifuSaveButton, [&h] {
+    if (h.pm && Services()) Services()->OpenKifuSave(*h.pm);
+  });
+  Node* again = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -140}, {200, 76}, false, 28);
+  OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });
+  Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -140}, {200, 76}, false, 28);
+  OnClick(title, [] { ChangeScreen("Title"); });
+  Node* close = HudButton(s, frame, "Close Button", "game.seeBoard", {0, -228}, {300, 60}, false, 24);
+  OnClick(close, [&h] { h.guide.SeeBoard(h.changeResultUI.root); });
+  r.root->SetActive(false);
+  return r;
+}
+
+struct DebugPanel {
+  Node* root;
+  Text *turn, *fps, *time, *white, *mark, *anime;
+};
+
+// Debug builds only: a thin strip of texts under the top bar.
+DebugPanel BuildDebugPanel(Scene& s, Node* canvas) {
+  DebugPanel d{};
+  d.root = MakePanel(s, canvas, "Debug", DebugPos, DebugSize, Color(0.5f, 0.5f, 0.5f, 0.55f));
+  InLandscape(d.root, DebugPosWide);
+  d.root->GetComponent<Image>()->raycastTarget = false;
+  auto text = [&](const std::string& n, float x, float w) {
+    Text* t = MakeText(s, d.root, n, "", {x, 0}, {w, 44}, 15, Color::Black());
+    t->alignment = TextAnchor::MiddleLeft;
+    t->wrap = false;
+    return t;
+  };
+  d.turn = text("Turn Text", -240, 240);
+  d.fps = text("FPS Text", -40, 90);
+  d.time = text("Time Text", 70, 130);
+  d.time->lineSpacing = 0.9f;
+  d.white = text("White Text", 175, 60);
+  d.mark = text("Mark Text", 235, 50);
+  d.anime = text("Anime Text", 295, 60);
+  d.root->SetActive(IsDebugBuild());
+  return d;
+}
+
+}  // namespace
+
+void GameHud::Build(Scene& s) {
+  scene_ = &s;
+  canvas = s.CreateCanvas("Game Canvas", 0);
+
+  const TopBar top = BuildTopBar(s, *this);
+  footerButtons = top.footerButtons;
+  hintButton = top.hint;
+
+  // The human's tag at the bottom, the opponent's at the top, the taken pieces beside each.
+  const NameTag opponent = BuildNameTag(s, canvas, "Enemy Name Tag", OpponentTagPos, OpponentTagPosWide, true);
+  enemyNameTag = opponent.tag, enemyTag3 = opponent.mark, enemyNameText = opponent.name;
+  enemyLevelText = opponent.level;
+  Keyed(enemyNameText, "game.cpu");
+  const NameTag human = BuildNameTag(s, canvas, "Player Name Tag", HumanTagPos, HumanTagPosWide, false);
+  playerNameTag = human.tag, playerTag3 = human.mark, playerNameText = human.name;
+  humanCounterPos = HumanCounterPos;
+  opponentCounterPos = OpponentCounterPos;
+  humanCounterPosWide = HumanCounterPosWide;
+  opponentCounterPosWide = OpponentCounterPosWide;
+  whitePieceCountObject = BuildCounters(s, canvas, board, "White Piece Count", humanCounterPos, whitePieceCountList, true);
+  blackPieceCountObject = BuildCounters(s, canvas, board, "Black Piece Count", opponentCounterPos, blackPieceCountList, false);
+
+  const Thinking thinking = BuildThinking(s, canvas);
+  thinkingObject = thinking.root, thinkingGauge = thinking.gauge, thinkingText = thinking.label;
+
+  // The moves so far, and their copies as PGN and FEN.
+  moveList.Build(s, canvas);
+
+  const Footer footer = BuildFooter(s, *this);
+  liveControls = footer.liveControls, resignButton = footer.resign, prevTwoButton = footer.prevTwo;
+  dimensionButton = footer.dimension, dimensionText = footer.dimensionText, settingButton = footer.setting;
+
+  const ReplayControls replay = BuildReplayControls(s, *this);
+  kifuPlayObject = replay.root, kifuTurnText = replay.turnText;
+
+  const PromotionPanel promotion = BuildPromotionPanel(s, *this);
+  promotionObject = promotion.root, promotionPictures = promotion.pictures;
+
+  changeResultUI = BuildResultPanel(s, *this);
 
   lesson.Build(s, canvas);
   // The stalemate stage bar reaches down over the promotion panel's heading; the panel, opened in
@@ -431,24 +559,9 @@ void GameHud::Build(Scene& s) {
       },
       [this] { resignDialog->SetActive(false); });
 
-  // Debug panel (debug builds only): a thin strip under the top bar.
-  debugObject = MakePanel(s, canvas, "Debug", {0, 396}, {720, 40}, Color(0.5f, 0.5f, 0.5f, 0.55f));
-  InLandscape(debugObject, {-280, 340});  // over the board's top edge
-  debugObject->GetComponent<Image>()->raycastTarget = false;
-  auto dbg = [&](const std::string& n, float x, float w) {
-    Text* t = MakeText(s, debugObject, n, "", {x, 0}, {w, 44}, 15, Color::Black());
-    t->alignment = TextAnchor::MiddleLeft;
-    t->wrap = false;
-    return t;
-  };
-  turnText = dbg("Turn Text", -240, 240);
-  fpsText = dbg("FPS Text", -40, 90);
-  timeText = dbg("Time Text", 70, 130);
-  timeText->lineSpacing = 0.9f;
-  debugWhiteText = dbg("White Text", 175, 60);
-  debugMarkText = dbg("Mark Text", 235, 50);
-  debugAnimeText = dbg("Anime Text", 295, 60);
-  debugObject->SetActive(IsDebugBuild());
+  const DebugPanel debug = BuildDebugPanel(s, canvas);
+  debugObject = debug.root, turnText = debug.turn, fpsText = debug.fps, timeText = debug.time;
+  debugWhiteText = debug.white, debugMarkText = debug.mark, debugAnimeText = debug.anime;
 
   // Over everything: the question before an unfinished game is left.
   leaveDialog.Build(s, canvas);

@@ -97,6 +97,7 @@ class GameHud {
   platform::Node* kifuPlayObject = nullptr;
   platform::Text* kifuTurnText = nullptr;
   platform::Node* liveControls = nullptr;
+  platform::Node* resignButton = nullptr;
   platform::Node* footerButtons = nullptr;
   platform::Node* prevTwoButton = nullptr;
   // Against the computer: the strongest level's move for the player.
