@@ -19,11 +19,6 @@ using namespace shell_style;
 
 namespace {
 
-ScreenBuilder& BootContent() {
-  static ScreenBuilder b;
-  return b;
-}
-
 struct Routing {
   bool firstSeen = false;
   std::string returnTo;  // the screen a run started on, loaded again after the boot screen
@@ -38,7 +33,6 @@ void BuildBoot(Scene& s) {
   // The application controller loads the language among its start-up steps; it needs the store.
   if (Service<KeyValueStore>::TryGet() && !MainManager::Instance())
     s.CreateNode(MainManager::ObjectName)->AddComponent<MainManager>();
-  if (BootContent()) BootContent()(s);
   Node* canvas = s.CreateCanvas("Canvas");
   Node* bg = MakePanel(s, canvas, "Background", {0, 0}, {CanvasWidth, CanvasHeight}, Felt);
   bg->Stretch();  // the whole canvas, whichever way it stands
@@ -46,8 +40,6 @@ void BuildBoot(Scene& s) {
 }
 
 }  // namespace
-
-void SetBootContent(ScreenBuilder builder) { BootContent() = std::move(builder); }
 
 void ResetStartupRouting(bool routed) {
   Route() = Routing{};

@@ -12,9 +12,6 @@ inline constexpr const char* BootScreenName = "Boot";
 // configuration. app/wiring calls it once, before loading a screen; later calls do nothing.
 void RegisterScreens();
 
-// What the boot screen adds besides the shell's own start-up (the application controller).
-void SetBootContent(platform::ScreenBuilder builder);
-
 // Start-up routing: once, when the first screen has loaded, go on to "Title" from the boot
 // screen; a run started on another screen loads the boot screen first and then that screen again.
 void OnScreenLoadedForStartup(const std::string& name);
