@@ -7,7 +7,6 @@
 #include "platform/input.h"
 #include "platform/ui/event_system.h"
 #include "notation/san.h"
-#include "common/localization.h"
 #include "view/game_hud.h"
 #include "view/observation_camera.h"
 
@@ -91,22 +90,24 @@ void BoardKeys::ShowEntry() {
   if (entryBox->ActiveSelf() != show) entryBox->SetActive(show);
   if (!show) return;
   std::string t = "\xE2\x8C\xA8 " + entry_;  // a keyboard sign before what is typed
-  if (!shownError_.empty()) t += "  " + shownError_;
+  // Refused: marked here, the reason in the board's reason line (room for a whole sentence).
+  if (failed_) t += detail_.empty() ? "  \xE2\x9C\x97" : "  \xE2\x9C\x97 " + detail_;
   else t += "_";
   entryText->text = t;
-  entryText->color = shownError_.empty() ? EntryInk : EntryError;
+  entryText->color = failed_ ? EntryError : EntryInk;
 }
 
 void BoardKeys::Fail(const std::string& key, const std::string& detail) {
-  shownError_ = Localization::GetText(key);
-  if (!detail.empty()) shownError_ += " (" + detail + ")";
+  failed_ = true;
+  detail_ = detail;
+  if (!key.empty() && hud) hud->guide.ShowReason(key);
   ShowEntry();
 }
 
 bool BoardKeys::CloseLayer() {
   if (!entry_.empty()) {
     entry_.clear();
-    shownError_.clear();
+    failed_ = false;
     ShowEntry();
     return true;
   }
@@ -123,7 +124,7 @@ bool BoardKeys::Submit() {
     for (const auto& [letter, name] : buttons)
       if (c == letter && PressReachable(hud->promotionObject->Find(name))) {
         entry_.clear();
-        shownError_.clear();
+        failed_ = false;
         ShowEntry();
         return true;
       }
@@ -151,19 +152,19 @@ bool BoardKeys::Submit() {
   ObservationCamera::StopCamera = false;
   if (!pm->moveOK || pm->hitPieceCurrent != piece) {
     // The other side's piece, or one without a move (the touch path's reason line says why).
-    Fail(piece->isPlayer != pm->whiteTurn ? ErrorNotYours : ErrorNoSuchMove);
+    Fail(piece->isPlayer != pm->whiteTurn ? ErrorNotYours : "");
     return false;
   }
   const MoveEffect& marker = pm->moveEffectList[static_cast<size_t>(m.toY)][static_cast<size_t>(m.toX)];
   if (!marker.active) {
     pm->PressSquare(m.toX, m.toY);  // shows the reason a tap there gets
-    Fail(ErrorNoSuchMove);
+    Fail("");
     return false;
   }
   promotion_ = m.promotion;
   pm->PressBoard(nullptr, &marker);
   entry_.clear();
-  shownError_.clear();
+  failed_ = false;
   ShowEntry();
   return true;
 }
@@ -211,7 +212,7 @@ void BoardKeys::Update(float) {
     changed = true;
   }
   if (changed) {
-    shownError_.clear();
+    failed_ = false;
     ShowEntry();
   }
   if (Input::GetKeyDown(Key::Enter) && !entry_.empty()) Submit();

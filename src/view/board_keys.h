@@ -55,6 +55,7 @@ class BoardKeys {
   void ShowEntry();
   void Fail(const std::string& key, const std::string& detail = {});
   std::string entry_;
-  std::string shownError_;
+  bool failed_ = false;  // the entry as it stands was refused
+  std::string detail_;   // what an ambiguous entry could mean
   PieceType promotion_ = PieceType::Max;  // chosen for the move under way
 };
