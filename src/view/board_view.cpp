@@ -154,9 +154,12 @@ void BoardView::BuildBoards(Scene& s) {
     auto light = Material::Make("BoardLight", Color::White());
     light->texture = view_art::MakeWoodTexture(Color::Rgb(232, 208, 166), 3);
     light->smoothness = 0.25f;
+    // Flat squares under a broad sheen: lit at their corners, the square edges hide the seams.
+    light->vertexLit = true;
     auto dark = Material::Make("BoardDark", Color::White());
     dark->texture = view_art::MakeWoodTexture(Color::Rgb(150, 100, 66), 11);
     dark->smoothness = 0.25f;
+    dark->vertexLit = true;
     sq->AddComponent<MeshRenderer>()->materials = {light, dark};
     Node* frame = s.CreateNode("Frame", board3D);
     frame->SetLocalPosition({0, -0.071f, 0});

@@ -74,6 +74,9 @@ struct Material {
   float smoothness = 0.3f;           // strength of the specular highlight, 0..1
   bool unlit = false;
   bool transparent = false;
+  // Lit at the vertices and blended across each triangle: for flat faces tiled finely enough for
+  // the light to change little over one; much cheaper for a software rasteriser.
+  bool vertexLit = false;
   static std::shared_ptr<Material> Make(std::string name, Color c) {
     auto m = std::make_shared<Material>();
     m->name = std::move(name);

@@ -15,30 +15,52 @@ namespace platform {
 namespace {
 
 // Written for GL 3.3 core with nothing GLES 3.0 lacks, so the version line is the only change.
-const char* kMeshVs = TAVELON_GLSL_VERSION R"(layout(location = 0) in vec3 aPos;
+// One source, compiled as four programs: an unlit picture (sprites, the flat board), lit per
+// pixel with or without a texture, and lit per vertex. A software rasteriser runs every line of a
+// shader for every pixel, whichever way a branch on a uniform goes, so each program carries only
+// what it uses.
+const char* kMeshVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
+// Shared with the fragment shader, so of its precision (GLES wants the two to agree).
+uniform mediump vec3 uLightDir;
+uniform mediump vec3 uLightColor;
+uniform mediump vec3 uAmbient;
+uniform mediump vec3 uEye;
+uniform mediump float uSmooth;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
+out vec3 vLight;
+out vec3 vSpecular;
 void main() {
   vWorld = (uModel * vec4(aPos, 1.0)).xyz;
   vNormal = uNormalMat * aNormal;
   vUv = aUv;
+#if VERTEX_LIT
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uEye - vWorld);
+  if (dot(n, v) < 0.0) n = -n;
+  vec3 l = -uLightDir;
+  vLight = uAmbient + uLightColor * max(dot(n, l), 0.0);
+  vSpecular = uLightColor * pow(max(dot(n, normalize(l + v)), 0.0), 8.0 + uSmooth * 56.0) * uSmooth;
+#else
+  vLight = vec3(1.0);
+  vSpecular = vec3(0.0);
+#endif
   gl_Position = uMvp * vec4(aPos, 1.0);
 }
 )";
 
-// One source, compiled as three programs: an unlit picture (sprites, the flat board), and lit
-// with or without a texture. A software rasteriser runs every line of a shader for every pixel,
-// whichever way a branch on a uniform goes, so each program carries only what it uses.
 const char* kMeshFs = R"(precision mediump float;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
+in vec3 vLight;
+in vec3 vSpecular;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
@@ -53,7 +75,9 @@ void main() {
 #else
   vec4 base = uColor;
 #endif
-#if LIT
+#if VERTEX_LIT
+  fragColor = vec4(base.rgb * vLight + vSpecular, base.a);
+#elif LIT
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
   if (dot(n, v) < 0.0) n = -n;
@@ -110,10 +134,10 @@ unsigned Compile(GLenum type, const char* src, std::string* error, const char* d
   return s;
 }
 
-unsigned Link(const char* vs, const char* fs, std::string* error, const char* fsDefines = "") {
-  GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+unsigned Link(const char* vs, const char* fs, std::string* error, const char* defines = "") {
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, error, defines);
   if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error, fsDefines);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error, defines);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -165,9 +189,9 @@ bool GlRenderer::Init(std::string* error) {
     if (error) *error = std::string(gl::kNeeded) + " is needed, the context has " + std::to_string(gl::ContextVersion());
     return false;
   }
-  static const char* const defines[ProgramCount] = {"#define LIT 0\n#define TEXTURED 1\n",
-                                                    "#define LIT 1\n#define TEXTURED 1\n",
-                                                    "#define LIT 1\n#define TEXTURED 0\n"};
+  static const char* const defines[ProgramCount] = {
+      "#define LIT 0\n#define TEXTURED 1\n#define VERTEX_LIT 0\n", "#define LIT 1\n#define TEXTURED 1\n#define VERTEX_LIT 0\n",
+      "#define LIT 1\n#define TEXTURED 0\n#define VERTEX_LIT 0\n", "#define LIT 1\n#define TEXTURED 1\n#define VERTEX_LIT 1\n"};
   for (int i = 0; i < ProgramCount; ++i) {
     const unsigned id = Link(kMeshVs, kMeshFs, error, defines[i]);
     if (!id) return false;
@@ -369,6 +393,7 @@ void GlRenderer::DrawWorld(Scene& scene, const std::vector<Camera*>& cams, const
     };
     auto programFor = [](const Material* mat) {
       if (mat && mat->unlit) return static_cast<int>(Unlit);
+      if (mat && mat->vertexLit) return static_cast<int>(VertexLit);
       return mat && mat->texture ? static_cast<int>(LitTextured) : static_cast<int>(LitPlain);
     };
     auto setModel = [&](const MeshUniforms& u, const Mat4& model) {

@@ -38,8 +38,9 @@ class GlRenderer : public Renderer {
     int uMvp = -1, uModel = -1, uNormalMat = -1, uColor = -1, uTex = -1, uLightDir = -1, uLightColor = -1,
         uAmbient = -1, uEye = -1, uSmooth = -1;
   };
-  // The mesh programs: unlit (sprites, flat boards), lit with a texture, lit without one.
-  enum Program { Unlit = 0, LitTextured = 1, LitPlain = 2, ProgramCount = 3 };
+  // The mesh programs: unlit (sprites, flat boards), lit with a texture, lit without one, lit at
+  // the vertices (textured).
+  enum Program { Unlit = 0, LitTextured = 1, LitPlain = 2, VertexLit = 3, ProgramCount = 4 };
   struct MeshProgram {
     unsigned id = 0;
     MeshUniforms u;
