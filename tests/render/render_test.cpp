@@ -145,6 +145,65 @@ TEST_F(RenderTest, DrawsALitMeshAndTextInsideTheLetterbox) {
   EXPECT_EQ(darkInPanel(Frame()), 0);
 }
 
+TEST_F(RenderTest, AFlatFloorLitAtItsCornersLooksAsLitPerPixel) {
+  Open(360, 640);
+  if (IsSkipped()) return;
+  // A floor of 8 x 8 tiles seen at a slant, under a light with a broad highlight.
+  auto floor = std::make_shared<Mesh>();
+  for (int z = 0; z <= 8; ++z)
+    for (int x = 0; x <= 8; ++x) {
+      floor->positions.push_back({x * 0.25f - 1.0f, 0, z * 0.25f - 1.0f});
+      floor->normals.push_back({0, 1, 0});
+      floor->uvs.push_back({x / 8.0f, z / 8.0f});
+    }
+  for (uint32_t z = 0; z < 8; ++z)
+    for (uint32_t x = 0; x < 8; ++x) {
+      const uint32_t a = z * 9 + x;
+      floor->indices.insert(floor->indices.end(), {a, a + 9, a + 1, a + 1, a + 9, a + 10});
+    }
+  floor->version = 1;
+  auto shoot = [&](bool corners) {
+    Scene::Main().Reset();
+    FrameLoop::Main().Reset();
+    Scene::Main().AttachToLoop();
+    Scene& s = world.scene();
+    Node* camNode = s.CreateNode("Camera");
+    camNode->SetLocalPosition({0, 1.2f, -1.6f});
+    camNode->SetLocalEulerAngles({35, 0, 0});
+    camNode->AddComponent<Camera>()->fieldOfView = 60;
+    Node* light = s.CreateNode("Light");
+    light->SetLocalEulerAngles({40, 170, 0});  // from beyond the floor: its highlight comes to the camera
+    light->AddComponent<Light>();
+    Node* n = s.CreateNode("Floor");
+    n->AddComponent<MeshFilter>()->mesh = floor;
+    auto mat = Material::Make("wood", Color(0.8f, 0.6f, 0.4f, 1));
+    mat->texture = Texture::Solid(Color::White());
+    mat->smoothness = 0.3f;
+    mat->vertexLit = corners;
+    n->AddComponent<MeshRenderer>()->materials = {mat};
+    Frame();
+    return Frame();
+  };
+  const Picture perPixel = shoot(false), atCorners = shoot(true);
+  ASSERT_EQ(perPixel.px.size(), atCorners.px.size());
+  double diff = 0;
+  int lo = 255, hi = 0, floorPixels = 0;
+  for (int y = 0; y < atCorners.h; ++y)
+    for (int x = 0; x < atCorners.w; ++x) {
+      const uint8_t* a = perPixel.At(x, y);
+      const uint8_t* b = atCorners.At(x, y);
+      for (int c = 0; c < 3; ++c) diff += std::abs(a[c] - b[c]);
+      if (b[0] > b[2] + 30) {  // the warm floor, not the blue background
+        ++floorPixels;
+        lo = std::min(lo, static_cast<int>(b[0]));
+        hi = std::max(hi, static_cast<int>(b[0]));
+      }
+    }
+  EXPECT_GT(floorPixels, atCorners.w * atCorners.h / 5);
+  EXPECT_GT(hi - lo, 20) << "the highlight should still sweep over the floor";
+  EXPECT_LT(diff / (atCorners.w * atCorners.h * 3.0), 1.5) << "lit at the corners, the floor should look as lit per pixel";
+}
+
 TEST_F(RenderTest, WindowTapsReachTheButtonThroughTheLetterbox) {
   Open(400, 1000);  // tall: bars above and below
   if (IsSkipped()) return;
