@@ -71,6 +71,11 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     await move(phone, 'f2', 'f3');
     await move(phone, 'e7', 'e5');
     await move(phone, 'g2', 'g4');
+    // Copy PGN puts the game so far on the system clipboard, not only in the game's memory.
+    await phone.tapButton('Copy PGN Button');
+    await phone.frames(10);
+    const pgn = await phone.page.evaluate(() => navigator.clipboard.readText());
+    assert.match(pgn, /1\. f3 e5 2\. g4 \*/);
     await move(phone, 'd8', 'h4');
     await phone.frames(90);
     await phone.shot(path.join(shots, 'web_foolsmate.png'));
@@ -79,6 +84,7 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     assert.ok(diff(mate, start, 0.15, 0.3, 0.85, 0.7) > 20, 'the result is shown');
     // The finished game is in the log.
     assert.match(await phone.stored('LogDataNew'), /\S/);
+
   });
 
   await t.test('saves the finished game under a title typed on the keyboard', async () => {

@@ -63,6 +63,9 @@ export class Phone {
   }
 
   static async open(env, { language = 'en-US' } = {}) {
+    // The clipboard as a player who allowed it: the tests read what the game copied.
+    await env.browser.defaultBrowserContext().overridePermissions(new URL(env.url).origin,
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
     const page = await env.browser.newPage();
     const logs = [];
     page.on('console', (m) => logs.push(m.text()));

@@ -48,6 +48,7 @@ struct Game {
   std::unique_ptr<platform::Audio> audio;
   platform::WebTextEngine text;
   platform::WebLinkHandler links;
+  platform::WebClipboard clipboard;
   platform::WebDevice device;
   bool opened = false;   // the window (GL context, renderer) is there
   bool ready = false;    // the store is loaded and the first screen is up
@@ -161,6 +162,7 @@ int main() {
   g.opened = true;
   platform::Service<platform::TextEngine>::Set(&g.text);
   platform::Service<platform::LinkHandler>::Set(&g.links);
+  platform::Service<platform::Clipboard>::Set(&g.clipboard);
   platform::Service<platform::Device>::Set(&g.device);
   g.device.SetScreenSize(g.app.PixelWidth(), g.app.PixelHeight());
   tavelon_mark("window");

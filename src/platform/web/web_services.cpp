@@ -40,6 +40,50 @@ EM_JS(char*, tavelon_browser_id, (), {
   return allocateUTF8(id);
 });
 
+EM_JS(void, tavelon_clipboard_setup, (), {
+  if (Module.tavelonClipboard) return;
+  var C = Module.tavelonClipboard = {text: ''};
+  document.addEventListener('paste', function(e) {
+    var t = e.clipboardData && e.clipboardData.getData('text/plain');
+    if (t) C.text = t;
+  });
+  // The copy command of older browsers: works inside a touch, from a selected text field.
+  C.legacy = function(text) {
+    var el = document.createElement('textarea');
+    el.value = text;
+    el.setAttribute('readonly', '');
+    el.style.cssText = 'position:fixed;left:0;top:0;opacity:0;pointer-events:none;';
+    document.body.appendChild(el);
+    el.select();
+    var ok = false;
+    try { ok = document.execCommand('copy'); } catch (e) {}
+    document.body.removeChild(el);
+    return ok;
+  };
+});
+
+EM_JS(int, tavelon_clipboard_write, (const char* utf8), {
+  var C = Module.tavelonClipboard, text = UTF8ToString(utf8);
+  C.text = text;
+  if (navigator.clipboard && navigator.clipboard.writeText) {
+    navigator.clipboard.writeText(text).catch(function(e) {
+      if (!C.legacy(text)) console.warn('clipboard: the text was not copied (' + e + ')');
+    });
+    return 1;
+  }
+  return C.legacy(text) ? 1 : 0;
+});
+
+EM_JS(char*, tavelon_clipboard_read, (), {
+  var C = Module.tavelonClipboard;
+  if (navigator.clipboard && navigator.clipboard.readText) {
+    navigator.clipboard.readText().then(function(t) { C.text = t; }, function(e) {
+      console.warn('clipboard: not readable (' + e + ')');
+    });
+  }
+  return allocateUTF8(C.text);
+});
+
 std::string Take(char* s) {
   std::string out = s ? s : "";
   free(s);
@@ -73,6 +117,16 @@ Device& CurrentDevice() {
   if (Device* d = Service<Device>::TryGet()) return *d;
   static WebDevice browser;
   return browser;
+}
+
+bool WebClipboard::SetText(std::string_view text) {
+  tavelon_clipboard_setup();
+  return tavelon_clipboard_write(std::string(text).c_str()) != 0;
+}
+
+std::string WebClipboard::GetText() {
+  tavelon_clipboard_setup();
+  return Take(tavelon_clipboard_read());
 }
 
 }  // namespace platform

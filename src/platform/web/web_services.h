@@ -1,9 +1,10 @@
 #pragma once
-// The browser's link handler and device facts.
+// The browser's link handler, device facts and clipboard.
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/clipboard.h"
 #include "platform/device.h"
 #include "platform/links.h"
 
@@ -14,6 +15,17 @@ namespace platform {
 class WebLinkHandler : public LinkHandler {
  public:
   bool OpenLink(std::string_view url) override;
+};
+
+// The system clipboard through the page. Writing hands the text to the browser (it wants the
+// touch that asked for it to be recent; the older copy command where the clipboard API is
+// missing). Reading can only be asked for, with the answer coming later, so GetText gives the
+// text seen last (copied here, pasted into the page, or read when last asked) and asks again for
+// the next time; the first ask may bring the browser's own permission question.
+class WebClipboard : public Clipboard {
+ public:
+  bool SetText(std::string_view text) override;
+  std::string GetText() override;
 };
 
 // The browser's language, its platform, and an identifier made once for this browser.
