@@ -24,25 +24,7 @@ class KeysScriptTest : public rendertest::ScriptRunTest {
   void SetUp() override {
     Prepare("keys");
     if (IsSkipped() || HasFatalFailure()) return;
-    WithStore([] {
-      SaveData::SetCPU(false);
-      SaveData::SetCPUFellow(false);
-      SaveData::SetWhite(true);
-      SaveData::SetMode2D(true);
-      SaveData::SetChessAnime(true);
-      SaveData::SetChessAnimeFast(true);
-      SaveData::SetMark(true);
-      SaveData::SetDominance(false);
-      SaveData::SetJapanese(false);
-    });
-  }
-
-  template <typename F>
-  void WithStore(F f) {
-    auto opened = platform::OpenSqliteStore(StorePath().string());
-    ASSERT_TRUE(opened.store) << opened.message;
-    platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
-    f();
+    Settings(false);
   }
 
   static double BoardDiff(const Shot& a, const Shot& b) { return a.Diff(b, BoardX0, BoardY0, BoardX1, BoardY1); }

@@ -123,19 +123,26 @@ class ScriptRunTest : public ::testing::Test {
   // The settings the game scripts are written for: a 2D board with fast slides and move marks,
   // English, White for the human; against the computer at level 1 when `cpu`, else two players.
   void Settings(bool cpu) {
+    WithStore([cpu] {
+      SaveData::SetCPU(cpu);
+      SaveData::SetCPULevel(1);
+      SaveData::SetCPUFellow(false);
+      SaveData::SetWhite(true);
+      SaveData::SetMode2D(true);
+      SaveData::SetChessAnime(true);
+      SaveData::SetChessAnimeFast(true);
+      SaveData::SetMark(true);
+      SaveData::SetDominance(false);
+      SaveData::SetJapanese(false);
+    });
+  }
+  // Runs `f` with the game's store of this test's data folder as the service.
+  template <typename F>
+  void WithStore(F f) {
     auto opened = platform::OpenSqliteStore(StorePath().string());
     ASSERT_TRUE(opened.store) << opened.message;
     platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
-    SaveData::SetCPU(cpu);
-    SaveData::SetCPULevel(1);
-    SaveData::SetCPUFellow(false);
-    SaveData::SetWhite(true);
-    SaveData::SetMode2D(true);
-    SaveData::SetChessAnime(true);
-    SaveData::SetChessAnimeFast(true);
-    SaveData::SetMark(true);
-    SaveData::SetDominance(false);
-    SaveData::SetJapanese(false);
+    f();
   }
 
   // Runs a script with the game opened on `screen`; the game's exit code.
