@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/routine.h"
 #include "records/kifu_slots.h"
+#include "records/play_uci.h"
 #include "records/records_fixture.h"
 #include "records/save_data.h"
 #include "support/touch_move.h"
@@ -110,16 +111,7 @@ class PgnTest : public RecordsTest {
   static std::string RecordOf(const std::string& uci, int drop = 0, int handicap = 0) {
     NotationBoard board(drop, handicap);
     std::istringstream in(uci);
-    for (std::string m; in >> m;) {
-      bool found = false;
-      for (const RuleMove& r : board.Legal())
-        if (r.Uci() == m) {
-          board.Play(r);
-          found = true;
-          break;
-        }
-      EXPECT_TRUE(found) << m;
-    }
+    for (std::string m; in >> m;) EXPECT_TRUE(recordstest::PlayUciMove(board, m)) << m;
     return board.Position().kifu;
   }
 };

@@ -11,6 +11,7 @@
 #include "notation/san.h"
 #include "platform/service.h"
 #include "platform/store.h"
+#include "records/play_uci.h"
 #include "records/save_data.h"
 
 namespace {
@@ -20,16 +21,8 @@ class SanTest : public testing::Test {
   // Plays long-algebraic moves on the board; fails the test on one the rules refuse.
   static void PlayUci(NotationBoard& board, const std::string& moves) {
     std::istringstream in(moves);
-    for (std::string m; in >> m;) {
-      bool found = false;
-      for (const RuleMove& r : board.Legal())
-        if (r.Uci() == m) {
-          board.Play(r);
-          found = true;
-          break;
-        }
-      ASSERT_TRUE(found) << "not legal here: " << m << " in " << board.Fen();
-    }
+    for (std::string m; in >> m;)
+      ASSERT_TRUE(recordstest::PlayUciMove(board, m)) << "not legal here: " << m << " in " << board.Fen();
   }
   static std::optional<RuleMove> Find(NotationBoard& board, const std::string& uci) {
     for (const RuleMove& r : board.Legal())
