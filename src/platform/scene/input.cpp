@@ -95,6 +95,8 @@ void Input::BeginFrame() {
         s.button = true;
         break;
       case InputEvent::Kind::PointerMove:
+        // A move right after a press waits a frame, so the press is seen where it happened.
+        if (s.buttonDown) { s.queue.push_front(e); goto done; }
         s.mouse = e.position;
         break;
       case InputEvent::Kind::PointerUp:
