@@ -420,7 +420,7 @@ class PieceManager : public PieceManagerState, public PieceManagerParts {
   // --- hypothetical play (perft, notation, the command line's bad-move guard) -------------------
   // The game as it stands between two moves: the state, the pieces and the engine board's depth.
   // Restore puts it back and reverts abstractBoard. A snapshot belongs to the pieces it was taken
-  // from (a new GeneratePiece voids it).
+  // from (a new GeneratePiece voids it). To look at the game after one move, TryRuleMove.
   struct Snapshot;
   Snapshot TakeSnapshot() const;
   void Restore(const Snapshot& s);
@@ -459,4 +459,18 @@ struct PieceManager::Snapshot {
   std::vector<PieceState> pieces;  // in pieceList order
   size_t engineMoves = 0;          // abstractBoard's stack depth
   bool operator==(const Snapshot&) const = default;
+};
+
+// Play for the length of a scope that nothing shows, stores or uploads: sets `hypothetical` and
+// gives it back its earlier value. A move tried and taken back is TryRuleMove (game/rule_moves.h).
+class HypotheticalScope {
+ public:
+  explicit HypotheticalScope(PieceManager& pm) : pm_(pm), was_(pm.hypothetical) { pm.hypothetical = true; }
+  ~HypotheticalScope() { pm_.hypothetical = was_; }
+  HypotheticalScope(const HypotheticalScope&) = delete;
+  HypotheticalScope& operator=(const HypotheticalScope&) = delete;
+
+ private:
+  PieceManager& pm_;
+  bool was_;
 };

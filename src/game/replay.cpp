@@ -382,11 +382,11 @@ void PieceManager::BarelyFromKifu(int logNante, const std::string& record) {
   kifu.clear();
   const bool anime = ChessAnime();
   SetChessAnime(false);
-  // Quietly: a recorded game replayed here must not end, log or upload a game of its own.
-  const bool wasHypothetical = hypothetical;
-  hypothetical = true;
-  for (int i = 0; i < logNante - 1; ++i) NextFromKifu();
-  hypothetical = wasHypothetical;
+  {
+    // Quietly: a recorded game replayed here must not end, log or upload a game of its own.
+    HypotheticalScope quiet(*this);
+    for (int i = 0; i < logNante - 1; ++i) NextFromKifu();
+  }
   SetChessAnime(anime);
   nante = 0;
 }

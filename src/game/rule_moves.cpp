@@ -12,17 +12,6 @@ char PromotionLetter(PieceType t) {
   }
 }
 
-// Hypothetical play for the length of a scope: nothing is shown, stored or uploaded.
-class HypotheticalScope {
- public:
-  explicit HypotheticalScope(PieceManager& pm) : pm_(pm), was_(pm.hypothetical) { pm.hypothetical = true; }
-  ~HypotheticalScope() { pm_.hypothetical = was_; }
-
- private:
-  PieceManager& pm_;
-  bool was_;
-};
-
 }  // namespace
 
 std::string RuleMove::Uci() const {
@@ -108,11 +97,7 @@ uint64_t Perft(PieceManager& pm, int depth) {
   const std::vector<RuleMove> moves = LegalRuleMoves(pm);
   if (depth == 1) return moves.size();
   uint64_t nodes = 0;
-  for (const RuleMove& m : moves) {
-    const PieceManager::Snapshot s = pm.TakeSnapshot();
-    PlayRuleMove(pm, m);
-    nodes += Perft(pm, depth - 1);
-    pm.Restore(s);
-  }
+  for (const RuleMove& m : moves)
+    nodes += TryRuleMove(pm, m, [depth](PieceManager& p) { return Perft(p, depth - 1); });
   return nodes;
 }

@@ -39,5 +39,18 @@ std::optional<RuleMove> LegalMoveOfToken(PieceManager& pm, std::string_view toke
 // the promotion choice. Meant for hypothetical play between TakeSnapshot and Restore.
 void PlayRuleMove(PieceManager& pm, const RuleMove& move);
 
+// Plays `move` quietly (HypotheticalScope), hands the game after it to `look`, then takes the
+// move back (Restore); returns what `look` returned.
+//   const bool mates = TryRuleMove(pm, m, [](PieceManager& p) { return p.isCheckmate; });
+template <class Look>
+auto TryRuleMove(PieceManager& pm, const RuleMove& move, Look&& look) {
+  HypotheticalScope quiet(pm);
+  const PieceManager::Snapshot before = pm.TakeSnapshot();
+  PlayRuleMove(pm, move);
+  auto seen = look(pm);
+  pm.Restore(before);
+  return seen;
+}
+
 // Leaf count of the move tree `depth` half-moves deep; the position is left as it was.
 uint64_t Perft(PieceManager& pm, int depth);

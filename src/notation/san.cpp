@@ -7,19 +7,6 @@
 
 namespace {
 
-// Play for the length of a scope that nothing shows, stores or uploads.
-class Quiet {
- public:
-  explicit Quiet(PieceManager& pm) : pm_(pm), was_(pm.hypothetical) { pm.hypothetical = true; }
-  ~Quiet() { pm_.hypothetical = was_; }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  PieceManager& pm_;
-  bool was_;
-};
-
 // The controller's screen-wide modes (a replay, a lesson) live in static fields; a notation board
 // plays an ordinary game whatever the screen is doing, so they are set aside while it works.
 class OrdinaryRules {
@@ -123,15 +110,12 @@ std::string SanCore(const PieceManager& pm, const RuleMove& m, const std::vector
 
 // "+" or "#" for the move, found by playing it on the side.
 std::string CheckSuffix(PieceManager& pm, const RuleMove& m) {
-  Quiet quiet(pm);
-  const PieceManager::Snapshot before = pm.TakeSnapshot();
   const bool moverWhite = pm.whiteTurn;
-  PlayRuleMove(pm, m);
-  std::string suffix;
-  // White's extra opening moves of a handicap keep the turn: no check is told there.
-  if (pm.whiteTurn != moverWhite) suffix = pm.isCheckmate ? "#" : pm.isCheck ? "+" : "";
-  pm.Restore(before);
-  return suffix;
+  return TryRuleMove(pm, m, [moverWhite](const PieceManager& after) -> std::string {
+    // White's extra opening moves of a handicap keep the turn: no check is told there.
+    if (after.whiteTurn == moverWhite) return "";
+    return after.isCheckmate ? "#" : after.isCheck ? "+" : "";
+  });
 }
 
 // The text with what players add around a move taken off: check and mate signs, annotation

@@ -1,6 +1,7 @@
 // Hypothetical play: a snapshot taken between two moves, any moves played after it, and Restore
 // bring the whole game back, also the engine board; the game then goes on as if nothing had been
 // tried.
+#include <algorithm>
 #include <sstream>
 #include <tuple>
 
@@ -133,6 +134,31 @@ TEST_F(GameTest, ARestoreTheViewSeesPutsThePiecesBack) {
   EXPECT_TRUE(view.Has(fmt::format("alive {} true", pm.GetPieceFromXY(1, 6)->id)));
   EXPECT_FALSE(view.promotionShown);
   EXPECT_EQ(pm.TakeSnapshot(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A move tried on the side is seen played, quietly, and is gone afterwards: the game, the engine
+// board and the quiet flag are as they were, and the mate it gave was neither logged nor uploaded.
+TEST_F(GameTest, ATriedMoveIsSeenPlayedAndThenTakenBack) {
+  PieceManager& pm = Open();
+  ASSERT_TRUE(Play("f2f3 e7e5 g2g4"));
+  const std::vector<RuleMove> moves = LegalRuleMoves(pm);
+  const auto mate = std::find_if(moves.begin(), moves.end(), [](const RuleMove& m) { return m.Uci() == "d8h4"; });
+  ASSERT_NE(mate, moves.end());
+  const PieceManager::Snapshot before = pm.TakeSnapshot();
+  const auto engineBefore = EngineState(*pm.abstractBoard);
+
+  const auto seen = TryRuleMove(pm, *mate, [](const PieceManager& after) {
+    return std::make_tuple(after.isCheckmate, after.gameSet, after.hypothetical, after.nante);
+  });
+  EXPECT_EQ(seen, std::make_tuple(true, true, true, before.state.nante + 1));
+  EXPECT_FALSE(pm.hypothetical);
+  EXPECT_EQ(pm.TakeSnapshot(), before);
+  EXPECT_TRUE(EngineState(*pm.abstractBoard) == engineBefore);
+  EXPECT_TRUE(server.games.empty());
 }
 
 }  // namespace

@@ -64,17 +64,12 @@ TEST_P(PuzzleBoards, LegalLookingAndSolvable) {
   EXPECT_FALSE(pm->CheckKingCheck(false)) << "Black starts in check";
   EXPECT_FALSE(pm->CheckKingCheck(true)) << "White starts in check";
 
-  pm->hypothetical = true;
   const std::vector<RuleMove> moves = LegalRuleMoves(*pm);
   ASSERT_FALSE(moves.empty()) << "White has no move";
   std::vector<std::string> solutions;
-  for (const RuleMove& m : moves) {
-    const PieceManager::Snapshot s = pm->TakeSnapshot();
-    PlayRuleMove(*pm, m);
-    if (pm->isStalemate && !pm->isCheckmate) solutions.push_back(m.Uci());
-    pm->Restore(s);
-  }
-  pm->hypothetical = false;
+  for (const RuleMove& m : moves)
+    if (TryRuleMove(*pm, m, [](const PieceManager& after) { return after.isStalemate && !after.isCheckmate; }))
+      solutions.push_back(m.Uci());
   EXPECT_FALSE(solutions.empty()) << "S" << stage + 1 << " has no stalemating move";
   if (stage == 4) EXPECT_NE(std::find(solutions.begin(), solutions.end(), "c3d2"), solutions.end());
 }

@@ -214,18 +214,13 @@ class UciSession {
         return;
       }
       PieceManager& pm = *pm_;
-      const bool was = pm.hypothetical;
-      pm.hypothetical = true;
+      HypotheticalScope quiet(pm);
       uint64_t total = 0;
       for (const RuleMove& move : LegalRuleMoves(pm)) {
-        const PieceManager::Snapshot s = pm.TakeSnapshot();
-        PlayRuleMove(pm, move);
-        const uint64_t n = Perft(pm, *depth - 1);
-        pm.Restore(s);
+        const uint64_t n = TryRuleMove(pm, move, [&](PieceManager& p) { return Perft(p, *depth - 1); });
         total += n;
         out_ << move.Uci() << ": " << n << "\n";
       }
-      pm.hypothetical = was;
       out_ << "\nNodes searched: " << total << "\n";
       return;
     }
