@@ -70,11 +70,6 @@ SafeArea DesktopDevice::ScreenSafeArea() {
   return {0, 0, width_, height_};
 }
 
-void DesktopDevice::SetScreenSize(int width, int height) {
-  width_ = width;
-  height_ = height;
-}
-
 void DesktopDevice::SetSafeArea(SafeArea area) {
   safeArea_ = area;
   safeAreaSet_ = true;

@@ -33,12 +33,32 @@ inline constexpr const char* kPackageId = "com.marrowgate.tavelon";
 inline constexpr const char* kProductName = "Tavelon Chess";
 inline constexpr const char* kCompanyName = "Marrowgate";
 
+// What a real device says alike: this build's product facts, and the screen size that its
+// window backend reports. The desktop and the browser devices build on it.
+class AppDevice : public Device {
+ public:
+  std::string AppVersion() override { return kAppVersionName; }
+  std::string PackageId() override { return kPackageId; }
+  std::string ProductName() override { return kProductName; }
+  std::string CompanyName() override { return kCompanyName; }
+  int ScreenWidth() override { return width_; }
+  int ScreenHeight() override { return height_; }
+  void SetScreenSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+
+ protected:
+  int width_ = 720;
+  int height_ = 1280;
+};
+
 // The English name of the language of a POSIX locale name ("ja_JP.UTF-8" -> "Japanese");
 // "C", "POSIX" and "" -> "English"; a language not in the table -> "Unknown".
 std::string LanguageNameOfLocale(std::string_view locale);
 
 // The desktop this program runs on. The window backend tells it the screen size and safe area.
-class DesktopDevice : public Device {
+class DesktopDevice : public AppDevice {
  public:
   // Where the facts are read from; tests point these at files of their own.
   struct Sources {
@@ -58,22 +78,13 @@ class DesktopDevice : public Device {
   // 32 hex digits derived from the machine id by a keyed hash; the raw id never leaves here.
   // Empty when the machine has no id.
   std::string DeviceIdentifier() override;
-  std::string AppVersion() override { return kAppVersionName; }
-  std::string PackageId() override { return kPackageId; }
-  std::string ProductName() override { return kProductName; }
-  std::string CompanyName() override { return kCompanyName; }
-  int ScreenWidth() override { return width_; }
-  int ScreenHeight() override { return height_; }
   // The whole screen unless the backend set a smaller area.
   SafeArea ScreenSafeArea() override;
 
-  void SetScreenSize(int width, int height);
   void SetSafeArea(SafeArea area);
 
  private:
   Sources sources_;
-  int width_ = 720;
-  int height_ = 1280;
   bool safeAreaSet_ = false;
   SafeArea safeArea_{};
 };
