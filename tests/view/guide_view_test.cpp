@@ -13,17 +13,6 @@ namespace {
 
 class GuideViewTest : public GameScreenTest, public ::testing::WithParamInterface<bool> {
  protected:
-  static std::string Text(std::string_view key) { return Localization::GetText(key); }
-  static Vec2 Center(Node* n) {
-    Vec2 c[4];
-    n->WorldCorners(c);
-    return (c[0] + c[2]) * 0.5f;
-  }
-  void TapOn(Node* n) {
-    ASSERT_NE(n, nullptr);
-    ASSERT_TRUE(n->ActiveInHierarchy()) << n->Name();
-    world.Tap(Center(n));
-  }
   // Where a node of the board appears on the canvas.
   Vec2 OnCanvas(Node* n) {
     const Vec3 p = board().mainCamera->WorldToScreenPoint(Vec3(n->WorldMatrix()[3]));

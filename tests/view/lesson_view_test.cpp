@@ -32,37 +32,8 @@ class LessonScreenTest : public GameScreenTest {
   }
 
   // Opens the game screen the way the help screen starts a lesson.
-  void OpenLesson(BeginnerType type) {
-    SaveData::SetMode2D(true);
-    SaveData::SetWhite(true);
-    SaveData::SetChessAnime(false);
-    SaveData::SetMark(true);
-    SaveData::SetDominance(false);
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(type, true);
-    Localization::EnsureLoaded();
-    Localization::Initialize("English");
-    RegisterGameScreen();
-    ASSERT_TRUE(world.scene().LoadScreenNow("Game"));
-    screen = GameScreen::Current();
-    ASSERT_NE(screen, nullptr);
-    world.Step(1);
-  }
-
+  void OpenLesson(BeginnerType type) { Open({.lesson = type}); }
   LessonView& lesson() { return hud().lesson; }
-  static std::string Text(std::string_view key) { return Localization::GetText(key); }
-
-  static platform::Vec2 Center(Node* n) {
-    platform::Vec2 c[4];
-    n->WorldCorners(c);
-    return (c[0] + c[2]) * 0.5f;
-  }
-  // A finger on a shown button.
-  void TapOn(Node* n) {
-    ASSERT_NE(n, nullptr);
-    ASSERT_TRUE(n->ActiveInHierarchy()) << n->Name();
-    world.Tap(Center(n));
-  }
   // Steps through a screen change; the name of the screen it ends on.
   std::string AfterChange() {
     const std::string before = world.scene().ScreenName();

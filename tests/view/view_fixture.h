@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "common/localization.h"
 #include "common/scene_change.h"
@@ -35,6 +37,7 @@ struct Options {
   bool mark = true;
   bool dominance = false;
   bool legendShown = true;  // false: the legend shows itself as before a first game
+  BeginnerType lesson = BeginnerType::None;  // opened as the help screen starts that lesson
 };
 
 class GameScreenTest : public ::testing::Test {
@@ -51,7 +54,7 @@ class GameScreenTest : public ::testing::Test {
     SaveData::SetDominance(o.dominance);
     SaveData::SetLegendShown(o.legendShown);
     PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
+    PieceManager::SetBeginner(o.lesson, true);
     Localization::EnsureLoaded();
     Localization::Initialize("English");
     RegisterGameScreen();
@@ -84,6 +87,19 @@ class GameScreenTest : public ::testing::Test {
     for (int i = 0; i < 240 && pm().animationCount > 0; ++i) world.Step(1);
   }
   Piece* At(int x, int y) { return pm().GetPieceFromXY(x, y); }
+
+  static std::string Text(std::string_view key) { return Localization::GetText(key); }
+  static platform::Vec2 Center(platform::Node* n) {
+    platform::Vec2 c[4];
+    n->WorldCorners(c);
+    return (c[0] + c[2]) * 0.5f;
+  }
+  // A finger on a shown node.
+  void TapOn(platform::Node* n) {
+    ASSERT_NE(n, nullptr);
+    ASSERT_TRUE(n->ActiveInHierarchy()) << n->Name();
+    world.Tap(Center(n));
+  }
 
   std::unique_ptr<platform::KeyValueStore> store_ = platform::MakeMemoryStore();
   platform::ScopedService<platform::KeyValueStore> storeService_{store_.get()};
