@@ -79,6 +79,8 @@ void BoardView::ShowCheck(bool shown, int x, int y) {
   if (!checkMark) return;
   if (!shown || x < 0 || y < 0) {
     checkMark->SetActive(false);
+    // The banner speaks of the position shown: a check taken back or stepped away from goes at once.
+    if (hud) hud->guide.HideCheckBanner();
     return;
   }
   checkMark->SetLocalPosition(GetPiecePos(static_cast<float>(x), static_cast<float>(y), pieceOriginalPos) +

@@ -180,6 +180,8 @@ void GameGuide::ShowCheckBanner() {
   checkBanner->SetActive(true);
 }
 
+void GameGuide::HideCheckBanner() { checkBanner->SetActive(false); }
+
 void GameGuide::ShowReason(std::string_view textKey) {
   if (textKey.empty()) return;
   reasonKey_ = std::string(textKey);

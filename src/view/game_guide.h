@@ -38,6 +38,7 @@ class GameGuide {
   void PlaceResultBackButton(platform::Vec2 pos);
 
   void ShowCheckBanner();
+  void HideCheckBanner();
   void ShowReason(std::string_view textKey);
   const std::string& ReasonKey() const { return reasonKey_; }
 

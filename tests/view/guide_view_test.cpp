@@ -3,6 +3,9 @@
 // the setting), the legend that shows itself once, and the result panel brought back.
 #include "view_fixture.h"
 
+#include <functional>
+
+#include "records/taikyoku_log.h"
 #include "shell/settings_panel.h"
 
 using namespace platform;
@@ -38,6 +41,45 @@ TEST_P(GuideViewTest, TheCheckedKingsSquareIsRedAndTheBannerGoesAfterAboutASecon
   EXPECT_TRUE(board().checkMark->ActiveSelf()) << "the square stays red while the check lasts";
   Play("g7g6");
   EXPECT_FALSE(board().checkMark->ActiveSelf());
+}
+
+// A jump in a replay shows the check of the position it lands on at once: the banner of a check
+// left behind goes with the red square, and a jump onto a check brings both.
+TEST_P(GuideViewTest, AJumpInAReplayShowsTheCheckOfThePositionItLandsOn) {
+  Open({.mode2D = GetParam()});
+  for (const char* m : {"e2e4", "f7f6", "d1h5", "g7g6"}) Play(m);  // a check after three half-moves
+  const TaikyokuLogData entry({2024, 5, 1, 13, 45, 7}, PlayerType::Player, 0, 4, TaikyokuLogData::WIN, 0, 0, "check");
+  SaveData::UserKifuRecord(1, pm().kifu, entry.GetToString());
+  PieceManager::LoadKifuNo = 1;
+  ASSERT_TRUE(world.scene().LoadScreenNow("Game"));
+  screen = GameScreen::Current();
+  world.Step(1);
+  struct Jump {
+    const char* name;
+    int from, to;
+    std::function<void()> go;
+  };
+  const Jump jumps[] = {
+      {"left arrow", 3, 2, [&] { world.Key(Key::Left); }},
+      {"Home", 3, 0, [&] { world.Key(Key::Home); }},
+      {"End, through the check", 0, 4, [&] { world.Key(Key::End); }},
+      {"a tap on the first move", 3, 1, [&] { TapOn(hud().moveList.ChipOf(0)); }},
+      {"a tap on the check", 0, 3, [&] { TapOn(hud().moveList.ChipOf(2)); }},
+      {"right arrow onto the check", 2, 3, [&] { world.Key(Key::Right); }},
+  };
+  for (const Jump& j : jumps) {
+    SCOPED_TRACE(j.name);
+    MoveListView::GoTo(pm(), j.from);
+    world.Step(2);
+    ASSERT_EQ(pm().nante, j.from);
+    j.go();
+    world.Step(2);
+    ASSERT_EQ(pm().nante, j.to);
+    const bool check = j.to == 3;
+    EXPECT_EQ(board().checkMark->ActiveSelf(), check);
+    EXPECT_EQ(guide().checkBanner->ActiveSelf(), check);
+  }
+  PieceManager::LoadKifuNo = 0;
 }
 
 TEST_P(GuideViewTest, CoordinatesRunAlongTheHumansNearAndLeftEdges) {
