@@ -272,6 +272,26 @@ void BoardView::FrameCamera() {
   cam.SetLocalPosition(zoom);
 }
 
+Vec4 BoardView::CanvasExtent() const {
+  Vec4 box{1e9f, 1e9f, -1e9f, -1e9f};
+  if (!mainCamera || !boardRoot) return box;
+  auto add = [&](const Mat4& toWorld, Vec3 p) {
+    const Vec3 sp = mainCamera->WorldToScreenPoint(Vec3(toWorld * Vec4(p, 1)));
+    box = {std::min(box.x, sp.x), std::min(box.y, sp.y), std::max(box.z, sp.x), std::max(box.w, sp.y)};
+  };
+  auto addBounds = [&](const Node* n) {
+    const auto* filter = n ? n->GetComponent<MeshFilter>() : nullptr;
+    if (!filter || !filter->mesh) return;
+    const Vec3 lo = filter->mesh->BoundsMin(), hi = filter->mesh->BoundsMax();
+    for (int k = 0; k < 8; ++k) add(n->WorldMatrix(), {k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z});
+  };
+  addBounds((mode2D_ ? board2D : board3D)->Find("Frame"));
+  if (!mode2D_ && pm)
+    for (const Piece* p : pm->pieceList)
+      if (const Node* model = PieceModel(p->id); model && model->ActiveInHierarchy()) addBounds(model);
+  return box;
+}
+
 void BoardView::SetCamera() {
   Node& pivot = observationCamera->GetNode();
   mainCamera->GetNode().SetLocalPosition({0, 0, 0});  // zoom back home too

@@ -104,6 +104,9 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   void FrameCamera();
   platform::Vec3 GetPiecePos(float x, float y, platform::Vec3 originalPos) const;
   bool Mode2DShown() const { return mode2D_; }
+  // The shown board with its frame (in 3D up to the pieces' height) as the camera draws it on
+  // the canvas: left, bottom, right, top.
+  platform::Vec4 CanvasExtent() const;
 
   // --- touch ------------------------------------------------------------------------------------
   // The touch handler, once per frame before the controller's duties.

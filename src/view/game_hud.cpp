@@ -188,8 +188,10 @@ constexpr Vec2 ReplayPos{0, -490}, ReplaySize{720, 70};
 constexpr Vec2 ReplayPosWide{360, -256}, ReplaySizeWide{560, 68};  // where resign and take back stand
 constexpr Vec2 PromotionSize{620, 200};
 constexpr Vec2 ResultFramePos{0, 20}, ResultFrameSize{580, 560};
-constexpr Vec2 DebugPos{0, 396}, DebugSize{720, 40};
-constexpr Vec2 DebugPosWide{-280, 340};  // over the board's top edge
+// Debug builds: on the 2D board's top frame, under the move strip upright and left of the column
+// wide.
+constexpr Vec2 DebugPos{0, 337}, DebugSize{720, 32};
+constexpr Vec2 DebugPosWide{-280, 336};
 
 // An empty group at its place, upright and wide.
 Node* Group(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, Vec2 posWide, Vec2 sizeWide) {
@@ -466,14 +468,14 @@ struct DebugPanel {
   Text *turn, *fps, *time, *white, *mark, *anime;
 };
 
-// Debug builds only: a thin strip of texts under the top bar.
+// Debug builds only: a thin strip of texts along the board's top edge.
 DebugPanel BuildDebugPanel(Scene& s, Node* canvas) {
   DebugPanel d{};
   d.root = MakePanel(s, canvas, "Debug", DebugPos, DebugSize, Color(0.5f, 0.5f, 0.5f, 0.55f));
   InLandscape(d.root, DebugPosWide);
   d.root->GetComponent<Image>()->raycastTarget = false;
   auto text = [&](const std::string& n, float x, float w) {
-    Text* t = MakeText(s, d.root, n, "", {x, 0}, {w, 44}, 15, Color::Black());
+    Text* t = MakeText(s, d.root, n, "", {x, 0}, {w, DebugSize.y}, 15, Color::Black());
     t->alignment = TextAnchor::MiddleLeft;
     t->wrap = false;
     return t;
@@ -498,6 +500,7 @@ void GameHud::Build(Scene& s) {
   const TopBar top = BuildTopBar(s, *this);
   footerButtons = top.footerButtons;
   hintButton = top.hint;
+  topBar_ = top.root;
 
   // The human's tag at the bottom, the opponent's at the top, the taken pieces beside each.
   const NameTag opponent = BuildNameTag(s, canvas, "Enemy Name Tag", OpponentTagPos, OpponentTagPosWide, true);
@@ -520,6 +523,7 @@ void GameHud::Build(Scene& s) {
   moveList.Build(s, canvas);
 
   const Footer footer = BuildFooter(s, *this);
+  footer_ = footer.liveControls->Parent();
   liveControls = footer.liveControls, resignButton = footer.resign, prevTwoButton = footer.prevTwo;
   dimensionButton = footer.dimension, dimensionText = footer.dimensionText, settingButton = footer.setting;
 
@@ -631,16 +635,29 @@ void GameHud::PlacePromotionPanel() {
 }
 
 Vec4 GameHud::BoardArea() const {
-  // Between the tags (and the thinking gauge) upright; left of the column when wide.
+  // Upright between the human's tag and what stands over the board (the move strip, its copy
+  // buttons, the thinking gauge); wide, left of everything in the column (its top bar and footer
+  // reach furthest left).
   Vec2 c[4];
+  auto edges = [&c](const Node* n) {
+    n->WorldCorners(c);
+    return Vec4(std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y));
+  };
+  const Node* playerTag = playerNameTag->GetNode().Parent();
+  const Node* over[] = {playerTag,         enemyNameTag->GetNode().Parent(), thinkingObject,
+                        moveList.root,     moveList.copyPgnButton,           moveList.copyFenButton,
+                        topBar_,           footer_};
   if (CanvasLandscape()) {
-    playerNameTag->GetNode().Parent()->WorldCorners(c);
-    return {8, 8, c[0].x - 12, CanvasHeight - 8};
+    float left = CanvasWidth;
+    for (const Node* n : over)
+      if (n) left = std::min(left, edges(n).x);
+    return {8, 8, left - 8, CanvasHeight - 8};
   }
-  playerNameTag->GetNode().Parent()->WorldCorners(c);
-  const float bottom = c[1].y + 8;
-  thinkingObject->WorldCorners(c);
-  return {8, bottom, CanvasWidth - 8, c[0].y - 8};
+  const float bottom = edges(playerTag).w + 8;
+  float top = CanvasHeight;
+  for (const Node* n : {thinkingObject, moveList.root, moveList.copyPgnButton, moveList.copyFenButton})
+    if (n) top = std::min(top, edges(n).y);
+  return {8, bottom, CanvasWidth - 8, top - 8};
 }
 
 void GameHud::ShowTurn(bool humanToMove) {

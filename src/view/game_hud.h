@@ -142,7 +142,8 @@ class GameHud {
   void InitPieceCount();
   // The canvas turned: the placed-by-code parts follow (counters, promotion panel).
   void OnCanvasChanged();
-  // Where the board may be seen (left, bottom, right, top in canvas units): clear of the tags.
+  // Where the board may be seen (left, bottom, right, top in canvas units): clear of the tags,
+  // the move list and, wide, the whole column.
   platform::Vec4 BoardArea() const;
   void RefreshDimensionLabel();
   void ShowTurn(bool humanToMove);
@@ -169,4 +170,6 @@ class GameHud {
   GameSettingPanel* settings_ = nullptr;
   std::string clock_;
   bool promotionTop_ = true;
+  platform::Node* topBar_ = nullptr;
+  platform::Node* footer_ = nullptr;
 };

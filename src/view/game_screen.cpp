@@ -43,6 +43,22 @@ void GameScreen::OnCanvasChanged() {
   board.FrameCamera();
 }
 
+LayoutRegion GameScreen::BoardRegion() const {
+  LayoutRegion r;
+  r.name = board.Mode2DShown() ? "the 2D board" : "the 3D board";
+  r.box = board.CanvasExtent();
+  r.layer = hud.canvas;
+  r.mayCover = [](const Node& n) {
+    // Messages about the board shown on it for a moment, a lesson's banner, the promotion choice
+    // (wide, over the board's middle), and the developer panel on its top edge.
+    static const char* const over[] = {"Check Banner", "Reason Line", "Toast", "Rule Effect", "Promotion", "Debug"};
+    for (const char* name : over)
+      if (n.Name() == name) return true;
+    return false;
+  };
+  return r;
+}
+
 void BuildGameScreen(Scene& s) {
   ObservationCamera::ResetFlags();
   Node* root = s.CreateNode("GameManager");

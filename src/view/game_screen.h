@@ -7,6 +7,7 @@
 #include "lessons/beginner_lesson.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/layout_check.h"
 #include "view/board_keys.h"
 #include "view/board_view.h"
 #include "view/game_hud.h"
@@ -34,6 +35,10 @@ class GameScreen : public platform::ComponentOf<GameScreen> {
   void Update() override;
   // A turn of the canvas keeps the game: the HUD's computed places and the camera follow.
   void OnCanvasChanged() override;
+
+  // The board as the layout check sees it: what the HUD must leave clear, and what may lie on it
+  // (the banners and panels that speak of the board, and the developer panel along its edge).
+  platform::LayoutRegion BoardRegion() const;
 };
 
 // Registers the "Game" screen by name (the shell's screen list calls it).

@@ -28,13 +28,13 @@ constexpr float Gap = 4;
 constexpr float LineStep = ChipHeight + 4;  // wrapped lines
 constexpr float Pad = 10;
 
-// Upright: the strip between the opponent's tag and the board, the two copy buttons at its right
-// end. Wide: a box in the column right of the board, between the thinking gauge and the player's
+// Upright: the strip between the thinking gauge and the board's frame, the two copy buttons at its
+// right end. Wide: a box in the column right of the board, between the thinking gauge and the player's
 // tag, with the buttons beside it.
-constexpr Vec2 StripPos{-114, 372}, StripSize{472, 58};
+constexpr Vec2 StripPos{-114, 385}, StripSize{472, 54};
 constexpr Vec2 BoxPos{298, 14}, BoxSize{406, 150};
-constexpr Vec2 ButtonSize{106, 54}, ButtonSizeWide{114, 64};
-constexpr Vec2 PgnPos{184, 372}, FenPos{296, 372};
+constexpr Vec2 ButtonSize{106, 52}, ButtonSizeWide{114, 64};
+constexpr Vec2 PgnPos{184, 385}, FenPos{296, 385};
 constexpr Vec2 PgnPosWide{566, 50}, FenPosWide{566, -22};
 
 float TextWidth(const std::string& t) { return LayoutText(CurrentTextEngine(), t, FontSize, 0).width; }
@@ -76,10 +76,10 @@ void MoveListView::Build(Scene& s, Node* canvas) {
     if (pm_) CopyFen(*pm_);
   });
 
-  toast = MakePanel(s, canvas, "Toast", {0, 372}, {520, 60}, Ebony.WithAlpha(0.92f), 30);
+  toast = MakePanel(s, canvas, "Toast", {0, 385}, {520, 54}, Ebony.WithAlpha(0.92f), 30);
   InLandscape(toast, {360, 14}, {530, 60});
   toast->GetComponent<Image>()->raycastTarget = false;
-  toastText = MakeText(s, toast, "Text", "", {0, 0}, {500, 56}, 26, Paper);
+  toastText = MakeText(s, toast, "Text", "", {0, 0}, {500, 50}, 26, Paper);
   toastText->GetNode().Stretch(10);
   toastText->bestFit = true;
   toast->SetActive(false);

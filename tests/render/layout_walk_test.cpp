@@ -65,7 +65,9 @@ class LayoutWalkTest : public shell_test::ShellTest {
       SCOPED_TRACE(what + (CanvasLandscape() ? " (wide, " : " (upright, ") + (japanese ? "ja)" : "en)"));
       LayoutCheckOptions o;
       o.pixelsPerUnit = 450.0f / CanvasShortSide;
-      o.skip = IsDebugPanel;
+      o.placeOnly = IsDebugPanel;
+      // On the game screen the board is drawn under the HUD, which leaves it clear.
+      if (const GameScreen* game = GameScreen::Current()) o.regions.push_back(game->BoardRegion());
       for (const std::string& p : CheckLayout(scene(), o)) ADD_FAILURE() << p;
     }
     SaveData::SetJapanese(false);
@@ -121,6 +123,18 @@ TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
       Open("Game");
       Turn(wide);
       Walk(mode2D ? "game 2D" : "game 3D");
+      // A move typed from the keyboard shows its entry line; the move list holds a move.
+      GameScreen* game = GameScreen::Current();
+      ASSERT_NE(game, nullptr);
+      world.Tap(game->board.SquareToCanvas(4, 1, 0.15f));  // e2e4
+      world.Step(1);
+      world.Tap(game->board.SquareToCanvas(4, 3, 0.02f));
+      for (int i = 0; i < 600 && (game->pieceManager->nante < 2 || game->pieceManager->animationCount > 0); ++i)
+        world.Step(1);
+      Input::QueueText("d2");
+      world.Step(2);
+      ASSERT_TRUE(game->keys.entryBox->ActiveSelf());
+      Walk(mode2D ? "game 2D, typing" : "game 3D, typing");
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/layout_check.h"
 #include "view_fixture.h"
 
 using namespace platform;
@@ -76,6 +77,17 @@ TEST_P(BoardFramingTest, HomeViewShowsTheWholeBoardClearOfTheTagsAndATurnKeepsIt
     EXPECT_FALSE(Overlap(box, r)) << tag->GetNode().Name() << ": board " << box.x << "," << box.y << " to " << box.z
                                   << "," << box.w << ", tag " << r.x << "," << r.y << " to " << r.z << "," << r.w;
   }
+  // Nothing the HUD draws on the canvas (the column's panels and buttons, the move list) covers
+  // the board as the view reports it, and that report holds the frame and the pieces.
+  const LayoutRegion region = screen->BoardRegion();
+  EXPECT_LE(region.box.x, box.x + 0.5f);
+  EXPECT_LE(region.box.y, box.y + 0.5f);
+  EXPECT_GE(region.box.z, box.z - 0.5f);
+  EXPECT_GE(region.box.w, box.w - 0.5f);
+  LayoutCheckOptions check;
+  check.regions = {region};
+  for (const std::string& p : CheckLayout(world.scene(), check))
+    if (p.find(" covers ") != std::string::npos) ADD_FAILURE() << p;
   // Not lost in a corner either: the board takes most of its place.
   const Vec4 area = hud().BoardArea();
   EXPECT_GT((box.z - box.x) / (area.z - area.x), 0.85f);

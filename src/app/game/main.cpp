@@ -32,6 +32,7 @@
 #include "platform/ui/layout_check.h"
 #include "platform/window.h"
 #include "shell/window_settings.h"
+#include "view/game_screen.h"
 
 namespace {
 
@@ -180,7 +181,8 @@ int main(int argc, char** argv) {
     platform::Device& d = platform::CurrentDevice();
     platform::LayoutCheckOptions o;
     o.pixelsPerUnit = std::min(d.ScreenWidth() / platform::CanvasWidth, d.ScreenHeight() / platform::CanvasHeight);
-    o.skip = [](const platform::Node& n) { return n.Name() == "Debug" || n.Name() == "Debug Object"; };
+    o.placeOnly = [](const platform::Node& n) { return n.Name() == "Debug" || n.Name() == "Debug Object"; };
+    if (const GameScreen* game = GameScreen::Current()) o.regions.push_back(game->BoardRegion());
     return platform::CheckLayout(scene, o);
   });
   const bool scripted = !scriptPath.empty();

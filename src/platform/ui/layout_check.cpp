@@ -72,30 +72,53 @@ std::vector<std::string> CheckLayout(Scene& scene, const LayoutCheckOptions& o) 
   std::vector<std::string> problems;
   std::vector<Widget> widgets;
   std::vector<Paint> painted;  // plain-coloured rects drawn so far, in draw order
-  std::vector<const Node*> skipped;
+  std::vector<const Node*> skipped, placeOnly;
   auto inSkipped = [&](const Node& n) {
     for (const Node* s : skipped)
       if (&n == s || n.IsDescendantOf(s)) return true;
     return false;
   };
+  auto inPlaceOnly = [&](const Node& n) {
+    for (const Node* s : placeOnly)
+      if (&n == s || n.IsDescendantOf(s)) return true;
+    return false;
+  };
+  for (const LayoutRegion& r : o.regions)
+    if (r.box.x < -1 || r.box.y < -1 || r.box.z > CanvasWidth + 1 || r.box.w > CanvasHeight + 1)
+      problems.push_back(fmt::format("{} at ({:.0f},{:.0f})-({:.0f},{:.0f}) leaves the {:.0f}x{:.0f} canvas", r.name,
+                                     r.box.x, r.box.y, r.box.z, r.box.w, CanvasWidth, CanvasHeight));
   WalkUi(scene, [&](Node& n, const UiWalkState& st) {
     if (st.culled || st.alpha <= 0.01f) return;
     if (o.skip && o.skip(n)) skipped.push_back(&n);
     if (inSkipped(n)) return;
+    if (o.placeOnly && o.placeOnly(n)) placeOnly.push_back(&n);
+    const bool loose = inPlaceOnly(n);
     const Vec4 box = Clipped(st.box, st.clip);
     if (box.z - box.x < 1 || box.w - box.y < 1) return;
     auto* image = n.GetComponent<Image>();
+    auto* text = n.GetComponent<Text>();
+    const bool hasText = text && text->Enabled() && !text->text.empty();
+    // Anything drawn (a picture, a panel, a text) over a region it may not cover.
+    const bool draws = hasText || (image && image->Enabled() && image->color.a * st.alpha > 0.01f);
+    if (draws && n.Name() != "Back Filter")
+      for (const LayoutRegion& r : o.regions) {
+        if (LayerOf(n) != r.layer || (r.mayCover && r.mayCover(n))) continue;
+        bool allowed = false;
+        for (const Node* p = n.Parent(); p && !allowed; p = p->Parent()) allowed = r.mayCover && r.mayCover(*p);
+        const Vec4 x = r.box;
+        if (!allowed && x.x + o.slack < box.z && box.x + o.slack < x.z && x.y + o.slack < box.w && box.y + o.slack < x.w)
+          problems.push_back(fmt::format("{} covers {} at ({:.0f},{:.0f})-({:.0f},{:.0f})", Where(n, box), r.name, x.x,
+                                         x.y, x.z, x.w));
+      }
     const size_t under0 = painted.size();  // what was drawn before this node
     if (image && image->Enabled() && (!image->sprite || image->type == Image::Type::Sliced))
       painted.push_back({box, image->color.WithAlpha(image->color.a * st.alpha)});
-    auto* text = n.GetComponent<Text>();
-    const bool hasText = text && text->Enabled() && !text->text.empty();
     const bool control = n.GetComponent<Selectable>() && image;
     if (!hasText && !control) return;
     if (n.Name() == "Back Filter") return;  // an overlay's backdrop covers all by design
     if (box.x < -1 || box.y < -1 || box.z > CanvasWidth + 1 || box.w > CanvasHeight + 1)
       problems.push_back(fmt::format("{} leaves the {:.0f}x{:.0f} canvas", Where(n, box), CanvasWidth, CanvasHeight));
-    if (hasText) {
+    if (hasText && !loose) {
       const TextLayout l = text->Layout();
       const Vec2 size = st.rectSize;
       if (l.width > size.x + 2 || l.truncated)

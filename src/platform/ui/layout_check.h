@@ -20,6 +20,15 @@
 
 namespace platform {
 
+// Something drawn outside the UI (a board in the scene) that the UI must leave clear: it lies on
+// the canvas, and nothing drawn on its layer covers it but what `mayCover` lets.
+struct LayoutRegion {
+  std::string name;
+  Vec4 box;  // left, bottom, right, top, canvas units
+  const Node* layer = nullptr;
+  std::function<bool(const Node&)> mayCover;
+};
+
 struct LayoutCheckOptions {
   // Window pixels per canvas unit; texts whose drawn size falls below minTextPixels are reported.
   // 0 leaves the size unchecked.
@@ -29,8 +38,12 @@ struct LayoutCheckOptions {
   float minGreyContrast = 4.5f;
   // Overlaps of less than this many canvas units are let pass (rounded corners that touch).
   float slack = 1;
-  // Subtrees left out (a developer panel).
+  // Subtrees left out.
   std::function<bool(const Node&)> skip;
+  // Subtrees looked at for their place only (a developer panel): on the canvas and clear of the
+  // rest, with no rule for their text's size or colour.
+  std::function<bool(const Node&)> placeOnly;
+  std::vector<LayoutRegion> regions;
 };
 
 std::vector<std::string> CheckLayout(Scene& scene, const LayoutCheckOptions& options = {});
