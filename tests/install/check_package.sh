@@ -18,7 +18,7 @@ rm -f "$build"/tavelon_*.deb
 (cd "$build" && cpack -G DEB)
 debs=("$build"/tavelon_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single tavelon_*.deb"
-deb=$src/${debs[0]}
+deb=$(realpath "${debs[0]}")  # the build folder may be given relative to the tree or absolute
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

@@ -72,10 +72,15 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     await move(phone, 'e7', 'e5');
     await move(phone, 'g2', 'g4');
     // Copy PGN puts the game so far on the system clipboard, not only in the game's memory.
+    // The browser's clipboard answers asynchronously: looked at until the text is there.
     await phone.tapButton('Copy PGN Button');
-    await phone.frames(10);
-    const pgn = await phone.page.evaluate(() => navigator.clipboard.readText());
-    assert.match(pgn, /1\. f3 e5 2\. g4 \*/);
+    const opening = /1\. f3 e5 2\. g4 \*/;
+    let pgn = '';
+    for (let i = 0; i < 60 && !opening.test(pgn); ++i) {
+      await phone.frames(5);
+      pgn = await phone.page.evaluate(() => navigator.clipboard.readText());
+    }
+    assert.match(pgn, opening);
     await move(phone, 'd8', 'h4');
     await phone.frames(90);
     await phone.shot(path.join(shots, 'web_foolsmate.png'));

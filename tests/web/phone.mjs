@@ -24,6 +24,9 @@ export function findChromium() {
   throw new Error('no chromium on PATH (scripts/setup --web installs it)');
 }
 
+// How long a start, a page load or one look at the page may take before the run counts as hung.
+const BUSY_MS = 180000;
+
 // Starts the server and the browser with a fresh profile. `dist` is the built page.
 export async function startBrowser(dist) {
   if (!fs.existsSync(path.join(dist, 'index.html'))) throw new Error(`${dist} holds no built page (scripts/web --build-only)`);
@@ -37,7 +40,12 @@ export async function startBrowser(dist) {
   ];
   // Chromium's sandbox refuses to start as root; an ordinary user keeps it.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, userDataDir: profile, dumpio: !!process.env.TAVELON_BROWSER_LOG });
+  // Bounds for a busy machine, where a software-drawn page starts and answers slowly: they only
+  // end a run that hangs, the tests wait for frames and states.
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(), headless: true, args, userDataDir: profile, dumpio: !!process.env.TAVELON_BROWSER_LOG,
+    timeout: BUSY_MS, protocolTimeout: 2 * BUSY_MS,
+  });
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {
     browser, server, url,
@@ -67,6 +75,8 @@ export class Phone {
     await env.browser.defaultBrowserContext().overridePermissions(new URL(env.url).origin,
       ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
     const page = await env.browser.newPage();
+    page.setDefaultTimeout(BUSY_MS);
+    page.setDefaultNavigationTimeout(BUSY_MS);
     const logs = [];
     page.on('console', (m) => logs.push(m.text()));
     page.on('pageerror', (e) => logs.push('page error: ' + e.message));
@@ -92,7 +102,7 @@ export class Phone {
   }
 
   async waitStarted() {
-    await this.page.waitForFunction('window.tavelonStartedAt !== undefined', { timeout: 60000 });
+    await this.page.waitForFunction('window.tavelonStartedAt !== undefined', { timeout: BUSY_MS });
   }
 
   cssPoint(x, y) {
@@ -135,10 +145,6 @@ export class Phone {
       const step = () => (--left <= 0 ? resolve() : requestAnimationFrame(step));
       requestAnimationFrame(step);
     }), n);
-  }
-
-  async wait(ms) {
-    await new Promise((r) => setTimeout(r, ms));
   }
 
   async shot(file) {

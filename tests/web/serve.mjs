@@ -65,10 +65,15 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     console.error(`serve: --port wants a number from 0 to 65535, got '${args[pi + 1]}'`);
     process.exit(2);
   }
-  serve(dir, port).then((s) => {
-    console.log(`serving ${path.resolve(dir)} on http://127.0.0.1:${s.address().port}/`);
-  }, (e) => {
+  const served = (s) => console.log(`serving ${path.resolve(dir)} on http://127.0.0.1:${s.address().port}/`);
+  const failed = (e) => {
     console.error(`serve: ${e.message}`);
     process.exit(1);
+  };
+  serve(dir, port).then(served, (e) => {
+    // The usual port taken by another program: any free one does, unless a port was asked for.
+    if (e.code !== 'EADDRINUSE' || pi >= 0) return failed(e);
+    console.log(`serve: port ${port} is in use, taking a free one`);
+    return serve(dir, 0).then(served, failed);
   });
 }
