@@ -33,12 +33,7 @@ try {
   console.log(`title: ${titles.map((t) => t + ' ms').join(', ')} (first load, then from the cache), budget 2000 ms`);
   // A game against the computer at level 1; e2e4, then the frames while it thinks.
   const sq = (f, r) => [360 + (f - 3.5) * 80.22, 640 + (r - 3.5) * 80.22];
-  await phone.tapButton('Game Button');
-  await phone.frames(40);
-  await phone.tapButton('Toggle CPU');
-  await phone.frames(10);
-  await phone.tapButton('Game Start');
-  await phone.frames(60);
+  await phone.startGame('CPU');
   await phone.tapButton('Close Button');  // the legend before the first game
   await phone.frames(10);
   await phone.page.evaluate(() => Module.ccall('tavelon_web_frame_times', 'string', [], []));

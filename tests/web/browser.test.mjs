@@ -54,12 +54,7 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
   });
 
   await t.test('two players: fool\'s mate by touch', async () => {
-    await phone.tapButton('Game Button');
-    await phone.frames(40);
-    await phone.tapButton('Toggle Human');
-    await phone.frames(10);
-    await phone.tapButton('Game Start');
-    await phone.frames(60);
+    await phone.startGame('Human');
     await phone.shot(path.join(shots, 'web_game_legend.png'));
     const legend = await phone.pixels();
     await phone.tapButton('Close Button');
@@ -112,12 +107,7 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
   });
 
   await t.test('against the computer: a move and its answer', async () => {
-    await phone.tapButton('Game Button');
-    await phone.frames(40);
-    await phone.tapButton('Toggle CPU');
-    await phone.frames(10);
-    await phone.tapButton('Game Start');
-    await phone.frames(60);
+    await phone.startGame('CPU');
     const before = await phone.pixels();
     await move(phone, 'e2', 'e4');
     const played = await phone.pixels();

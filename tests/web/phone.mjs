@@ -57,20 +57,24 @@ export async function startBrowser(dist) {
   };
 }
 
-// The canvas (720 x 1280) letterboxed into the page, as the game's renderer places it.
-function letterbox(cssW, cssH) {
-  const scale = Math.min(cssW / 720, cssH / 1280);
-  const w = 720 * scale, h = 1280 * scale;
+// The canvas (720 x 1280, or 1280 x 720 in landscape) letterboxed into the page, as the game's
+// renderer places it.
+function letterbox(cssW, cssH, canvas) {
+  const scale = Math.min(cssW / canvas.width, cssH / canvas.height);
+  const w = canvas.width * scale, h = canvas.height * scale;
   return { x: (cssW - w) / 2, y: (cssH - h) / 2, scale };
 }
 
 export class Phone {
-  constructor(page, logs) {
+  constructor(page, logs, viewport = PHONE) {
     this.page = page;
     this.logs = logs;
+    this.viewport = viewport;
+    this.canvas = { width: 720, height: 1280 };
   }
 
-  static async open(env, { language = 'en-US' } = {}) {
+  // `viewport`: another device than the phone (a tablet, a laptop's window).
+  static async open(env, { language = 'en-US', viewport = PHONE } = {}) {
     // The clipboard as a player who allowed it: the tests read what the game copied.
     await env.browser.defaultBrowserContext().overridePermissions(new URL(env.url).origin,
       ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
@@ -80,12 +84,12 @@ export class Phone {
     const logs = [];
     page.on('console', (m) => logs.push(m.text()));
     page.on('pageerror', (e) => logs.push('page error: ' + e.message));
-    await page.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
+    await page.emulate({ viewport, userAgent: PHONE_AGENT });
     await page.evaluateOnNewDocument((lang) => {
       Object.defineProperty(navigator, 'language', { get: () => lang });
       Object.defineProperty(navigator, 'languages', { get: () => [lang] });
     }, language);
-    return new Phone(page, logs);
+    return new Phone(page, logs, viewport);
   }
 
   // Loads the page and waits for the game's first frame; resolves to the milliseconds that took.
@@ -106,12 +110,39 @@ export class Phone {
   }
 
   cssPoint(x, y) {
-    const lb = letterbox(PHONE.width, PHONE.height);
-    return { x: lb.x + x * lb.scale, y: lb.y + (1280 - y) * lb.scale };
+    const lb = letterbox(this.viewport.width, this.viewport.height, this.canvas);
+    return { x: lb.x + x * lb.scale, y: lb.y + (this.canvas.height - y) * lb.scale };
+  }
+
+  // The game's canvas as it stands (it turns with the page); taps are placed on it.
+  async canvasSize() {
+    const [width, height] = (await this.page.evaluate(() => Module.ccall('tavelon_web_canvas', 'string', [], [])))
+      .split(' ').map(Number);
+    this.canvas = { width, height };
+    return this.canvas;
+  }
+
+  // The page turned or resized to width x height (CSS pixels), as a phone turned on its side.
+  async turn(width, height) {
+    this.viewport = { ...this.viewport, width, height };
+    await this.page.setViewport(this.viewport);
+    await this.frames(10);
+    return this.canvasSize();
+  }
+
+  // From the title: the setup panel, the opponent ('Human' or 'CPU'), and the game started.
+  async startGame(opponent) {
+    await this.tapButton('Game Button');
+    await this.frames(40);
+    await this.tapButton('Toggle ' + opponent);
+    await this.frames(10);
+    await this.tapButton('Game Start');
+    await this.frames(60);
   }
 
   // A finger down and up at a canvas point, a few frames apart as a person's tap is.
   async tap(x, y) {
+    await this.canvasSize();
     const p = this.cssPoint(x, y);
     await this.page.touchscreen.touchStart(p.x, p.y);
     await this.frames(3);
@@ -127,6 +158,12 @@ export class Phone {
       const [name, box] = line.split('\t');
       return { name, box: box.split(' ').map(Number) };
     });
+  }
+
+  // The texts on screen, in drawing order.
+  async texts() {
+    const text = await this.page.evaluate(() => Module.ccall('tavelon_web_texts', 'string', [], []));
+    return text.split('\n').filter(Boolean);
   }
 
   // Taps the topmost button of that name, wherever the screen's layout puts it.

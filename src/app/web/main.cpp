@@ -82,6 +82,8 @@ void Frame(double dt) {
   if (!g.ready) return;
   const double begin = emscripten_get_now();
   g.app.SyncTextInput();
+  // The page follows the browser's window (a resize, a phone turned).
+  g.device.SetScreenSize(g.app.PixelWidth(), g.app.PixelHeight());
   platform::FrameLoop::Main().Tick(dt);
   platform::Scene::Main().SafePoint();
   std::string error;
@@ -123,6 +125,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_buttons() {
     if (st.culled || st.alpha <= 0.01f || !st.blocksRaycasts || !n.GetComponent<platform::Selectable>()) return;
     out += fmt::format("{}\t{} {} {} {}\n", n.Name(), st.box.x, st.box.y, st.box.z, st.box.w);
   });
+  return out.c_str();
+}
+
+// The texts on screen, one a line (a line break inside one becomes a space), in drawing order:
+// the page's tests read what the game said.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_texts() {
+  static std::string out;
+  out.clear();
+  platform::WalkUi(platform::Scene::Main(), [](platform::Node& n, const platform::UiWalkState& st) {
+    const auto* t = n.GetComponent<platform::Text>();
+    if (!t || st.culled || st.alpha <= 0.01f || t->text.empty()) return;
+    std::string line = t->text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    out += line + "\n";
+  });
+  return out.c_str();
+}
+
+// The canvas as it stands, "width height" in canvas units (it turns with the page).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_canvas() {
+  static std::string out;
+  out = fmt::format("{} {}", platform::CanvasWidth, platform::CanvasHeight);
   return out.c_str();
 }
 

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene/scene.h"
@@ -65,6 +68,41 @@ EM_JS(void, tavelon_install_text_input, (), {
   });
 });
 
+// Files dropped on the page go to the game as files of its own file system, as a desktop window
+// passes the paths of dropped files: each file is read whole, then all of one drop are handed on
+// together, in the order dropped. Anywhere on the page, so that a drop never navigates away.
+EM_JS(void, tavelon_install_drop, (), {
+  var drops = 0;
+  window.addEventListener('dragover', function(e) {
+    e.preventDefault();
+    if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', function(e) {
+    e.preventDefault();
+    var files = e.dataTransfer ? Array.prototype.slice.call(e.dataTransfer.files || []) : [];
+    if (!files.length) return;
+    var dir = '/tmp/drop' + (++drops);
+    Promise.all(files.map(function(f) {
+      return f.arrayBuffer().then(function(b) { return new Uint8Array(b); }, function() { return null; });
+    })).then(function(contents) {
+      FS.mkdirTree(dir);
+      files.forEach(function(f, i) {
+        // Only the file's own name (no folders), so that the path stays inside the drop's folder.
+        var name = String(f.name || 'file').split('/').join('_').split(String.fromCharCode(92)).join('_');
+        if (name.charAt(0) === '.') name = '_' + name;
+        var path = dir + '/' + i + '-' + name;
+        // A file the browser could not read is passed on absent: the import says it is unreadable.
+        if (contents[i]) FS.writeFile(path, contents[i], {canOwn: true});
+        Module.ccall('tavelon_web_drop', null, ['string'], [path]);
+      });
+    });
+  });
+});
+
+EM_JS(void, tavelon_forget_dropped, (const char* path), {
+  try { FS.unlink(UTF8ToString(path)); } catch (e) {}
+});
+
 EM_JS(void, tavelon_text_input_focus, (int on, int x, int y, int w, int h), {
   var el = document.getElementById('ime');
   if (!el) return;
@@ -103,12 +141,26 @@ platform::Key MapKey(const char* key) {
       {"Delete", platform::Key::Delete},   {"Home", platform::Key::Home},
       {"End", platform::Key::End},         {"F1", platform::Key::F1},
       {"Control", platform::Key::Control}, {"Shift", platform::Key::Shift},
+      // Apple keyboards (an iPad's, a Mac's) give shortcuts with Command: Cmd+Z as Ctrl+Z.
+      {"Meta", platform::Key::Control},
   };
   for (const Name& n : kKeys)
     if (std::strcmp(key, n.name) == 0) return n.key;
   // Letters, for the shortcuts (Ctrl+Z, Ctrl+N).
   if (key[0] != '\0' && key[1] == '\0') return platform::LetterKey(key[0]);
   return platform::Key::Unknown;
+}
+
+// With no text field focused the board still takes moves typed in ("e2e4", "Nf3", "O-O"), as on
+// the desktop: the printable keys of a move become typed text. Shortcuts do not. While the hidden
+// text field has the focus, its own input events carry the text instead.
+std::string TypedChar(const EmscriptenKeyboardEvent& e) {
+  if (e.ctrlKey || e.altKey || e.metaKey) return {};
+  const char c = e.key[0];
+  if (c == '\0' || e.key[1] != '\0') return {};  // "Shift", "Enter", "Process" (an IME) and the like
+  const bool move = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '+' || c == '=' || c == '#';
+  return move ? std::string(1, c) : std::string();
 }
 
 platform::Vec2 ToCanvas(double cssX, double cssY) {
@@ -170,9 +222,13 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+  using Kind = platform::InputEvent::Kind;
+  if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat && !tavelon_text_input_focused()) {
+    if (std::string typed = TypedChar(*e); !typed.empty())
+      platform::Input::Queue({Kind::Text, 0, {}, platform::Key::Unknown, std::move(typed)});
+  }
   const platform::Key k = MapKey(e->key);
   if (k == platform::Key::Unknown) return EM_FALSE;
-  using Kind = platform::InputEvent::Kind;
   if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
     if (e->repeat && k != platform::Key::Backspace) return EM_TRUE;
     if (e->repeat) platform::Input::Queue({Kind::KeyUp, 0, {}, k, {}});
@@ -192,6 +248,11 @@ EM_BOOL OnContextLost(int, const void*, void*) {
 }  // namespace
 
 extern "C" {
+EMSCRIPTEN_KEEPALIVE void tavelon_web_drop(const char* path) {
+  if (!path || !*path) return;
+  platform::QueueDroppedFile(path);
+  if (platform::WebApp* app = platform::WebApp::Current()) app->NoteDroppedFile(path);
+}
 EMSCRIPTEN_KEEPALIVE void tavelon_web_back() { platform::Input::QueueKey(platform::Key::Escape); }
 EMSCRIPTEN_KEEPALIVE void tavelon_web_text(const char* utf8) {
   if (utf8 && *utf8) platform::Input::QueueText(utf8);
@@ -258,6 +319,7 @@ bool WebApp::Open(std::string* error) {
                                            reinterpret_cast<em_webgl_context_callback>(OnContextLost));
   tavelon_install_history_back();
   tavelon_install_text_input();
+  tavelon_install_drop();
   Log("page {}x{} px at pixel ratio {}, {}", pixelWidth_, pixelHeight_, ratio_,
       reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return true;
@@ -273,6 +335,12 @@ void WebApp::FitCanvas() {
     emscripten_set_canvas_element_size("#canvas", w, h);
     pixelWidth_ = w;
     pixelHeight_ = h;
+  }
+  // A page wider than tall (a tablet or a phone turned, a laptop) gets the landscape layout, live
+  // on every resize or turn; the scene keeps its state and lays itself out again.
+  if (SetCanvasForWindow(w, h)) {
+    Log("canvas {}x{} for a {}x{} page", CanvasWidth, CanvasHeight, w, h);
+    Scene::Main().Relayout();
   }
 }
 
@@ -316,7 +384,12 @@ void WebApp::Step(void* self) {
   const double dt = std::clamp((now - app->lastTime_) / 1000.0, 1e-4, 0.1);
   app->lastTime_ = now;
   app->FitCanvas();
+  // The game's frame takes the files dropped before it (and reads them whole); their copies in
+  // memory go after it.
+  std::vector<std::string> dropped;
+  dropped.swap(app->dropped_);
   if (app->frame_) app->frame_(dt);
+  for (const std::string& path : dropped) tavelon_forget_dropped(path.c_str());
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // The browser page: a WebGL 2 context on the page's canvas (sized to the screen at the device's
 // pixel ratio), html5 touch, mouse and keyboard into platform::Input, the browser's back button
-// as the back key, and the frame loop on the browser's animation frames.
+// as the back key, files dropped on the page, and the frame loop on the browser's animation frames.
 //
 //   platform::WebApp app;
 //   if (!app.Open(&error)) ...
@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render.h"
 
@@ -35,6 +36,9 @@ class WebApp {
   bool Draw(std::string* error);
   // The IME and the text field: follows Input's text-input state.
   void SyncTextInput();
+  // A file dropped on the page, written to the page's file system and queued for the game
+  // (platform::QueueDroppedFile); removed after the next frame, which takes it.
+  void NoteDroppedFile(std::string path) { dropped_.push_back(std::move(path)); }
   // Leaves the page (the game's own quit): back in the browser's history.
   void LeavePage();
 
@@ -50,6 +54,7 @@ class WebApp {
  private:
   std::unique_ptr<GlRenderer> renderer_;
   std::function<void(double)> frame_;
+  std::vector<std::string> dropped_;
   int context_ = 0;
   int pixelWidth_ = 1, pixelHeight_ = 1;
   double ratio_ = 1.0;

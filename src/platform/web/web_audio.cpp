@@ -44,7 +44,12 @@ EM_JS(void, tavelon_audio_setup, (), {
       s.node = null;
     }
   };
+  // Only inside a gesture that the browser counts as one (a finger lifted, a click, a key): a
+  // context made or resumed before that stays suspended, and the browser warns about it. A
+  // finger going down is no such gesture.
   var wake = function() {
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
+    if (A.ctx && A.ctx.state === 'running') return;
     if (!A.ctx) {
       var Ctx = window.AudioContext || window.webkitAudioContext;
       if (!Ctx) return;
@@ -55,9 +60,9 @@ EM_JS(void, tavelon_audio_setup, (), {
         if (s.playing && s.loop) A.start(s);
       }
     }
-    if (A.ctx.state === 'suspended') A.ctx.resume();
+    if (A.ctx.state !== 'running') A.ctx.resume().catch(function() {});
   };
-  ['touchend', 'pointerdown', 'keydown'].forEach(function(type) {
+  ['touchend', 'pointerup', 'mousedown', 'click', 'keydown'].forEach(function(type) {
     window.addEventListener(type, wake, {capture: true, passive: true});
   });
 });
