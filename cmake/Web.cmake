@@ -6,7 +6,7 @@
 # rest of /usr/include never mixes with Emscripten's system headers.
 set(WEB_HOST_INCLUDE ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${WEB_HOST_INCLUDE})
-foreach(lib fmt nlohmann glm stb)
+foreach(lib fmt nlohmann glm stb CLI)
   if(NOT EXISTS /usr/include/${lib})
     message(FATAL_ERROR "the browser build needs /usr/include/${lib} (scripts/setup installs it)")
   endif()
@@ -25,31 +25,18 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 add_library(tavelon_web_deps INTERFACE)
 target_include_directories(tavelon_web_deps SYSTEM INTERFACE ${WEB_HOST_INCLUDE})
 
-function(tavelon_web_layer name)
-  cmake_parse_arguments(L "" "" "DIRS;EXCLUDE;EXTRA;DEPS" ${ARGN})
-  set(srcs)
-  foreach(d IN LISTS L_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp)
-    list(APPEND srcs ${found})
-  endforeach()
-  foreach(e IN LISTS L_EXCLUDE)
-    list(FILTER srcs EXCLUDE REGEX "${e}")
-  endforeach()
-  list(APPEND srcs ${L_EXTRA})
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC tavelon_web_deps ${L_DEPS})
-endfunction()
+# Every layer sees the host's headers.
+set(TAVELON_LAYER_DEPS tavelon_web_deps)
+include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
 
 # The desktop-only pieces of platform/: SQLite, curl, xdg-open, libcrypto (the desktop's device
 # identifier), libunibreak (line breaks) and the SDL backend. The GL renderer
 # is the one shared file of sdl/: it speaks WebGL 2 here.
-tavelon_web_layer(tavelon_platform DIRS platform
+tavelon_layer(tavelon_platform DIRS platform
   EXCLUDE "/src/platform/sdl/" "/src/platform/store_sqlite\\.cpp$" "/src/platform/http_curl\\.cpp$"
   "/src/platform/desktop_device\\.cpp$" "/src/platform/hmac\\.cpp$" "/src/platform/ui/line_breaks\\.cpp$"
   EXTRA ${CMAKE_SOURCE_DIR}/src/platform/sdl/gl_renderer.cpp)
-include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
-tavelon_app_layers(tavelon_web_layer)
+tavelon_app_layers()
 
 file(GLOB WEB_MAIN CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp ${CMAKE_SOURCE_DIR}/src/app/game/check_screens.cpp)
 add_executable(tavelon ${WEB_MAIN})
@@ -61,16 +48,37 @@ target_link_options(tavelon PRIVATE
   --preload-file ${CMAKE_SOURCE_DIR}/resources@/resources
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free])
 
-# The page around it: index.html, the loader, the manifest, the icon and the service worker.
+# The page around it: index.html, the loader, the manifest, the icons and the service worker.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/*)
 set(WEB_DIST ${CMAKE_BINARY_DIR}/dist)
+
+# The home-screen icons are the desktop's picture, drawn by the icon command, here built for node
+# and run on the build machine: 180 for iOS (opaque: it shows transparent corners black), 192 and
+# 512 for the manifest.
+find_program(NODE_PROGRAM node REQUIRED)
+add_executable(tavelon-icon ${CMAKE_SOURCE_DIR}/src/app/icon/main.cpp ${CMAKE_SOURCE_DIR}/src/app/cli/icon_command.cpp)
+target_link_libraries(tavelon-icon PRIVATE tavelon_ui)
+target_link_options(tavelon-icon PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+  # Compiled at once: this Emscripten would fetch() the file asynchronously, which node cannot for a path.
+  -sWASM_ASYNC_COMPILATION=0)
+include(${CMAKE_SOURCE_DIR}/cmake/Icons.cmake)
+set(WEB_ICONS)
+foreach(n 180 192 512)
+  set(backdrop)
+  if(n EQUAL 180)
+    set(backdrop BACKGROUND 1c2230)
+  endif()
+  tavelon_draw_icon(OUTPUT ${WEB_DIST}/icon-${n}.png SIZE ${n} ${backdrop} DEPENDS tavelon-icon
+    COMMAND ${NODE_PROGRAM} $<TARGET_FILE:tavelon-icon>)
+  list(APPEND WEB_ICONS ${WEB_DIST}/icon-${n}.png)
+endforeach()
 add_custom_command(OUTPUT ${WEB_DIST}/sw.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_DIST}
   COMMAND ${CMAKE_COMMAND} -E copy tavelon.js tavelon.wasm tavelon.data ${WEB_DIST}/
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/src/platform/web/page ${WEB_DIST}
   COMMAND ${CMAKE_COMMAND} -DDIST=${WEB_DIST} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/platform/web/page/sw.js.in
           -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
-  DEPENDS tavelon ${WEB_PAGE_FILES} ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  DEPENDS tavelon ${WEB_PAGE_FILES} ${WEB_ICONS} ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
 add_custom_target(web_dist ALL DEPENDS ${WEB_DIST}/sw.js)

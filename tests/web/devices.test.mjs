@@ -1,9 +1,10 @@
 // The page on more than a phone held upright and touched: a hardware keyboard, a file dropped on
-// it, a wide window turned upright during a game, the first sound.
+// it, a wide window turned upright during a game, the first sound, the home-screen icons.
 // Each test has a browser of its own (a fresh store).   node --test tests/web/
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startBrowser, Phone } from './phone.mjs';
@@ -177,4 +178,39 @@ test('sound waits for the first gesture: no audio context before it, the music s
   assert.deepEqual(now, { gesture: true, context: 'running', music: true, heard: true });
   assert.deepEqual(phone.logs.filter((l) => /AudioContext|audio:/.test(l)), [], 'the browser had nothing to warn about');
   assert.deepEqual(failures(phone), []);
+});
+
+// A PNG's size and the alpha of its top-left pixel (the first pixel of a row reads the same under
+// every filter, there being nothing left of it or above it).
+function png(file) {
+  const b = fs.readFileSync(file);
+  assert.equal(b.toString('latin1', 1, 4), 'PNG', `${file} is a PNG`);
+  const idat = [];
+  for (let at = 8; at < b.length;) {
+    const len = b.readUInt32BE(at), type = b.toString('latin1', at + 4, at + 8);
+    if (type === 'IDAT') idat.push(b.subarray(at + 8, at + 8 + len));
+    at += 12 + len;
+  }
+  assert.equal(b[25], 6, `${file} is RGBA`);
+  const rows = zlib.inflateSync(Buffer.concat(idat));
+  return { width: b.readUInt32BE(16), height: b.readUInt32BE(20), cornerAlpha: rows[4] };
+}
+
+test('the page names the game\'s icon in PNG: 180 opaque for iOS, 192 and 512 in the manifest, kept offline', () => {
+  const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
+  const apple = html.match(/<link rel="apple-touch-icon" href="([^"]+)"/);
+  assert.ok(apple, 'index.html names an apple-touch-icon');
+  // iOS shows transparent corners black: this one has the page's colour there.
+  assert.deepEqual(png(path.join(dist, apple[1])), { width: 180, height: 180, cornerAlpha: 255 });
+  const manifest = JSON.parse(fs.readFileSync(path.join(dist, 'manifest.webmanifest'), 'utf8'));
+  const icons = manifest.icons.map((i) => {
+    const p = png(path.join(dist, i.src));
+    assert.equal(i.type, 'image/png');
+    assert.equal(i.sizes, `${p.width}x${p.height}`, `${i.src} is as large as the manifest says`);
+    return p;
+  });
+  assert.deepEqual(icons.map((i) => [i.width, i.cornerAlpha]), [[192, 0], [512, 0]]);
+  // The service worker keeps them for a start without a network.
+  const sw = fs.readFileSync(path.join(dist, 'sw.js'), 'utf8');
+  for (const f of [apple[1], ...manifest.icons.map((i) => i.src)]) assert.ok(sw.includes(`'${f}'`), `sw.js keeps ${f}`);
 });
