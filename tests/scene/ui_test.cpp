@@ -112,8 +112,9 @@ TEST_F(UiTest, TopmostTargetGetsTheTapAndBlocksTheWorld) {
   EXPECT_EQ(under, 2);
 }
 
-TEST_F(UiTest, AMoveInTheFrameOfThePressDoesNotMoveThePress) {
-  // A window system may report the pointer elsewhere right after a press (entering the window).
+TEST_F(UiTest, AMoveInTheFrameOfThePressOrTheReleaseMovesNeither) {
+  // A window system may report the pointer elsewhere right after a press or a release (entering
+  // the window).
   int clicks = 0;
   Node* a = MakeButton(s, canvas, "A", "A", {0, 0}, {300, 120});
   a->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
@@ -124,12 +125,20 @@ TEST_F(UiTest, AMoveInTheFrameOfThePressDoesNotMoveThePress) {
   Input::QueuePointerUp({360, 640});
   world.Step(2);
   EXPECT_EQ(clicks, 1);
+  Input::QueuePointerDown({360, 640});
   world.Step();
+  Input::QueuePointerUp({360, 640});
+  Input::QueuePointerMove({360, 1100});
+  world.Step();
+  EXPECT_EQ(clicks, 2) << "released on the button, the move came after";
+  EXPECT_EQ(Input::MousePosition(), Vec2(360, 640));
+  world.Step();
+  EXPECT_EQ(Input::MousePosition(), Vec2(360, 1100));
   Input::QueuePointerDown({360, 640});
   Input::QueuePointerMove({360, 1100});
   Input::QueuePointerUp({360, 1100});
   world.Step(3);
-  EXPECT_EQ(clicks, 1) << "released away from the button";
+  EXPECT_EQ(clicks, 2) << "released away from the button";
 }
 
 TEST_F(UiTest, ButtonTintsWhilePressed) {

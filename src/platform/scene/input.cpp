@@ -95,8 +95,9 @@ void Input::BeginFrame() {
         s.button = true;
         break;
       case InputEvent::Kind::PointerMove:
-        // A move right after a press waits a frame, so the press is seen where it happened.
-        if (s.buttonDown) { s.queue.push_front(e); goto done; }
+        // A move right after a press or a release waits a frame, so each is seen where it
+        // happened: a window system reports the pointer entering the window at any time.
+        if (s.buttonDown || s.buttonUp) { s.queue.push_front(e); goto done; }
         s.mouse = e.position;
         break;
       case InputEvent::Kind::PointerUp:
