@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -38,9 +39,18 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     if (error) *error = "no picture to write";
     return false;
   }
+  // The picture is written beside its place and then takes its name, so whoever waits for the
+  // file (a test, a script's reader) never sees half a picture.
+  const std::string part = path + ".part";
   errno = 0;
-  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+  if (!stbi_write_png(part.c_str(), width, height, 4, rgba.data(), width * 4)) {
     if (error) *error = errno ? std::strerror(errno) : "write failed";
+    std::remove(part.c_str());
+    return false;
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) {
+    if (error) *error = std::strerror(errno);
+    std::remove(part.c_str());
     return false;
   }
   return true;
