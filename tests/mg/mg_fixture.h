@@ -148,6 +148,21 @@ class LoopbackServer {
   std::vector<Received> received_;
 };
 
+// Steps frames with `step` until `done`, a millisecond of real time after each for the server
+// thread and the transfers. It gives up only when both bounds are spent, so that the result never
+// hangs on how fast the machine is: enough frames for any routine whatever a frame costs, and
+// enough seconds for a loopback reply on a busy machine.
+inline bool StepUntil(const std::function<bool()>& done, const std::function<void()>& step,
+                      int frames = 6000, std::chrono::seconds seconds = std::chrono::seconds(60)) {
+  const auto until = std::chrono::steady_clock::now() + seconds;
+  for (int n = 0; !done(); ++n) {
+    if (n >= frames && std::chrono::steady_clock::now() > until) return false;
+    step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // Memory store, fake device, a clock the test moves, a fresh frame loop, a temporary data folder,
 // debug logging captured, and an address table pointing at the loopback server.
 class MgTest : public ::testing::Test {
@@ -180,15 +195,9 @@ class MgTest : public ::testing::Test {
     return url;
   }
 
-  // Steps frames (real time passes only for the server thread) until `done` or a few seconds.
-  bool StepUntil(const std::function<bool()>& done, double realSeconds = 10.0) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      platform::FrameLoop::Main().Tick(1.0 / 60.0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+  // Steps frames (real time passes only for the server thread) until `done` (see StepUntil above).
+  bool StepUntil(const std::function<bool()>& done) {
+    return mgtest::StepUntil(done, [] { platform::FrameLoop::Main().Tick(1.0 / 60.0); });
   }
   // Steps until every transfer in flight has ended and its routine has seen it.
   bool Settle() {

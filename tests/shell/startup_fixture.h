@@ -62,16 +62,11 @@ class StartupTest : public shell_test::ShellTest {
     ASSERT_TRUE(scene().LoadScreenNow(BootScreenName));
   }
 
-  // Steps frames (real time passes for the server thread) until `done`, giving up after half a
-  // minute: a sanitizer build on a busy machine needs many seconds for the fade to the title.
-  bool StepUntil(const std::function<bool()>& done, double seconds = 30.0) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      world.Step(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+  // Steps frames (real time passes for the server thread) until `done`. It gives up only when
+  // both bounds are spent: the frames the game needs (a few dozen) whatever each one costs on a
+  // busy machine, and the seconds the loopback server and the transfers need.
+  bool StepUntil(const std::function<bool()>& done) {
+    return mgtest::StepUntil(done, [this] { world.Step(1); });
   }
   // Until no transfer runs and the title is up.
   bool Settle() {
