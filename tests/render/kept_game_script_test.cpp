@@ -40,7 +40,9 @@ class KeptGameScriptTest : public rendertest::ScriptRunTest {
   // Starts the game on a script and kills it (SIGKILL) once the picture `marker` is written.
   void RunAndKill(const std::string& screen, const std::string& script, const std::string& marker) {
     const pid_t pid = Start(screen, script);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    // The marker comes after a fixed number of frames, however long they take; the bound only
+    // ends a game that hangs (a sanitizer build on a busy machine needs minutes).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(20);
     bool seen = false;
     while (std::chrono::steady_clock::now() < deadline) {
       if (rendertest::fs::exists(dir / "shots" / marker)) {

@@ -244,7 +244,9 @@ class PanelRenderTest : public ::testing::Test {
     if (rc != 0) return -2;
     int status = 0;
     bool done = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    // The script is a fixed number of frames, however long they take; the bound only ends a game
+    // that hangs (a sanitizer build on a busy machine needs minutes).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(20);
     while (std::chrono::steady_clock::now() < until) {
       if (waitpid(pid, &status, WNOHANG) == pid) {
         done = true;

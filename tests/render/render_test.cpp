@@ -257,7 +257,9 @@ TEST_F(RenderTest, DeviceScreenSizeIsTheWindowsPixelsAndFollowsAResize) {
   EXPECT_EQ(DefaultDesktopDevice().ScreenHeight(), dh);
   EXPECT_NE(DefaultDesktopDevice().ScreenWidth(), 720) << "not the canvas size";
   SDL_SetWindowSize(app.Window(), 560, 480);
-  for (int i = 0; i < 60 && DefaultDesktopDevice().ScreenHeight() == dh; ++i) {
+  // The X server takes the new size at its own pace: a busy one may need seconds.
+  const Uint64 until = SDL_GetTicks64() + 60000;
+  while (DefaultDesktopDevice().ScreenHeight() == dh && SDL_GetTicks64() < until) {
     SDL_Delay(5);
     Frame();
   }

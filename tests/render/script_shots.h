@@ -2,6 +2,8 @@
 // Window tests that run the built `tavelon` on a script of tests/scripts in a data folder of their
 // own and look at the pictures it takes. Skipped without a display or without the game binary.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <stb/stb_image.h>
@@ -16,6 +19,8 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
+
+extern char** environ;
 
 namespace rendertest {
 
@@ -158,14 +163,23 @@ class ScriptRunTest : public ::testing::Test {
     std::vector<std::string> args = {game.string(), "--script", scriptPath, "--screen", screen, "--data-dir", data};
     if (!windowSize.empty()) args.insert(args.end(), {"--size", windowSize});
     args.insert(args.end(), files.begin(), files.end());
+    // Everything the child needs is made before the fork: between fork and exec it only calls
+    // what is safe there.
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+      // The game goes with the test, also when the test is stopped from outside.
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
       if (chdir(dir.c_str()) != 0) _exit(127);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
+      execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     return pid;

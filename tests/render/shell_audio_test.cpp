@@ -53,7 +53,8 @@ TEST(SdlAudio, WithoutADeviceFallsBackToTheDummyDriverAndStillPlays) {
   shortOne->Play();
   looping->Play();
   EXPECT_TRUE(shortOne->IsPlaying());
-  EXPECT_TRUE(WaitUntil([&] { return !shortOne->IsPlaying(); }, 5.0)) << "a one-shot clip never ended";
+  // The dummy driver plays in real time on its own thread: a busy machine may starve it for long.
+  EXPECT_TRUE(WaitUntil([&] { return !shortOne->IsPlaying(); }, 120.0)) << "a one-shot clip never ended";
   looping->SetMute(true);
   EXPECT_TRUE(looping->IsPlaying()) << "muting must not stop a loop";
   looping->SetMute(false);
