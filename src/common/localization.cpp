@@ -6,6 +6,7 @@
 
 #include "common/resources.h"
 #include "platform/log.h"
+#include "platform/split.h"
 #include "records/save_data.h"
 
 namespace {
@@ -66,21 +67,6 @@ std::string Unescape(std::string_view s) {
   return out;
 }
 
-std::vector<std::string_view> Split(std::string_view line, char sep) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    size_t p = line.find(sep, start);
-    if (p == std::string_view::npos) {
-      parts.push_back(line.substr(start));
-      break;
-    }
-    parts.push_back(line.substr(start, p - start));
-    start = p + 1;
-  }
-  return parts;
-}
-
 
 }  // namespace
 
@@ -109,7 +95,7 @@ bool Localization::LoadFromText(std::string_view tsv, std::string_view sourceNam
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
-    std::vector<std::string_view> cols = Split(line, _split);
+    std::vector<std::string_view> cols = platform::Split(line, _split);
     if (!haveHeader) {
       if (cols.size() < 2) {
         platform::Log("Localization: {}:{}: the header line has no language columns", sourceName, lineNo);

@@ -4,23 +4,10 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/split.h"
 
 namespace cgTrace {
 namespace {
-
-std::vector<std::string_view> Split(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  while (true) {
-    const size_t at = text.find(sep, start);
-    if (at == std::string_view::npos) {
-      out.push_back(text.substr(start));
-      return out;
-    }
-    out.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
 
 struct Field {
   int x = 0;
@@ -44,7 +31,7 @@ uint8_t Index(const Field& f) { return cgGlobal::IndexOf(f.x, f.y); }
 
 std::optional<cgSimpleMove> ConvertToken(std::string_view token, bool white) {
   if (token.empty()) return std::nullopt;
-  const auto parts = Split(token, '_');
+  const auto parts = platform::Split(token, '_');
   if (parts.size() == 1) {
     const bool kingSide = parts[0] == "O-O";
     if (white) return kingSide ? cgCastlingMove::WhiteShort() : cgCastlingMove::WhiteLong();
@@ -62,10 +49,10 @@ std::optional<cgSimpleMove> ConvertToken(std::string_view token, bool white) {
 cgEngineBase::TraceData Parse(std::string_view text) {
   cgEngineBase::TraceData result;
   int lineNo = 0;
-  for (std::string_view line : Split(text, '\n')) {
+  for (std::string_view line : platform::Split(text, '\n')) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a file saved with CRLF
-    const auto pieces = Split(line, ' ');
+    const auto pieces = platform::Split(line, ' ');
     if (pieces.size() < 3) continue;
     std::vector<cgSimpleMove> moves;
     bool white = true;

@@ -10,20 +10,15 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/split.h"
 #include "records/kifu_slots.h"
 #include "records/save_data.h"
 
 namespace {
 
 std::vector<std::string> SplitOn(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = text.find(sep, start);
-    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
+  const std::vector<std::string_view> parts = platform::Split(text, sep);
+  return {parts.begin(), parts.end()};
 }
 
 std::vector<std::string> SplitTurns(const std::string& text) { return SplitOn(text, PieceManager::SplitTurnChar); }

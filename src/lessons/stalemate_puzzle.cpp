@@ -7,6 +7,7 @@
 #include "game/piece_manager.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/split.h"
 
 namespace {
 
@@ -90,25 +91,13 @@ constexpr const char* kBoards =
     "0_0_0_0_0_0_0_0_0_0_0_0_0_0_1_-6_0_0_0_0_0_6_0_0_0_0_0_0_0_3_0_0_0_0_0_0_0_0_0_0_0_0_0_0_1_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0"
     ;
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  if (text.empty()) return parts;
-  for (;;) {
-    const size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) break;
-    text.remove_prefix(at + 1);
-  }
-  return parts;
-}
-
 }  // namespace
 
 const std::string_view StalematePuzzle::StalemateBoardInfo = kBoards;
 
 bool StalematePuzzle::ConvertBoard(std::vector<int>& boardInfo, std::string_view board) {
   if (board.empty()) return false;
-  const std::vector<std::string_view> parts = Split(board, SplitPiece);
+  const std::vector<std::string_view> parts = platform::Split(board, SplitPiece);
   for (size_t i = 0; i < parts.size() && i < boardInfo.size(); ++i) {
     std::string_view part = parts[i];
     // from_chars takes no leading '+'; a code never has one, but a hand-edited board might.
@@ -140,7 +129,7 @@ std::string StalematePuzzle::BoardProblem(const std::vector<int>& boardInfo) {
   return "";
 }
 
-std::vector<std::string_view> StalematePuzzle::Boards() { return Split(StalemateBoardInfo, SplitBoard); }
+std::vector<std::string_view> StalematePuzzle::Boards() { return platform::Split(StalemateBoardInfo, SplitBoard); }
 
 std::string StalematePuzzle::StageLabel() { return fmt::format("S{}", PieceManager::StalemateStageNo + 1); }
 

@@ -12,6 +12,7 @@
 #include "platform/links.h"
 #include "platform/log.h"
 #include "platform/service.h"
+#include "platform/split.h"
 #include "platform/store.h"
 
 namespace MG {
@@ -100,12 +101,7 @@ bool Incentive::LanguageCheck(std::string_view language, std::string_view system
   const std::string list = Normalise(language);
   const std::string name = Normalise(systemLanguage);
   int allowing = 0;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t comma = list.find(',', start);
-    if (comma == std::string::npos) comma = list.size();
-    std::string_view part(list.data() + start, comma - start);
-    start = comma + 1;
+  for (const std::string_view part : platform::Split(list, ',')) {
     if (part.empty()) continue;
     const bool negated = part.front() == '!';
     if (part.find(name) != std::string_view::npos) return !negated;

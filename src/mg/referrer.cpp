@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/scene/scene.h"
 #include "platform/service.h"
+#include "platform/split.h"
 #include "platform/store.h"
 
 namespace MG {
@@ -131,14 +132,7 @@ void InstallReferrer::Initialize(const std::string& generate_id) {
 }
 
 void InstallReferrer::OnAnswer(const std::string& generate_id, const std::string& answer) {
-  std::vector<std::string_view> parts;
-  std::string_view rest = answer;
-  for (;;) {
-    const size_t comma = rest.find(',');
-    parts.push_back(rest.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
+  const std::vector<std::string_view> parts = platform::Split(answer, ',');
   int64_t click = 0, begin = 0;
   // Checked before anything is stored, so a damaged answer leaves the stored values alone.
   if (parts.size() != 3 || !ParseInt64(parts[1], click) || !ParseInt64(parts[2], begin)) {

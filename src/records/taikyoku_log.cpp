@@ -6,26 +6,13 @@
 
 #include "platform/log.h"
 #include "platform/service.h"
+#include "platform/split.h"
 #include "platform/store.h"
 #include "records/save_data.h"
 
 namespace {
 
 platform::KeyValueStore& Store() { return platform::Service<platform::KeyValueStore>::Get(); }
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
 
 // A whole field in decimal, optional leading '-', nothing else.
 std::optional<int> ParseInt(std::string_view field) {
@@ -84,7 +71,7 @@ TaikyokuLogData::TaikyokuLogData(platform::LocalDateTime date, PlayerType player
       title(ReplaceSplit(title)) {}
 
 std::optional<TaikyokuLogData> TaikyokuLogData::FromString(std::string_view log) {
-  const std::vector<std::string_view> fields = Split(log, TaikyokuLogManager::dataSplit);
+  const std::vector<std::string_view> fields = platform::Split(log, TaikyokuLogManager::dataSplit);
   if (fields.size() != 8 && fields.size() != 6) return std::nullopt;
   const bool withOdds = fields.size() == 8;
 

@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "platform/links.h"
 #include "platform/log.h"
+#include "platform/split.h"
 #include "records/save_data.h"
 #include "shell/feedback_form.h"
 #include "shell/incentive_manager.h"
@@ -25,10 +26,7 @@ namespace {
 // The parts of a version as whole numbers; nullopt when one is not a number.
 std::optional<std::vector<long long>> VersionParts(std::string_view v) {
   std::vector<long long> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t dot = v.find('.', start);
-    std::string_view part = v.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+  for (std::string_view part : platform::Split(v, '.')) {
     while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
     while (!part.empty() && (part.back() == ' ' || part.back() == '\t')) part.remove_suffix(1);
     if (!part.empty() && part.front() == '+') part.remove_prefix(1);
@@ -36,8 +34,6 @@ std::optional<std::vector<long long>> VersionParts(std::string_view v) {
     auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
     if (part.empty() || ec != std::errc() || end != part.data() + part.size()) return std::nullopt;
     parts.push_back(n);
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
   }
   return parts;
 }

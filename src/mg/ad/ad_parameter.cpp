@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/device.h"
+#include "platform/split.h"
 
 namespace MG::Ad {
 namespace {
@@ -21,18 +22,12 @@ bool AdParameter::JudgeLanguage(std::string_view filter, std::string_view system
   if (filter.empty()) return true;
   const std::string name = Lower(systemLanguage);
   int counted = 0;
-  size_t pos = 0;
-  for (;;) {
-    const size_t comma = filter.find(',', pos);
-    const std::string_view part =
-        filter.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+  for (const std::string_view part : platform::Split(filter, ',')) {
     // "!" parts are placeholders the server writes to switch a language off; they never count.
     if (!part.empty() && part.find('!') == std::string_view::npos) {
       ++counted;
       if (Lower(part).find(name) != std::string::npos) return true;
     }
-    if (comma == std::string_view::npos) break;
-    pos = comma + 1;
   }
   return counted == 0;
 }
