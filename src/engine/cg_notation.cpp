@@ -2,6 +2,16 @@
 
 namespace cgNotation {
 
+char PromotionLetter(PieceType type) {
+  switch (type) {
+    case PieceType::Queen: return 'q';
+    case PieceType::Rook: return 'r';
+    case PieceType::Bishop: return 'b';
+    case PieceType::Knight: return 'n';
+    default: return 0;
+  }
+}
+
 std::string SquareName(int index) {
   if (index < 0 || index > 63) return "";
   return {static_cast<char>('a' + cgGlobal::FileOf(index)), static_cast<char>('1' + cgGlobal::RankOf(index))};
@@ -19,11 +29,8 @@ std::string ToLongAlgebraic(const cgBoard& before, const cgSimpleMove& move,
   std::string out = SquareName(move.from) + SquareName(move.to);
   const int8_t piece = before.squares[move.from];
   if ((piece == 1 && move.to < 8) || (piece == -1 && move.to > 55)) {
-    char letter = 'q';
-    if (promotion == PieceType::Rook) letter = 'r';
-    if (promotion == PieceType::Knight) letter = 'n';
-    if (promotion == PieceType::Bishop) letter = 'b';
-    out += letter;
+    const char letter = promotion ? PromotionLetter(*promotion) : 0;
+    out += letter ? letter : 'q';
   }
   return out;
 }
@@ -35,13 +42,9 @@ std::optional<LongAlgebraic> ParseLongAlgebraic(std::string_view text) {
   if (!from || !to) return std::nullopt;
   LongAlgebraic out{*from, *to, std::nullopt};
   if (text.size() == 5) {
-    switch (text[4]) {
-      case 'q': out.promotion = PieceType::Queen; break;
-      case 'r': out.promotion = PieceType::Rook; break;
-      case 'n': out.promotion = PieceType::Knight; break;
-      case 'b': out.promotion = PieceType::Bishop; break;
-      default: return std::nullopt;
-    }
+    for (PieceType t : {PieceType::Queen, PieceType::Rook, PieceType::Bishop, PieceType::Knight})
+      if (text[4] == PromotionLetter(t)) out.promotion = t;
+    if (!out.promotion) return std::nullopt;
   }
   return out;
 }

@@ -8,6 +8,9 @@
 
 namespace cgNotation {
 
+// The letter of the piece a pawn becomes ('q', 'r', 'b', 'n'); 0 for a kind it cannot become.
+char PromotionLetter(PieceType type);
+
 // "e4"; "" for a square off the board.
 std::string SquareName(int index);
 // Engine index of "e4"; nullopt when the text is not a square.

@@ -1,42 +1,19 @@
 #include "game/rule_moves.h"
 
-namespace {
-
-char PromotionLetter(PieceType t) {
-  switch (t) {
-    case PieceType::Queen: return 'q';
-    case PieceType::Rook: return 'r';
-    case PieceType::Bishop: return 'b';
-    case PieceType::Knight: return 'n';
-    default: return 0;
-  }
-}
-
-}  // namespace
+#include "engine/cg_notation.h"
 
 std::string RuleMove::Uci() const {
   std::string s{static_cast<char>('a' + fromX), static_cast<char>('1' + fromY), static_cast<char>('a' + toX),
                 static_cast<char>('1' + toY)};
-  if (const char c = PromotionLetter(promotion)) s += c;
+  if (const char c = cgNotation::PromotionLetter(promotion)) s += c;
   return s;
 }
 
 std::optional<UciMoveText> ParseUciMove(std::string_view t) {
-  if (t.size() != 4 && t.size() != 5) return std::nullopt;
-  auto file = [](char c) { return c >= 'a' && c <= 'h' ? c - 'a' : -1; };
-  auto rank = [](char c) { return c >= '1' && c <= '8' ? c - '1' : -1; };
-  UciMoveText m{file(t[0]), rank(t[1]), file(t[2]), rank(t[3]), PieceType::Max};
-  if (m.fromX < 0 || m.fromY < 0 || m.toX < 0 || m.toY < 0) return std::nullopt;
-  if (t.size() == 5) {
-    switch (t[4]) {
-      case 'q': m.promotion = PieceType::Queen; break;
-      case 'r': m.promotion = PieceType::Rook; break;
-      case 'b': m.promotion = PieceType::Bishop; break;
-      case 'n': m.promotion = PieceType::Knight; break;
-      default: return std::nullopt;
-    }
-  }
-  return m;
+  const std::optional<cgNotation::LongAlgebraic> m = cgNotation::ParseLongAlgebraic(t);
+  if (!m) return std::nullopt;
+  return UciMoveText{cgGlobal::FileOf(m->from), cgGlobal::RankOf(m->from), cgGlobal::FileOf(m->to),
+                     cgGlobal::RankOf(m->to), m->promotion.value_or(PieceType::Max)};
 }
 
 std::vector<RuleMove> LegalRuleMoves(PieceManager& pm) {
