@@ -1,8 +1,6 @@
 #include "mg/analytics.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "platform/clock.h"
@@ -23,18 +21,13 @@ std::optional<GoogleAnalyticsSettings>& SettingsSlot() {
 }
 
 GoogleAnalyticsSettings LoadBuiltIn() {
-  const std::string name = std::string(GoogleAnalyticsSettings::ResourceName) + ".json";
-  const std::string found = platform::FindResourceFile(name);
-  // The message names the folders looked in when the file is nowhere.
-  const std::string path = found.empty() ? name + " (" + platform::ResourceSearchText() + ")" : found;
-  std::ifstream in(found, std::ios::binary);
-  if (!in) {
-    platform::Log("MG.GoogleAnalytics : 設定 {} が読めません。解析データは送りません。", path);
+  const platform::TextFileRead file =
+      platform::ReadResourceFile(std::string(GoogleAnalyticsSettings::ResourceName) + ".json");
+  if (!file.ok()) {
+    platform::Log("MG.GoogleAnalytics : 設定 {} が読めません。解析データは送りません。", file.message);
     return {};
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return GoogleAnalyticsSettings::Parse(ss.str());
+  return GoogleAnalyticsSettings::Parse(file.text);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "mg/url.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -16,23 +14,12 @@ std::optional<Url>& Slot() {
 }
 
 Url LoadBuiltIn() {
-  const std::string name = "Url.json";
-  const std::string found = platform::FindResourceFile(name);
-  // The message names the folders looked in when the file is nowhere.
-  const std::string path = found.empty() ? name + " (" + platform::ResourceSearchText() + ")" : found;
-  std::ifstream in(found, std::ios::binary);
+  const platform::TextFileRead file = platform::ReadResourceFile("Url.json");
   Url url;
-  if (!in) {
-    platform::Log("MG.Url : 設定 {} が読めません。サーバーには何も送りません。", path);
-  } else {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    url = Url::Parse(ss.str());
-  }
+  if (!file.ok()) platform::Log("MG.Url : 設定 {} が読めません。サーバーには何も送りません。", file.message);
+  else url = Url::Parse(file.text);
   // One local server for every service.
-  if (const char* s = std::getenv("TAVELON_SERVER"); s && *s) {
-    std::string base = s;
-    while (!base.empty() && base.back() == '/') base.pop_back();
+  if (const std::string base = LocalServerBase(); !base.empty()) {
     for (Url::Environment* e : {&url._feedBack, &url._installReferrer, &url._default, &url._account,
                                 &url._general, &url._incentive, &url._referrer, &url._user}) {
       e->_android._production = base;
@@ -44,6 +31,13 @@ Url LoadBuiltIn() {
 }
 
 }  // namespace
+
+std::string LocalServerBase() {
+  const char* s = std::getenv("TAVELON_SERVER");
+  std::string base = s ? s : "";
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
 
 void Url::Read(const Json::JsonReader& r) {
   r.Field("_feedBack", _feedBack);

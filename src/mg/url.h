@@ -11,6 +11,10 @@
 
 namespace MG {
 
+// TAVELON_SERVER without its trailing '/': the one local server that replaces every built-in
+// address; empty when it is not set.
+std::string LocalServerBase();
+
 class Url {
  public:
   class Environment {

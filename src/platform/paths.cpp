@@ -84,6 +84,13 @@ std::string FindResourceFile(std::string_view fileName) {
   return {};
 }
 
+TextFileRead ReadResourceFile(std::string_view fileName) {
+  const std::string path = FindResourceFile(fileName);
+  if (path.empty())
+    return {FileError::NotFound, {}, std::string(fileName) + " (" + ResourceSearchText() + ")"};
+  return ReadTextFile(path);
+}
+
 std::string ResourceSearchText() {
   std::string where;
   for (const std::string& d : ResourceSearchDirs()) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace platform {
 
 // The data folder, created if missing (a failure is logged; the path is returned all the same, and
@@ -24,5 +26,8 @@ std::vector<std::string> ResourceSearchDirs();
 std::string FindResourceFile(std::string_view fileName);
 // The folders searched, joined for a message ("a, b, c").
 std::string ResourceSearchText();
+// The whole text of `fileName` from the first folder that has it. Where none has it the result is
+// NotFound and its message names the file and the folders looked in; otherwise as ReadTextFile.
+TextFileRead ReadResourceFile(std::string_view fileName);
 
 }  // namespace platform

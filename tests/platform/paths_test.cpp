@@ -60,6 +60,15 @@ TEST(PathsTest, ResourceLookupOrder) {
   EXPECT_EQ(platform::FindResourceFile("Ad/Thing.json"), fs::path(own + "/Ad/Thing.json").lexically_normal().string());
   EXPECT_EQ(platform::FindResourceFile("Ad/Missing.json"), "");
   EXPECT_NE(platform::ResourceSearchText().find(own), std::string::npos);
+
+  // Read whole; a missing file's message names it and the folders looked in.
+  const platform::TextFileRead found = platform::ReadResourceFile("Ad/Thing.json");
+  EXPECT_TRUE(found.ok()) << found.message;
+  EXPECT_EQ(found.text, "{}");
+  const platform::TextFileRead missing = platform::ReadResourceFile("Ad/Missing.json");
+  EXPECT_EQ(missing.error, platform::FileError::NotFound);
+  EXPECT_NE(missing.message.find("Ad/Missing.json"), std::string::npos) << missing.message;
+  EXPECT_NE(missing.message.find(own), std::string::npos) << missing.message;
 }
 
 }  // namespace

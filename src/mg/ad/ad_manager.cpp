@@ -1,11 +1,10 @@
 #include "mg/ad/ad_manager.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "mg/ad/ad_network.h"
+#include "mg/url.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -23,24 +22,11 @@ std::optional<AdManager>& Slot() {
 }
 
 AdManager LoadBuiltIn() {
-  const std::string name = std::string(AdManager::ResourceName) + ".json";
-  const std::string found = platform::FindResourceFile(name);
-  // The message names the folders looked in when the file is nowhere.
-  const std::string path = found.empty() ? name + " (" + platform::ResourceSearchText() + ")" : found;
-  std::ifstream in(found, std::ios::binary);
+  const platform::TextFileRead file = platform::ReadResourceFile(std::string(AdManager::ResourceName) + ".json");
   AdManager settings;
-  if (!in) {
-    platform::Log("MG.Ad : 設定 {} が読めません。広告設定は取りに行きません。", path);
-  } else {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    settings = AdManager::Parse(ss.str());
-  }
-  if (const char* s = std::getenv("TAVELON_SERVER"); s && *s) {
-    std::string base = s;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    settings._url = base;
-  }
+  if (!file.ok()) platform::Log("MG.Ad : 設定 {} が読めません。広告設定は取りに行きません。", file.message);
+  else settings = AdManager::Parse(file.text);
+  if (const std::string base = LocalServerBase(); !base.empty()) settings._url = base;
   return settings;
 }
 
