@@ -7,22 +7,15 @@
 #include "records/save_data.h"
 #include "view/board_view.h"
 #include "view/game_hud.h"
+#include "view/game_style.h"
 
 using namespace platform;
+using namespace game_style;
 
 namespace {
 
-constexpr Color Paper = Color::Rgb(246, 241, 231);
-constexpr Color Ink = Color::Rgb(48, 42, 38);
-constexpr Color Card = Color::Rgb(255, 252, 246);
-constexpr Color Accent = Color::Rgb(236, 160, 64);
 constexpr Color CheckRed = Color::Rgb(214, 58, 48);
 constexpr Color LightSquare = Color::Rgb(238, 220, 186);
-
-Text* Keyed(Text* t, const std::string& key) {
-  t->GetNode().AddComponent<KeyedText>()->SetKey(key);
-  return t;
-}
 
 Node* GuideButton(Scene& s, Node* parent, std::string name, const std::string& key, Vec2 pos, Vec2 size, Color bg,
                   Color fg, float fontSize) {

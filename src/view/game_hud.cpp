@@ -1,4 +1,5 @@
 #include "view/game_hud.h"
+#include "view/game_style.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,23 +18,9 @@
 #include "view/game_screen_services.h"
 
 using namespace platform;
+using namespace game_style;
 
 namespace {
-
-// The game screen's palette: deep felt around the board, ivory and walnut tags, one warm accent.
-constexpr Color Felt = Color::Rgb(33, 58, 52);
-constexpr Color FeltLight = Color::Rgb(52, 86, 76);
-constexpr Color Paper = Color::Rgb(246, 241, 231);
-constexpr Color Ink = Color::Rgb(48, 42, 38);
-constexpr Color Ebony = Color::Rgb(44, 38, 36);
-constexpr Color Accent = Color::Rgb(236, 160, 64);
-constexpr Color Card = Color::Rgb(255, 252, 246);
-constexpr Color CounterPlate = Color::Rgb(226, 214, 190);  // a light square's tone
-
-Text* Keyed(Text* t, const std::string& key) {
-  t->GetNode().AddComponent<KeyedText>()->SetKey(key);
-  return t;
-}
 
 // A button with a label; `label` receives the label's Text.
 Node* HudButton(Scene& s, Node* parent, std::string name, const std::string& key, Vec2 pos, Vec2 size,
@@ -118,6 +105,11 @@ GameScreenServices* Services() { return Service<GameScreenServices>::TryGet(); }
 }  // namespace
 
 // --------------------------------------------------------------------------------- KeyedText
+
+Text* game_style::Keyed(Text* t, const std::string& key) {
+  t->GetNode().AddComponent<KeyedText>()->SetKey(key);
+  return t;
+}
 
 void KeyedText::Awake() {}
 

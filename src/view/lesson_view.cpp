@@ -11,25 +11,18 @@
 #include "platform/service.h"
 #include "view/board_view.h"
 #include "view/game_hud.h"
+#include "view/game_style.h"
 #include "view/game_screen_services.h"
 
 using namespace platform;
+using namespace game_style;
 
 namespace {
 
-// The game screen's palette (see game_hud.cpp).
-constexpr Color Paper = Color::Rgb(246, 241, 231);
-constexpr Color Ink = Color::Rgb(48, 42, 38);
+// The lesson parts' own tones beside the game screen's palette.
 constexpr Color InkSoft = Color::Rgb(110, 100, 92);
-constexpr Color Accent = Color::Rgb(236, 160, 64);
-constexpr Color Card = Color::Rgb(255, 252, 246);
 constexpr Color Sand = Color::Rgb(240, 232, 216);
 constexpr Color Teal = Color::Rgb(44, 120, 108);
-
-Text* Keyed(Text* t, const std::string& key) {
-  t->GetNode().AddComponent<KeyedText>()->SetKey(key);
-  return t;
-}
 
 void SetKey(Text* t, std::string_view key) {
   auto* k = t->GetNode().GetComponent<KeyedText>();

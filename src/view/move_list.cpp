@@ -10,18 +10,17 @@
 #include "platform/ui/text_engine.h"
 #include "records/save_data.h"
 #include "view/game_hud.h"
+#include "view/game_style.h"
 
 using namespace platform;
+using namespace game_style;
 
 namespace {
 
 constexpr Color StripColor = Color(0, 0, 0, 0.22f);
 constexpr Color NumberInk = Color::Rgb(190, 205, 196);
-constexpr Color MoveInk = Color::Rgb(246, 241, 231);
-constexpr Color MarkColor = Color::Rgb(236, 160, 64);
-constexpr Color Paper = Color::Rgb(246, 241, 231);
-constexpr Color Ink = Color::Rgb(48, 42, 38);
-constexpr Color Ebony = Color::Rgb(44, 38, 36);
+constexpr Color MoveInk = Paper;
+constexpr Color MarkColor = Accent;
 constexpr float FontSize = 28;
 constexpr float ChipHeight = 46;
 constexpr float Gap = 4;
