@@ -245,17 +245,32 @@ Node* GlyphButton(Scene& s, Node* parent, std::string name, const char* glyph, V
   return b;
 }
 
+// Both pages explain in a card with its shadow under the board upright, right of it wide, and
+// offer their try button beneath.
+constexpr Vec2 CardPosWide{320, -110}, CardSizeWide{600, 200};
+constexpr Vec2 CardShadowOffset{0, -6}, CardTextInset{48, 28};
+constexpr Vec2 TryButtonPos{0, -545}, TryButtonSize{400, 92}, TryButtonPosWide{320, -290};
+
 Node* TextCard(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, Text** text, float fontSize) {
-  Node* shadow = MakePanel(s, parent, name + " Shadow", pos + Vec2(0, -6), size, Shadow, 24);
+  Node* shadow = MakePanel(s, parent, name + " Shadow", pos + CardShadowOffset, size, Shadow, 24);
   shadow->GetComponent<Image>()->raycastTarget = false;
+  InLandscape(shadow, CardPosWide + CardShadowOffset, CardSizeWide);
   Node* card = MakePanel(s, parent, std::move(name), pos, size, Card, 24);
   card->GetComponent<Image>()->raycastTarget = false;
-  *text = MakeText(s, card, "Text", "", {0, 0}, size - Vec2(48, 28), fontSize, Ink);
+  InLandscape(card, CardPosWide, CardSizeWide);
+  *text = MakeText(s, card, "Text", "", {0, 0}, size - CardTextInset, fontSize, Ink);
+  InLandscape(*text, {0, 0}, CardSizeWide - CardTextInset);
   (*text)->alignment = TextAnchor::MiddleLeft;
   (*text)->lineSpacing = 1.15f;
   (*text)->bestFit = true;
   (*text)->minFontSize = fontSize * 0.7f;
   return card;
+}
+
+Node* TryButton(Scene& s, Node* parent, std::string name, std::string key) {
+  return InLandscape(MakeKeyedButton(s, parent, std::move(name), std::move(key), TryButtonPos, TryButtonSize,
+                                     ButtonKind::Primary, 36),
+                     TryButtonPosWide);
 }
 
 constexpr float BoardSquare = 54.0f;
@@ -323,12 +338,7 @@ void BuildHelpScreen(Scene& s) {
         {-300, -50}));
   }
   TextCard(s, koma, "Help Card", {0, -338}, {660, 230}, &help->helpText, 28);
-  InLandscape(koma->Find("Help Card Shadow"), {320, -116}, {600, 200});
-  InLandscape(koma->Find("Help Card"), {320, -110}, {600, 200});
-  InLandscape(&help->helpText->GetNode(), {0, 0}, {552, 172});
-  help->tryMoveButton = MakeKeyedButton(s, koma, "Try Move Button", "help.tryPieceMove", {0, -545}, {400, 92},
-                                        ButtonKind::Primary, 36);
-  InLandscape(help->tryMoveButton, {320, -290});
+  help->tryMoveButton = TryButton(s, koma, "Try Move Button", "help.tryPieceMove");
   OnClick(help->tryMoveButton, [help] { help->GoPieceMove(); });
 
   // Rules view: the page's board between the page arrows, its number and its explanation.
@@ -353,12 +363,7 @@ void BuildHelpScreen(Scene& s) {
   help->pageText->wrap = false;
   InLandscape(help->pageText, {320, 60});
   TextCard(s, rules, "Rule Card", {0, -350}, {660, 230}, &help->ruleText, 26);
-  InLandscape(rules->Find("Rule Card Shadow"), {320, -116}, {600, 200});
-  InLandscape(rules->Find("Rule Card"), {320, -110}, {600, 200});
-  InLandscape(&help->ruleText->GetNode(), {0, 0}, {552, 172});
-  help->tryRuleButton = MakeKeyedButton(s, rules, "Try Rule Button", "help.tryRule", {0, -545}, {400, 92},
-                                        ButtonKind::Primary, 36);
-  InLandscape(help->tryRuleButton, {320, -290});
+  help->tryRuleButton = TryButton(s, rules, "Try Rule Button", "help.tryRule");
   OnClick(help->tryRuleButton, [help] { help->OpenRule(); });
 
   // The guide arrow, nudging from the left of the lesson button it is moved to.
