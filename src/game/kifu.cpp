@@ -1,7 +1,7 @@
 // The game record: writing each half-move, and reading a token back.
-#include <charconv>
 
 #include "game/piece_manager.h"
+#include "platform/charconv.h"
 #include "platform/log.h"
 
 void PieceManager::AddKifu(const Piece* movePiece, const Piece* deadPiece, int fromX, int fromY, int toX, int toY,
@@ -52,10 +52,8 @@ int PieceManager::GetXFromString(std::string_view s) const {
 }
 
 int PieceManager::GetYFromString(std::string_view s) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return -1;
-  return value - 1;
+  const std::optional<int> rank = platform::WholeNumber<int>(s);
+  return rank ? *rank - 1 : -1;
 }
 
 PieceManager::KifuData::Data PieceManager::ConvertKifuDataData(std::string_view posString) const {

@@ -1,10 +1,10 @@
 #include "lessons/stalemate_puzzle.h"
 
-#include <charconv>
 #include <fmt/format.h>
 
 #include "game/board_presenter.h"
 #include "game/piece_manager.h"
+#include "platform/charconv.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/split.h"
@@ -100,15 +100,14 @@ bool StalematePuzzle::ConvertBoard(std::vector<int>& boardInfo, std::string_view
   const std::vector<std::string_view> parts = platform::Split(board, SplitPiece);
   for (size_t i = 0; i < parts.size() && i < boardInfo.size(); ++i) {
     std::string_view part = parts[i];
-    // from_chars takes no leading '+'; a code never has one, but a hand-edited board might.
+    // A code never has a leading '+', but a hand-edited board might.
     if (part.size() > 1 && part.front() == '+') part.remove_prefix(1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (ec != std::errc{} || end != part.data() + part.size()) {
+    const std::optional<int> value = platform::WholeNumber<int>(part);
+    if (!value) {
       platform::Log("盤面情報の{}番目が読めません: \"{}\"", i, parts[i]);
       continue;
     }
-    boardInfo[i] = value;
+    boardInfo[i] = *value;
   }
   if (parts.size() < boardInfo.size())
     platform::Log("盤面情報が{}マス分しかありません", parts.size());

@@ -1,8 +1,7 @@
 #include "mg/referrer.h"
 
-#include <charconv>
-
 #include "mg/analytics.h"
+#include "platform/charconv.h"
 #include "platform/log.h"
 #include "platform/scene/scene.h"
 #include "platform/service.h"
@@ -21,10 +20,9 @@ namespace {
 platform::KeyValueStore& Store() { return platform::Service<platform::KeyValueStore>::Get(); }
 
 bool ParseInt64(std::string_view text, int64_t& out) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc{} && ptr == end;
+  const std::optional<int64_t> v = platform::WholeNumber<int64_t>(text);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 int64_t StoredInt64(const char* key) {

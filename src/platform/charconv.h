@@ -1,12 +1,25 @@
 #pragma once
-// std::from_chars for floating-point numbers, also where the standard library lacks it (the
+// Whole-text integers, and std::from_chars for floating-point numbers also where the standard library lacks it (the
 // browser toolchain's libc++ predates it): the same contract, whole text or nothing, no locale.
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace platform {
+
+// A whole text as a decimal integer: an optional leading '-' and digits, nothing else; none for
+// anything else (an empty text, spaces, a '+', trailing letters, a value out of range).
+template <class Int>
+std::optional<Int> WholeNumber(std::string_view text) {
+  Int value{};
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(text.data(), last, value);
+  if (ec != std::errc() || end != last) return std::nullopt;
+  return value;
+}
 
 template <class Float>
 std::from_chars_result FromChars(const char* first, const char* last, Float& out) {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "platform/charconv.h"
@@ -70,11 +69,7 @@ bool ValidValue(const StoreValue& v) {
   if (v.type == 's') return true;
   const char* b = v.text.data();
   const char* e = b + v.text.size();
-  if (v.type == 'i') {
-    int32_t i = 0;
-    auto r = std::from_chars(b, e, i);
-    return r.ec == std::errc() && r.ptr == e;
-  }
+  if (v.type == 'i') return WholeNumber<int32_t>(v.text).has_value();
   if (v.type == 'f') {
     float f = 0;
     auto r = FromChars(b, e, f);
@@ -190,9 +185,8 @@ bool DecodeStoreSnapshot(std::string_view text, StoreMap& values, uint64_t& jour
     return false;
   }
   const std::string_view seqText = body.substr(kSnapshotHeader.size(), nl - kSnapshotHeader.size());
-  uint64_t seq = 0;
-  auto r = std::from_chars(seqText.data(), seqText.data() + seqText.size(), seq);
-  if (r.ec != std::errc() || r.ptr != seqText.data() + seqText.size()) {
+  const std::optional<uint64_t> seq = WholeNumber<uint64_t>(seqText);
+  if (!seq) {
     if (error) *error = "the journal position cannot be read";
     return false;
   }
@@ -211,7 +205,7 @@ bool DecodeStoreSnapshot(std::string_view text, StoreMap& values, uint64_t& jour
     return false;
   }
   values = std::move(out);
-  journalSeq = seq;
+  journalSeq = *seq;
   return true;
 }
 
@@ -278,9 +272,7 @@ std::string JournaledStore::Open() {
 int32_t JournaledStore::GetInt(std::string_view key, int32_t defaultValue) {
   auto it = values_.find(key);
   if (it == values_.end() || it->second.type != 'i') return defaultValue;
-  int32_t v = defaultValue;
-  std::from_chars(it->second.text.data(), it->second.text.data() + it->second.text.size(), v);
-  return v;
+  return WholeNumber<int32_t>(it->second.text).value_or(defaultValue);
 }
 
 void JournaledStore::SetInt(std::string_view key, int32_t value) {

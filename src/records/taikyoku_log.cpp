@@ -1,9 +1,9 @@
 #include "records/taikyoku_log.h"
 
-#include <charconv>
 #include <limits>
 #include <fmt/format.h>
 
+#include "platform/charconv.h"
 #include "platform/log.h"
 #include "platform/service.h"
 #include "platform/split.h"
@@ -13,16 +13,6 @@
 namespace {
 
 platform::KeyValueStore& Store() { return platform::Service<platform::KeyValueStore>::Get(); }
-
-// A whole field in decimal, optional leading '-', nothing else.
-std::optional<int> ParseInt(std::string_view field) {
-  int value = 0;
-  const char* first = field.data();
-  const char* last = field.data() + field.size();
-  auto [ptr, ec] = std::from_chars(first, last, value);
-  if (field.empty() || ec != std::errc() || ptr != last) return std::nullopt;
-  return value;
-}
 
 std::optional<int> ParseDigits(std::string_view text, size_t pos, size_t count) {
   int value = 0;
@@ -80,7 +70,7 @@ std::optional<TaikyokuLogData> TaikyokuLogData::FromString(std::string_view log)
   std::array<int, 6> numbers{};  // playerType, sente, nante, result, drop, handicap
   const size_t numberCount = withOdds ? 6 : 4;
   for (size_t i = 0; i < numberCount; ++i) {
-    auto n = ParseInt(fields[i + 1]);
+    auto n = platform::WholeNumber<int>(fields[i + 1]);
     if (!n) return std::nullopt;
     numbers[i] = *n;
   }

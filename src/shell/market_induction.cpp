@@ -1,6 +1,5 @@
 #include "shell/market_induction.h"
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "common/localization.h"
 #include "common/shell_style.h"
 #include "common/widgets.h"
+#include "platform/charconv.h"
 #include "platform/device.h"
 #include "platform/links.h"
 #include "platform/log.h"
@@ -30,10 +30,9 @@ std::optional<std::vector<long long>> VersionParts(std::string_view v) {
     while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
     while (!part.empty() && (part.back() == ' ' || part.back() == '\t')) part.remove_suffix(1);
     if (!part.empty() && part.front() == '+') part.remove_prefix(1);
-    long long n = 0;
-    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
-    if (part.empty() || ec != std::errc() || end != part.data() + part.size()) return std::nullopt;
-    parts.push_back(n);
+    const std::optional<long long> n = platform::WholeNumber<long long>(part);
+    if (!n) return std::nullopt;
+    parts.push_back(*n);
   }
   return parts;
 }

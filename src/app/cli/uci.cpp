@@ -2,7 +2,6 @@
 // fresh two-player game on the game screen's controller, played move by move the way a touch
 // plays it. The settings live in a store of its own in memory: the player's store is never
 // opened and nothing is uploaded.
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "mg/server_calls.h"
 #include "notation/pgn.h"
 #include "notation/san.h"
+#include "platform/charconv.h"
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
@@ -29,13 +29,6 @@ std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
   return words;
-}
-
-std::optional<int> ParseInt(std::string_view s) {
-  int v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
 }
 
 char PieceChar(const Piece& p) {
@@ -125,7 +118,7 @@ class UciSession {
       out_ << "info string usage: setoption name Level|Drop|Handicap value N\n";
       return;
     }
-    const std::optional<int> v = ParseInt(w[4]);
+    const std::optional<int> v = platform::WholeNumber<int>(w[4]);
     struct Option {
       const char* name;
       int min, max;
@@ -208,7 +201,7 @@ class UciSession {
 
   void Go(const std::vector<std::string>& w) {
     if (w.size() >= 2 && w[1] == "perft") {
-      const std::optional<int> depth = w.size() == 3 ? ParseInt(w[2]) : std::nullopt;
+      const std::optional<int> depth = w.size() == 3 ? platform::WholeNumber<int>(w[2]) : std::nullopt;
       if (!depth || *depth < 1 || *depth > 6) {
         out_ << "info string usage: go perft N (N from 1 to 6)\n";
         return;

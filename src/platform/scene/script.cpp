@@ -34,10 +34,9 @@ bool ParseNumber(const std::string& s, float& out) {
 }
 
 bool ParseInt(const std::string& s, int& out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  auto r = std::from_chars(b, e, out);
-  return r.ec == std::errc() && r.ptr == e;
+  const std::optional<int> v = WholeNumber<int>(s);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 std::vector<std::string> Words(const std::string& s) {
