@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/ui/event_system.h"
 #include "notation/san.h"
+#include "view/board_view.h"
 #include "view/game_hud.h"
 #include "view/observation_camera.h"
 
@@ -36,6 +37,12 @@ bool PressReachable(Node* button) {
       return true;
     }
   return false;
+}
+
+// Whether a tap on the square would land on the UI instead of the board.
+bool Covered(const BoardView& board, int x, int y) {
+  const Vec2 at = board.SquareToCanvas(x, y, 0.02f);
+  return board.boardRoot && board.boardRoot->GetScene().Events().Raycast(at).node != nullptr;
 }
 
 }  // namespace
@@ -142,6 +149,9 @@ bool BoardKeys::Submit() {
     return false;
   }
   const UciMoveText m = *read.move;
+  // As the two taps would: with something over the board (the legend, a dialog) nothing is played,
+  // and the entry waits.
+  if (!hud->board || Covered(*hud->board, m.fromX, m.fromY) || Covered(*hud->board, m.toX, m.toY)) return false;
   Piece* piece = pm->GetPieceFromXY(m.fromX, m.fromY);
   if (!piece) {
     Fail(ErrorNoPiece);

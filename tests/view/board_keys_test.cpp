@@ -141,3 +141,23 @@ TEST_F(GameScreenTest, CtrlZAsksLikeTheButtonAndEnterAnswersYes) {
   EXPECT_EQ(Leaving(), "Game");
   EXPECT_FALSE(pm().gameSet) << "Enter resigned instead of keeping";
 }
+
+// A typed move goes where two taps would: with the legend over the board nothing is played, and
+// the entry waits for the board to be uncovered.
+TEST_F(GameScreenTest, ATypedMoveWaitsWhileSomethingCoversTheBoard) {
+  Open();
+  hud().guide.OpenLegend();
+  world.Step(2);
+  Input::QueueText("e4");
+  world.Step(1);
+  world.Key(Key::Enter);
+  world.Step(2);
+  EXPECT_EQ(pm().nante, 0) << "played under the legend";
+  EXPECT_EQ(screen->keys.Entry(), "e4");
+  hud().guide.CloseLegend();
+  world.Step(1);
+  world.Key(Key::Enter);
+  for (int i = 0; i < 240 && pm().AnimationNow(); ++i) world.Step(1);
+  EXPECT_EQ(pm().nante, 1);
+  EXPECT_EQ(screen->keys.Entry(), "");
+}
