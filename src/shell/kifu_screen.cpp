@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/routine.h"
+#include "platform/ui/event_system.h"
 #include "records/save_data.h"
 #include "records/statistics.h"
 #include "shell/record_screen.h"
@@ -326,6 +327,11 @@ void KifuLocalUserDataManager::KifuSlotTap(int number) {
   nowKifuData = KifuLoad(number);
 }
 
+// A title dialog's field takes the keyboard as the dialog opens.
+static void TakeTyping(InputField* field) {
+  if (field && field->GetNode().ActiveInHierarchy()) field->GetNode().GetScene().Events().SetSelected(field);
+}
+
 void KifuLocalUserDataManager::EditButton(int num) {
   KifuSlotTap(num);
   if (gameScene || !nowKifuData) {
@@ -333,6 +339,7 @@ void KifuLocalUserDataManager::EditButton(int num) {
   } else {
     if (inputField) inputField->SetText(nowKifuData->log.title);
     OpenDialog(kifuEditDialog);
+    TakeTyping(inputField);
   }
 }
 
@@ -492,6 +499,7 @@ void KifuLocalUserDataManager::OpenKifuSave() {
     CloseDialog(kifuEditDialogGame);
   } else {
     OpenDialog(kifuEditDialogGame);
+    TakeTyping(inputFieldGame);
   }
 }
 

@@ -343,6 +343,31 @@ TEST_F(KifuScreenTest, GameSavePanelSavesOnceAndOffersTheListWhenFull) {
   EXPECT_EQ(KifuSlots::KifuLoad(10)->log.title, "eleventh");
 }
 
+// The title dialogs take what is typed at once, on the game screen and on the saved-games screen:
+// a player at a keyboard need not click into the field first.
+TEST_F(KifuScreenTest, TitleDialogsTakeTypingAsTheyOpen) {
+  SeedThree();
+  Open("Kifu");
+  Manager()->EditButton(2);
+  world.Step(1);
+  ASSERT_TRUE(Shown("Kifu Edit Dialog"));
+  platform::Input::QueueText(" games");
+  world.Step(1);
+  EXPECT_EQ(Manager()->inputField->GetText(), "Family games");
+
+  Open("Title");
+  platform::Node* canvas = scene().CreateCanvas("Test Canvas", 10);
+  KifuLocalUserDataManager* m = BuildKifuList(scene(), canvas, nullptr, true);
+  m->Open();
+  m->gameScene = true;
+  m->OpenKifuSave();
+  world.Step(1);
+  ASSERT_TRUE(Shown("Kifu Edit Dialog Game"));
+  platform::Input::QueueText("Won");
+  world.Step(1);
+  EXPECT_EQ(m->inputFieldGame->GetText(), "Won");
+}
+
 TEST_F(KifuScreenTest, StatisticsTabShowsTotalsLevelsRecentGamesAndCounters) {
   for (int i = 0; i < 10; ++i) {
     TaikyokuLogManager::SetKyokumenLogData(
