@@ -125,7 +125,10 @@ void TaikyokuLogNode::SetInfo(const TaikyokuLogData& data) {
   level->text = LogLevelText(data.playerType, text);
   sente->text = Localization::GetText(LogSenteKey(data.sente));
   result->text = Localization::GetText(LogResultKey(data.result));
-  result->color = data.result == TaikyokuLogData::WIN ? Accent : data.result == TaikyokuLogData::LOSE ? InkSoft : Walnut;
+  // Deep tones of the accent, ink and walnut: each stands out 4.5:1 on the row and on its stripe.
+  static constexpr Color WinInk = Color::Rgb(160, 80, 16), LossInk = Color::Rgb(88, 82, 76),
+                         DrawInk = Color::Rgb(128, 88, 56);
+  result->color = data.result == TaikyokuLogData::WIN ? WinInk : data.result == TaikyokuLogData::LOSE ? LossInk : DrawInk;
 }
 
 void TaikyokuLogList::BoardWrite() { BoardWrite(ReadLogOverview(0, dataMax).last); }

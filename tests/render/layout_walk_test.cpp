@@ -210,9 +210,10 @@ TEST_F(LayoutWalkTest, SavedGamesAndStatisticsFitBothWays) {
       TaikyokuLogData({2024, 5, 1, 13, 45, 7}, PlayerType::Cpu2, 0, 57, TaikyokuLogData::WIN, 0, 0, "").GetToString();
   KifuSlots::KifuSave("Pe2_Pe4", log, "Sunday game with grandpa");  // as long as a title goes
   KifuSlots::KifuSave("Pe2_Pe4", log, "Second");
+  // Every result among the recent games, each in its own colour.
   for (int i = 0; i < 6; ++i)
     TaikyokuLogManager::SetKyokumenLogData(
-        TaikyokuLogData({2024, 1, i + 1, 9, 0, 0}, PlayerType::Player, 1, 20, TaikyokuLogData::DRAW, 0, 0, ""), true);
+        TaikyokuLogData({2024, 1, i + 1, 9, 0, 0}, PlayerType::Player, 1, 20, i % 3, 0, 0, ""), true);
   for (bool wide : {false, true}) {
     KifuScreenTab = 0;
     Turn(wide);
