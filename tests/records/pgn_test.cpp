@@ -169,7 +169,7 @@ TEST_P(PgnTest, AnIndependentReaderAcceptsEveryMove) {
       (npm && *npm ? std::string(npm) : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "npm").string()) +
       "/node_modules";
   ASSERT_EQ(access((modules + "/chess.js/package.json").c_str(), R_OK), 0)
-      << "chess.js is missing under " << modules << ": cmake installs it (npm install --prefix <build>/npm chess.js@1)";
+      << "chess.js is missing under " << modules << ": cmake installs it (npm install --prefix <build>/npm chess.js@1.4.0)";
   std::string all;
   std::vector<std::string> ours;
   for (const Played& g : kGames) {
