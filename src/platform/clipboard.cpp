@@ -19,6 +19,8 @@ Clipboard& CurrentClipboard() {
 
 void QueueDroppedFile(std::string path) { Drops().push_back(std::move(path)); }
 
+bool DroppedFilesWaiting() { return !Drops().empty(); }
+
 std::vector<std::string> TakeDroppedFiles() {
   std::vector<std::string> out;
   out.swap(Drops());

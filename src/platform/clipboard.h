@@ -39,5 +39,7 @@ Clipboard& CurrentClipboard();
 // empties the queue.
 void QueueDroppedFile(std::string path);
 std::vector<std::string> TakeDroppedFiles();
+// Whether dropped files wait to be taken.
+bool DroppedFilesWaiting();
 
 }  // namespace platform

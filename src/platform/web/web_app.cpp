@@ -384,12 +384,13 @@ void WebApp::Step(void* self) {
   const double dt = std::clamp((now - app->lastTime_) / 1000.0, 1e-4, 0.1);
   app->lastTime_ = now;
   app->FitCanvas();
-  // The game's frame takes the files dropped before it (and reads them whole); their copies in
-  // memory go after it.
-  std::vector<std::string> dropped;
-  dropped.swap(app->dropped_);
   if (app->frame_) app->frame_(dt);
-  for (const std::string& path : dropped) tavelon_forget_dropped(path.c_str());
+  // Once the game has taken the dropped files (it reads them whole when it takes them), the
+  // page's copies in memory go; a drop while the game still loads waits for its first frames.
+  if (!app->dropped_.empty() && !DroppedFilesWaiting()) {
+    for (const std::string& path : app->dropped_) tavelon_forget_dropped(path.c_str());
+    app->dropped_.clear();
+  }
 }
 
 }  // namespace platform

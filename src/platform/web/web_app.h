@@ -37,7 +37,7 @@ class WebApp {
   // The IME and the text field: follows Input's text-input state.
   void SyncTextInput();
   // A file dropped on the page, written to the page's file system and queued for the game
-  // (platform::QueueDroppedFile); removed after the next frame, which takes it.
+  // (platform::QueueDroppedFile); removed once the game has taken it.
   void NoteDroppedFile(std::string path) { dropped_.push_back(std::move(path)); }
   // Leaves the page (the game's own quit): back in the browser's history.
   void LeavePage();
