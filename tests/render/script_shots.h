@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,10 +155,46 @@ class ScriptRunTest : public ::testing::Test {
 
   // Runs a script with the game opened on `screen`; the game's exit code.
   int RunOn(const std::string& screen, const std::string& script) {
+    // On a busy machine the leak checker's own tracer can crash as the game exits ("Tracer caught
+    // signal 11 ... LeakSanitizer has encountered a fatal error"): the tool failed, not the game,
+    // and the exit code says nothing. Then the script runs once more from the same data folder.
+    const fs::path before = dir / "data.before";
+    fs::remove_all(before);
+    fs::copy(dir / "data", before, fs::copy_options::recursive);
+    int code = RunOnce(screen, script);
+    if (code != 0 && SanitizerToolCrashed()) {
+      std::cerr << "the leak checker crashed at the game's exit; running the script again\n";
+      fs::remove_all(dir / "data");
+      fs::rename(before, dir / "data");
+      code = RunOnce(screen, script);
+      SanitizerToolCrashed();
+    }
+    fs::remove_all(before);
+    return code;
+  }
+  int RunOnce(const std::string& screen, const std::string& script) {
     const pid_t pid = Start(screen, script);
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The sanitizer reports of the last run, written beside the data folder (see Start), are shown
+  // in the test's output and removed. True when they hold only a crash of the leak checker itself.
+  bool SanitizerToolCrashed() {
+    std::string all;
+    for (auto& e : fs::directory_iterator(dir)) {
+      if (e.path().filename().string().rfind("sanitizer.", 0) != 0) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      in.close();
+      fs::remove(e.path());
+    }
+    if (all.empty()) return false;
+    std::cerr << all;
+    const bool toolCrash = all.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+    const bool finding = all.find("detected memory leaks") != std::string::npos ||
+                         all.find("ERROR: AddressSanitizer") != std::string::npos;
+    return toolCrash && !finding;
   }
   // Starts the game on a script and returns at once with its process id.
   pid_t Start(const std::string& screen, const std::string& script) {
@@ -165,9 +204,15 @@ class ScriptRunTest : public ::testing::Test {
     args.insert(args.end(), files.begin(), files.end());
     // Everything the child needs is made before the fork: between fork and exec it only calls
     // what is safe there.
-    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
-    for (char** e = environ; *e; ++e)
-      if (std::string_view(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
+    // The sanitizer's reports go to files that RunOn reads (a sanitizer-free build ignores it).
+    std::string asan = "ASAN_OPTIONS=";
+    if (const char* a = std::getenv("ASAN_OPTIONS"); a && *a) asan += std::string(a) + ":";
+    asan += "log_path=" + (dir / "sanitizer").string();
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", asan};
+    for (char** e = environ; *e; ++e) {
+      const std::string_view v(*e);
+      if (v.rfind("SDL_AUDIODRIVER=", 0) != 0 && v.rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+    }
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
