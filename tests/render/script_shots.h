@@ -162,12 +162,13 @@ class ScriptRunTest : public ::testing::Test {
     fs::remove_all(before);
     fs::copy(dir / "data", before, fs::copy_options::recursive);
     int code = RunOnce(screen, script);
-    if (code != 0 && SanitizerToolCrashed()) {
+    const bool toolCrashed = SanitizerToolCrashed();
+    if (code != 0 && toolCrashed) {
       std::cerr << "the leak checker crashed at the game's exit; running the script again\n";
       fs::remove_all(dir / "data");
       fs::rename(before, dir / "data");
       code = RunOnce(screen, script);
-      SanitizerToolCrashed();
+      SanitizerToolCrashed();  // shows the second run's reports
     }
     fs::remove_all(before);
     return code;
