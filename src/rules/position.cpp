@@ -251,6 +251,11 @@ void Position::SetCounters(int halfmove, int fullmove) {
   fullmove_ = std::max(1, fullmove);
 }
 
+void Position::SetExtraWhiteMoves(int moves) {
+  extraWhite_ = static_cast<int8_t>(std::max(0, std::min(moves, 3)));
+  Recompute();
+}
+
 // The bitboards and the key from the board array.
 void Position::Recompute() {
   const Tables& t = T();
@@ -522,7 +527,7 @@ void Position::PlayInPlace(Move m) {
   if (white_ && extraWhite_ > 0) {
     --extraWhite_;
     // White moves again: Black's turn is skipped, and it counts in the move number.
-    if (extraWhite_ > 0) pass = false, ++fullmove_;
+    if (extraWhite_ > 0) pass = false, ++fullmove_, epSquare_ = NoSquare;
   }
   if (pass) {
     if (!white_) ++fullmove_;

@@ -180,6 +180,8 @@ class Position {
   void SetCastlingRights(uint8_t rights);
   void SetEnPassantSquare(Square s);
   void SetCounters(int halfmove, int fullmove);
+  // White's moves still to make in a row (0..3), for a handicap game taken up part-way.
+  void SetExtraWhiteMoves(int moves);
   // The position obeys the rules FromFen checks.
   bool Valid() const;
 

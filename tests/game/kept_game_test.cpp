@@ -1,6 +1,7 @@
 // The unfinished game: kept after every move, and opened again exactly as it was.
 #include <gtest/gtest.h>
 
+#include "game/game_notation.h"
 #include "game_fixture.h"
 #include "notation/san.h"
 #include "records/kept_game.h"

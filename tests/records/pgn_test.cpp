@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/game_notation.h"
 #include "game/piece_manager.h"
 #include "game/replay.h"
 #include "notation/pgn.h"
@@ -112,7 +113,7 @@ class PgnTest : public RecordsTest {
     NotationBoard board(drop, handicap);
     std::istringstream in(uci);
     for (std::string m; in >> m;) EXPECT_TRUE(recordstest::PlayUciMove(board, m)) << m;
-    return board.Position().kifu;
+    return board.Record();
   }
 };
 

@@ -211,7 +211,7 @@ TEST(PositionTest, OddsAndHandicapStarts) {
   Position p = Position::Handicap(2);
   EXPECT_EQ(p.ExtraWhiteMoves(), 3);
   p = After(p, "e2e4");
-  EXPECT_EQ(p.Fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 2");
+  EXPECT_EQ(p.Fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
   EXPECT_EQ(p.San(*p.ReadUci("d1h5").move), "Qh5");
   p = After(p, "d1h5");
   EXPECT_FALSE(p.ReadUci("h5f7").move) << "a capture during the extra moves";

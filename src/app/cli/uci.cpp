@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/pgn_text.h"
 #include "engine/cg_notation.h"
+#include "game/game_notation.h"
 #include "game/engine_bridge.h"
 #include "game/piece_manager.h"
 #include "game/rule_moves.h"
