@@ -281,3 +281,81 @@ rules::Position PositionOf(const PieceManager& pm) {
   p.SetExtraWhiteMoves(extra);
   return p;
 }
+
+bool SetUpPosition(PieceManager& pm, const rules::Position& p) {
+  int pieces = 0;
+  for (int s = 0; s < 64; ++s) pieces += p.At(s) != NO_PIECE;
+  if (pieces > static_cast<int>(pm.pieceList.size()) || p.ExtraWhiteMoves() > 0) return false;
+
+  const uint8_t rights = p.CastlingRights();
+  const rules::Square ep = p.EnPassantSquare();
+  // The pawn that has just made its double step, and where it came from.
+  const rules::Square passed = ep == rules::NoSquare ? rules::NoSquare : ep + (p.WhiteToMove() ? -8 : 8);
+  const rules::Square started = ep == rules::NoSquare ? rules::NoSquare : ep + (p.WhiteToMove() ? 8 : -8);
+  pm.enpassantTargetPiece = nullptr;
+  size_t next = 0;
+  cgBoard::Squares squares{};
+  for (int s = 0; s < 64; ++s) {
+    const int code = p.At(s);
+    if (!code) continue;
+    const int x = rules::FileOf(s), y = rules::RankOf(s);
+    const bool white = code > 0;
+    const auto type = static_cast<PieceType>((white ? code : -code) - 1);
+    Piece& piece = *pm.pieceList[next++];
+    if (piece.isDead) piece.ChangeIsDead(false);
+    pm.ChangeModel(piece, type, white, x, y);
+    piece.isPawn = type == PieceType::Pawn;
+    const int home = white ? 0 : 7;
+    const uint8_t kingSide = white ? rules::WhiteKingSide : rules::BlackKingSide;
+    const uint8_t queenSide = white ? rules::WhiteQueenSide : rules::BlackQueenSide;
+    switch (type) {
+      case PieceType::Pawn: piece.moveCount = y == (white ? 1 : 6) ? 0 : 1; break;
+      case PieceType::King: piece.moveCount = x == 4 && y == home && (rights & (kingSide | queenSide)) ? 0 : 1; break;
+      case PieceType::Rook:
+        piece.moveCount = y == home && ((x == 7 && (rights & kingSide)) || (x == 0 && (rights & queenSide))) ? 0 : 1;
+        break;
+      default: piece.moveCount = 1; break;
+    }
+    if (s == passed) pm.enpassantTargetPiece = &piece;
+    squares[AIIndexOf(x, y)] = static_cast<int8_t>(code);
+  }
+  for (size_t i = next; i < pm.pieceList.size(); ++i)
+    if (!pm.pieceList[i]->isDead) pm.pieceList[i]->ChangeIsDead(true);
+  pm.piecePlayerList.clear();
+  pm.pieceEnemyList.clear();
+  for (Piece* piece : pm.pieceList) (piece->isPlayer ? pm.piecePlayerList : pm.pieceEnemyList).push_back(piece);
+
+  // The engine board: the rights as its counters; an en passant chance as the double step on its
+  // stack, which is where it reads one from.
+  cgBoard::Squares before = squares;
+  if (passed != rules::NoSquare) {
+    const int px = rules::FileOf(passed), py = rules::RankOf(passed), sy = rules::RankOf(started);
+    std::swap(before[AIIndexOf(px, py)], before[AIIndexOf(px, sy)]);
+  }
+  pm.abstractBoard = std::make_unique<cgBoard>(before);
+  cgBoard& b = *pm.abstractBoard;
+  b._whiteKingMoves = rights & (rules::WhiteKingSide | rules::WhiteQueenSide) ? 0 : 1;
+  b._whiteHRookMoves = rights & rules::WhiteKingSide ? 0 : 1;
+  b._whiteARookMoves = rights & rules::WhiteQueenSide ? 0 : 1;
+  b._blackKingMoves = rights & (rules::BlackKingSide | rules::BlackQueenSide) ? 0 : 1;
+  b._blackHRookMoves = rights & rules::BlackKingSide ? 0 : 1;
+  b._blackARookMoves = rights & rules::BlackQueenSide ? 0 : 1;
+  b.handiTurn = 0;
+  if (passed != rules::NoSquare) {
+    b._whiteTurnToMove = !p.WhiteToMove();
+    const int px = rules::FileOf(passed);
+    b.move(cgSimpleMove(AIIndexOf(px, rules::RankOf(started)), AIIndexOf(px, rules::RankOf(passed))));
+  }
+  b._whiteTurnToMove = p.WhiteToMove();
+
+  pm.handiTurn = 0;
+  pm.whiteTurn = p.WhiteToMove();
+  pm.count50 = p.HalfmoveClock();
+  pm.count50Reached = false;
+  pm.nante = 0;
+  pm.kifu.clear(), pm.kifuAll.clear(), pm.c50.clear(), pm.c50All.clear();
+  pm.gameSet = pm.isCheckmate = pm.isStalemate = pm.isPowerLack = pm.isThreefoldRepetition = pm.isResign = false;
+  pm.CreateMoveCheckList(nullptr);
+  pm.isCheck = pm.CheckKingCheck(pm.whiteTurn);
+  return true;
+}

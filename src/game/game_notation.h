@@ -23,3 +23,10 @@ std::string FenOf(const PieceManager& pm, int skippedTurns = 0);
 // The controller's position: its live pieces, the side to move, the rights of unmoved kings and
 // rooks, the en passant square, count50, the move number and White's handicap moves still to make.
 rules::Position PositionOf(const PieceManager& pm);
+
+// Puts a position on the controller and its engine board as if the game had reached it (no
+// record, nothing played yet): the pieces, the side to move, castling rights as moved or unmoved
+// kings and rooks, the en passant chance as the double step just played on the engine board,
+// count50. False, and nothing changed, when the game cannot hold it: more pieces than the game's
+// 32, or White part-way through a handicap start's moves.
+bool SetUpPosition(PieceManager& pm, const rules::Position& p);

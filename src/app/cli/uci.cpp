@@ -1,6 +1,6 @@
 // tavelon-cli's UCI mode: chess tools drive the game's own rules through it. Every position is a
 // fresh two-player game on the game screen's controller, played move by move the way a touch
-// plays it. The settings live in a store of its own in memory: the player's store is never
+// plays it; `go perft` counts on the controller's position by rules::Position. The settings live in a store of its own in memory: the player's store is never
 // opened and nothing is uploaded.
 #include <iostream>
 #include <memory>
@@ -91,6 +91,8 @@ class UciSession {
       Display();
     } else if (cmd == "eval") {
       out_ << "Evaluate: " << pm_->abstractBoard->Evaluate() << "\n";
+    } else if (cmd == "pgn" && fenStart_) {
+      out_ << "info string PGN is written for games from the game's own starts only\n";
     } else if (cmd == "pgn") {
       const PgnWriteResult w = WritePgn(PgnGameOfLive(*pm_));
       out_ << (w.ok() ? w.text : "info string the game's record does not replay\n");
@@ -108,6 +110,7 @@ class UciSession {
 
  private:
   void NewGame() {
+    fenStart_ = false;
     PieceManager::LoadKifuNo = 0;
     PieceManager::SetBeginner(BeginnerType::None, true);
     pm_ = std::make_unique<PieceManager>();
@@ -147,16 +150,37 @@ class UciSession {
   }
 
   void Position(const std::vector<std::string>& w) {
-    if (w.size() < 2 || w[1] != "startpos") {
-      out_ << "info string only 'position startpos [moves ...]' is understood\n";
+    const bool fen = w.size() >= 2 && w[1] == "fen";
+    if (w.size() < 2 || (w[1] != "startpos" && !fen)) {
+      out_ << "info string only 'position startpos|fen <fen> [moves ...]' is understood\n";
       return;
     }
     size_t i = 2;
+    std::string fenText;
+    if (fen) {
+      for (; i < w.size() && w[i] != "moves"; ++i) fenText += (fenText.empty() ? "" : " ") + w[i];
+    }
     if (i < w.size() && w[i] != "moves") {
       out_ << "info string expected 'moves' after startpos\n";
       return;
     }
     NewGame();
+    if (fen) {
+      const std::optional<rules::Position> p = rules::Position::FromFen(fenText);
+      if (!p) {
+        out_ << "info string only 'position startpos' or the FEN of a position of chess is understood: " << fenText
+               << "\n";
+        return;
+      }
+      if (!SetUpPosition(*pm_, *p)) {
+        out_ << "info string only 'position startpos' or a position the game can hold is understood: " << fenText
+               << "\n";
+        return;
+      }
+      fenStart_ = true;
+      // The game's own ends, as after a move: a mate or a stalemate given is one.
+      pm_->Check();
+    }
     for (++i; i < w.size(); ++i)
       if (!PlayMove(w[i])) return;
   }
@@ -208,13 +232,14 @@ class UciSession {
         out_ << "info string usage: go perft N (N from 1 to 6)\n";
         return;
       }
-      PieceManager& pm = *pm_;
-      HypotheticalScope quiet(pm);
+      // The game's position by the rules of chess: the same moves as the game's own rules (the
+      // differential tests hold them together), at the speed tools expect of perft.
+      const rules::Position p = PositionOf(*pm_);
       uint64_t total = 0;
-      for (const RuleMove& move : LegalRuleMoves(pm)) {
-        const uint64_t n = TryRuleMove(pm, move, [&](PieceManager& p) { return Perft(p, *depth - 1); });
+      for (const rules::Move move : p.LegalMoves()) {
+        const uint64_t n = p.Play(move).Perft(*depth - 1);
         total += n;
-        out_ << move.Uci() << ": " << n << "\n";
+        out_ << p.Uci(move) << ": " << n << "\n";
       }
       out_ << "\nNodes searched: " << total << "\n";
       return;
@@ -234,7 +259,8 @@ class UciSession {
       out_ << "bestmove (none)\n";
       return;
     }
-    pm.traceHolder.textAsset = OpeningLines();
+    // The opening lines follow moves from the start: none fit a position given by FEN.
+    pm.traceHolder.textAsset = fenStart_ ? std::string() : OpeningLines();
     std::unique_ptr<cgEngineBase> engine = pm.CreateAI(SaveData::CPULevel());
     std::optional<cgSimpleMove> answer;
     engine->MakeMove(*pm.abstractBoard, pm.whiteTurn,
@@ -285,6 +311,8 @@ class UciSession {
   MG::NoServerCalls noUploads_;
   platform::ScopedService<MG::GameServerCalls> uploadScope_;
   std::unique_ptr<PieceManager> pm_;
+  // The game began from `position fen`: its record does not start from one of the game's starts.
+  bool fenStart_ = false;
 };
 
 }  // namespace
