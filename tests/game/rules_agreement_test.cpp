@@ -115,18 +115,21 @@ TEST_P(RulesAgreementTest, PerftToDepthFour) {
   EXPECT_EQ(EnginePerft(*pm->abstractBoard, depth), expected) << "the engine's generation";
 }
 
-TEST_P(RulesAgreementTest, PerftAgreesWithStockfishMoveByMove) {
-  if (!enginetest::HaveStockfish()) GTEST_SKIP() << "no " << enginetest::kStockfish;
-  const Tricky& c = GetParam();
-  if (c.handicap) GTEST_SKIP() << "a handicap start is no position of standard chess";
-  const rules::Position p = c.fen[0] ? *rules::Position::FromFen(c.fen) : rules::Position::Odds(c.drop);
-  std::map<std::string, long> ours;
-  for (rules::Move m : p.LegalMoves()) ours[p.Uci(m)] = static_cast<long>(p.Play(m).Perft(3));
-  EXPECT_EQ(ours, enginetest::StockfishPerft("", 4, p.Fen()));
-}
-
 INSTANTIATE_TEST_SUITE_P(Positions, RulesAgreementTest, testing::ValuesIn(kTricky),
                          [](const testing::TestParamInfo<Tricky>& i) { return std::string(i.param.name); });
+
+// The positions of standard chess among them (not the handicap start), move by move against a
+// program nobody here wrote.
+TEST(RulesAgreementStockfish, PerftMoveByMove) {
+  if (!enginetest::HaveStockfish()) GTEST_SKIP() << "no " << enginetest::kStockfish;
+  for (const Tricky& c : kTricky) {
+    if (c.handicap) continue;
+    const rules::Position p = c.fen[0] ? *rules::Position::FromFen(c.fen) : rules::Position::Odds(c.drop);
+    std::map<std::string, long> ours;
+    for (rules::Move m : p.LegalMoves()) ours[p.Uci(m)] = static_cast<long>(p.Play(m).Perft(3));
+    EXPECT_EQ(ours, enginetest::StockfishPerft("", 4, p.Fen())) << c.name;
+  }
+}
 
 // Random games on the controller, its moves touched in: at every ply the three agree on the legal
 // moves, and at every end the game's reason is what the position shows.
