@@ -562,8 +562,15 @@ uint64_t Position::Perft(int depth) const {
 // --- FEN ----------------------------------------------------------------------------------------------
 
 bool Position::Valid() const {
-  for (int side = 0; side < 2; ++side)
-    if (std::popcount(pieces_[side][K]) != 1) return false;
+  for (int side = 0; side < 2; ++side) {
+    const Bits* p = pieces_[side];
+    if (std::popcount(p[K]) != 1) return false;
+    // Every piece beyond the starting set is a promoted pawn.
+    const int pawns = std::popcount(p[P]);
+    const int promoted = std::max(0, std::popcount(p[Q]) - 1) + std::max(0, std::popcount(p[R]) - 2) +
+                         std::max(0, std::popcount(p[B]) - 2) + std::max(0, std::popcount(p[N]) - 2);
+    if (pawns > 8 || pawns + promoted > 8) return false;
+  }
   if ((pieces_[0][P] | pieces_[1][P]) & (Rank1 | Rank8)) return false;
   // The side that has just moved cannot be in check.
   const int them = white_ ? 1 : 0;

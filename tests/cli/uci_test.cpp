@@ -124,10 +124,10 @@ TEST(UciPosition, FenIsHonouredWhereTheGameCanHoldIt) {
   EXPECT_NE(Cli("position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1\npgn").find("info string PGN is written for games from the "
                                                                      "game's own starts only"),
             std::string::npos);
-  // Not a position of chess, and more pieces than the game has.
+  // Not positions of chess: two white kings, more pieces than pawns' promotions give.
   EXPECT_NE(Cli("position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1").find("the FEN of a position of chess"), std::string::npos);
   EXPECT_NE(Cli("position fen qqqqkqqq/qqqqqqqq/qqqqqqqq/8/8/QQQQQQQQ/QQQQQQQQ/QQQQKQQQ w - - 0 1")
-                .find("a position the game can hold"),
+                .find("the FEN of a position of chess"),
             std::string::npos);
 }
 
