@@ -8,33 +8,9 @@
 
 #include "game/piece_manager.h"
 #include "game/rule_moves.h"
+#include "rules/san_text.h"
 
 namespace {
-
-char PieceLetter(PieceType t) {
-  switch (t) {
-    case PieceType::Rook: return 'R';
-    case PieceType::Knight: return 'N';
-    case PieceType::Bishop: return 'B';
-    case PieceType::Queen: return 'Q';
-    case PieceType::King: return 'K';
-    default: return 'P';
-  }
-}
-
-std::optional<PieceType> PieceOfLetter(char c) {
-  switch (c) {
-    case 'R': return PieceType::Rook;
-    case 'N': return PieceType::Knight;
-    case 'B': return PieceType::Bishop;
-    case 'Q': return PieceType::Queen;
-    case 'K': return PieceType::King;
-    case 'P': return PieceType::Pawn;
-    default: return std::nullopt;
-  }
-}
-
-std::string Square(int x, int y) { return {static_cast<char>('a' + x), static_cast<char>('1' + y)}; }
 
 PieceType MoverType(const PieceManager& pm, const RuleMove& m) {
   const Piece* p = pm.GetPieceFromXY(m.fromX, m.fromY);
@@ -47,6 +23,8 @@ bool IsCapture(const PieceManager& pm, const RuleMove& m) {
   const Piece* mover = pm.GetPieceFromXY(m.fromX, m.fromY);
   return target && mover && target->isPlayer != mover->isPlayer;
 }
+
+std::string Square(int x, int y) { return {static_cast<char>('a' + x), static_cast<char>('1' + y)}; }
 
 // The SAN without "+" or "#", given every legal move of the position.
 std::string SanCore(const PieceManager& pm, const RuleMove& m, const std::vector<RuleMove>& legal) {
@@ -62,13 +40,11 @@ std::string SanCore(const PieceManager& pm, const RuleMove& m, const std::vector
     s += Square(m.toX, m.toY);
     if (m.promotion != PieceType::Max) {
       s += '=';
-      s += PieceLetter(m.promotion);
+      s += rules::SanLetter(m.promotion);
     }
     return s;
   }
-  s += PieceLetter(type);
-  // Another piece of the same kind that may go to the same square: name the file if that tells
-  // them apart, else the rank, else both.
+  s += rules::SanLetter(type);
   bool other = false, sameFile = false, sameRank = false;
   for (const RuleMove& o : legal) {
     if (o.toX != m.toX || o.toY != m.toY || (o.fromX == m.fromX && o.fromY == m.fromY)) continue;
@@ -77,11 +53,7 @@ std::string SanCore(const PieceManager& pm, const RuleMove& m, const std::vector
     sameFile |= o.fromX == m.fromX;
     sameRank |= o.fromY == m.fromY;
   }
-  if (other) {
-    if (!sameFile) s += static_cast<char>('a' + m.fromX);
-    else if (!sameRank) s += static_cast<char>('1' + m.fromY);
-    else s += Square(m.fromX, m.fromY);
-  }
+  s += rules::SanOrigin(m.fromX, m.fromY, other, sameFile, sameRank);
   if (capture) s += 'x';
   s += Square(m.toX, m.toY);
   return s;
@@ -97,27 +69,6 @@ std::string CheckSuffix(PieceManager& pm, const RuleMove& m) {
   });
 }
 
-// The text with what players add around a move taken off: check and mate signs, annotation
-// marks, "e.p.", capture signs and dashes.
-std::string Cleaned(std::string_view text) {
-  std::string t;
-  for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c))) t += c;
-  for (const char* ep : {"e.p.", "ep"}) {
-    const std::string_view tail(ep);
-    if (t.size() > tail.size() + 2 && t.ends_with(tail)) t.erase(t.size() - tail.size());
-  }
-  std::string out;
-  for (char c : t)
-    if (c != '+' && c != '#' && c != '!' && c != '?' && c != 'x' && c != ':' && c != '-' && c != '=' &&
-        c != '(' && c != ')' && c != '/')
-      out += c;
-  return out;
-}
-
-bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
-bool IsRank(char c) { return c >= '1' && c <= '8'; }
-
 }  // namespace
 
 std::string WriteSan(PieceManager& pm, const RuleMove& move) {
@@ -127,67 +78,27 @@ std::string WriteSan(PieceManager& pm, const RuleMove& move) {
 
 SanRead ReadSan(PieceManager& pm, std::string_view text) {
   SanRead r;
-  std::string raw;
-  for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c))) raw += c;
+  const std::optional<rules::SanText> t = rules::ParseSanText(text);
+  if (!t) {
+    r.error = SanRead::Error::Malformed;
+    return r;
+  }
   const std::vector<RuleMove> legal = LegalRuleMoves(pm);
-  // Castling: O-O, 0-0, o-o, with or without a sign after it.
-  {
-    std::string c;
-    for (char ch : raw) {
-      if (ch == '+' || ch == '#' || ch == '!' || ch == '?') continue;
-      c += ch == '0' || ch == 'o' ? 'O' : ch;
-    }
-    if (c == "O-O" || c == "O-O-O" || c == "OO" || c == "OOO") {
-      const int toX = c == "O-O-O" || c == "OOO" ? 2 : 6;
-      for (const RuleMove& m : legal)
-        if (m.castling && m.toX == toX) r.move = m;
-      if (!r.move) r.error = SanRead::Error::NoSuchMove;
-      return r;
-    }
-  }
-  std::string t = Cleaned(raw);
-  if (t.empty()) {
-    r.error = SanRead::Error::Malformed;
+  if (t->castling) {
+    const int toX = t->queenSide ? 2 : 6;
+    for (const RuleMove& m : legal)
+      if (m.castling && m.toX == toX) r.move = m;
+    if (!r.move) r.error = SanRead::Error::NoSuchMove;
     return r;
-  }
-  PieceType type = PieceType::Pawn;
-  if (const auto p = PieceOfLetter(t[0])) {
-    type = *p;
-    t.erase(0, 1);
-  }
-  // A promotion letter at the end: e8Q, e8=Q, e8(Q), e8/Q, and in lower case as UCI writes it.
-  PieceType promotion = PieceType::Max;
-  if (type == PieceType::Pawn && t.size() >= 3 && IsRank(t[t.size() - 2])) {
-    const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(t.back())));
-    if (const auto p = PieceOfLetter(last); p && *p != PieceType::Pawn && *p != PieceType::King) {
-      promotion = *p;
-      t.pop_back();
-    }
-  }
-  // What is left: [file][rank] of the origin (either, both or none), then the destination.
-  if (t.size() < 2 || t.size() > 4 || !IsFile(t[t.size() - 2]) || !IsRank(t.back())) {
-    r.error = SanRead::Error::Malformed;
-    return r;
-  }
-  const int toX = t[t.size() - 2] - 'a', toY = t.back() - '1';
-  int fromX = -1, fromY = -1;
-  for (size_t i = 0; i + 2 < t.size(); ++i) {
-    if (IsFile(t[i]) && fromX < 0 && fromY < 0) fromX = t[i] - 'a';
-    else if (IsRank(t[i]) && fromY < 0) fromY = t[i] - '1';
-    else {
-      r.error = SanRead::Error::Malformed;
-      return r;
-    }
   }
   std::vector<RuleMove> matches;
   bool promotionMissing = false;
   for (const RuleMove& m : legal) {
-    if (m.toX != toX || m.toY != toY || MoverType(pm, m) != type) continue;
-    if ((fromX >= 0 && m.fromX != fromX) || (fromY >= 0 && m.fromY != fromY)) continue;
+    if (m.toX != t->toX || m.toY != t->toY || MoverType(pm, m) != t->piece) continue;
+    if ((t->fromX >= 0 && m.fromX != t->fromX) || (t->fromY >= 0 && m.fromY != t->fromY)) continue;
     // A king's two-square step is castling; written as a king move it is still understood.
-    if (m.promotion != promotion) {
-      if (promotion == PieceType::Max) promotionMissing = true;
+    if (m.promotion != t->promotion) {
+      if (t->promotion == PieceType::Max) promotionMissing = true;
       continue;
     }
     matches.push_back(m);
@@ -216,7 +127,7 @@ std::string FenOf(const PieceManager& pm, int skippedTurns) {
         continue;
       }
       if (empty) fen += static_cast<char>('0' + empty), empty = 0;
-      const char c = PieceLetter(p->pieceType);
+      const char c = rules::SanLetter(p->pieceType);
       fen += p->isPlayer ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     if (empty) fen += static_cast<char>('0' + empty);

@@ -166,7 +166,9 @@ TEST_F(RandomGamesAgreementTest, EveryMoveAndEveryEnd) {
     EXPECT_EQ(pm->count50, end.HalfmoveClock());
     if (pm->gameSet) {
       ++ends[pm->ResultTypeIndex()];
-      if (pm->ResultTypeIndex() == static_cast<int>(ResultType::Count50)) EXPECT_EQ(end.HalfmoveClock(), 50);
+      if (pm->ResultTypeIndex() == static_cast<int>(ResultType::Count50)) {
+        EXPECT_EQ(end.HalfmoveClock(), 50);
+      }
       // The laws' insufficient material is a game end by the game's wider rule too, except for
       // bishops of one colour on one side only (two of them can still mate by the game's rule).
       if (end.InsufficientMaterial() && !end.IsCheckmate() && !end.IsStalemate() &&
