@@ -178,6 +178,8 @@ class UciSession {
         return;
       }
       fenStart_ = true;
+      fenFullmove_ = p->FullmoveNumber();
+      fenWhite_ = p->WhiteToMove();
       // The game's own ends, as after a move: a mate or a stalemate given is one.
       pm_->Check();
     }
@@ -281,6 +283,13 @@ class UciSession {
       out_ << cgNotation::ToLongAlgebraic(board, m) << ' ' << static_cast<int>(m.positionalVal) << "\n";
   }
 
+  std::string Fen() const {
+    std::string fen = FenOf(*pm_);
+    if (!fenStart_) return fen;
+    // The game began at the given position: its move number goes on from the FEN's.
+    return fen.substr(0, fen.rfind(' ') + 1) + std::to_string(fenFullmove_ + (pm_->nante + (fenWhite_ ? 0 : 1)) / 2);
+  }
+
   static const std::string& OpeningLines() {
     static const std::string text = LoadOpeningLines();
     return text;
@@ -299,7 +308,7 @@ class UciSession {
       out_ << ' ' << (y + 1) << "\n" << sep;
     }
     out_ << "   a   b   c   d   e   f   g   h\n\n";
-    out_ << "Fen: " << FenOf(pm) << "\n";
+    out_ << "Fen: " << Fen() << "\n";
     out_ << "Kifu: " << pm.kifu << "\n";
     out_ << "Check: " << (pm.isCheck ? "yes" : "no") << "\n";
     out_ << "State: " << StateName(pm) << "\n";
@@ -313,6 +322,8 @@ class UciSession {
   std::unique_ptr<PieceManager> pm_;
   // The game began from `position fen`: its record does not start from one of the game's starts.
   bool fenStart_ = false;
+  int fenFullmove_ = 1;
+  bool fenWhite_ = true;
 };
 
 }  // namespace
