@@ -49,19 +49,12 @@ void PieceManager::PressBoard(Piece* piece, const MoveEffect* marker) {
     hitPieceCurrent = piece;
     if (screenHooks) screenHooks->StopCamera(*this, true);
     if (moveOK && !CheckMoveOK()) {
-      // A piece of the side to move without a legal move: say why and keep the selection.
-      const char* reason = RefusalReason(*piece);
-      if (before && before != piece) {
-        SetSelectEffect(before);
-        PieceMoveCheck(*before);
-        hitPieceCurrent = before;
-      } else {
-        SetSelectEffect(nullptr);
+      // A piece of the side to move without a legal move stays selected with no destinations;
+      // the player is told why.
+      if (!hypothetical) {
+        presenter->ShowReason(RefusalReason(*piece));
         SyncMarkers();
-        hitPieceCurrent = nullptr;
-        moveOK = false;
       }
-      if (!hypothetical) presenter->ShowReason(reason);
     } else if (!moveOK && vsMode == VSMode::PlayerVsPlayer && !hypothetical) {
       // Two players share the board: the other side's pieces can be looked at, not moved.
       presenter->ShowReason(ReasonOtherTurn);

@@ -125,7 +125,10 @@ TEST_F(GuideViewTest, ARefusedTapShowsItsReasonUnderTheBoardForAWhile) {
   TapPiece(0, 0);  // the rook on a1 has nowhere to go
   ASSERT_TRUE(guide().reasonLine->ActiveSelf());
   EXPECT_EQ(guide().reasonText->text, Text("reason.noMove"));
-  EXPECT_EQ(pm().hitPieceCurrent, nullptr);
+  // It is selected all the same, with no destinations.
+  EXPECT_EQ(pm().hitPieceCurrent, At(0, 0));
+  for (const auto& row : board().moveEffectNodes)
+    for (const auto* marker : row) EXPECT_FALSE(marker->ActiveSelf());
   TapPiece(6, 0);
   TapSquare(6, 3);  // the knight never reaches g4: the selection stays
   EXPECT_EQ(guide().reasonText->text, Text("reason.cantMove"));
