@@ -56,9 +56,3 @@ std::string PgnImportSummary(const PgnImportResult& r, std::string_view language
   }
   return s;
 }
-
-std::string FullMovesText(int fullMoves, std::string_view language) {
-  std::string s = Text(fullMoves == 1 ? "kifu.moves.one" : "kifu.moves.other", language);
-  Replace(s, "{n}", std::to_string(fullMoves));
-  return s;
-}
