@@ -142,7 +142,10 @@ bool PieceManager::StartPieceMove(int fromX, int fromY, int toX, int toY, bool e
 
   std::function<void()> completion;
   if (castling && rook) {
-    completion = [this, rook, rookToX] { MovePiece(*rook, rookToX, moveY, [this] { MoveAction(); }, nullptr, false); };
+    completion = [this, rook, rookToX] {
+      castlingRook = rook;
+      MovePiece(*rook, rookToX, moveY, [this] { MoveAction(); }, nullptr, false);
+    };
   } else {
     completion = [this] { MoveAction(); };
   }
@@ -197,17 +200,20 @@ void PieceManager::MovePieceEnd(Piece& piece, int x, int y, bool back) {
   piece.x = x;
   piece.y = y;
   piece.moveCount += back ? -1 : 1;
-  if (!hypothetical) {
-    presenter->PlacePiece(piece);
-    // A step back shows the move that led to the position it returns to, not the one undone.
-    if (!back) {
-      presenter->ShowLastMove(fromX, fromY, x, y);
-    } else if (backStepHighlight) {
-      const auto& h = *backStepHighlight;
-      presenter->ShowLastMove(h[0], h[1], h[2], h[3]);
-    } else {
-      presenter->HideLastMove();
-    }
+  const bool rookOfCastling = &piece == castlingRook;
+  if (rookOfCastling) castlingRook = nullptr;
+  if (hypothetical) return;
+  presenter->PlacePiece(piece);
+  // A castling is shown as the king's move: the rook that follows leaves the highlight alone.
+  if (rookOfCastling && !back) return;
+  // A step back shows the move that led to the position it returns to, not the one undone.
+  if (!back) {
+    presenter->ShowLastMove(fromX, fromY, x, y);
+  } else if (backStepHighlight) {
+    const auto& h = *backStepHighlight;
+    presenter->ShowLastMove(h[0], h[1], h[2], h[3]);
+  } else {
+    presenter->HideLastMove();
   }
 }
 
