@@ -142,8 +142,8 @@ KifuItem* MakeRow(Scene& s, Node* parent, KifuLocalUserDataManager* m, float wid
   };
   const Color chipBg = Color::Rgb(236, 230, 218);
   item->levelText = chip("Level", 150, chipBg, Ink);
-  item->tebanText = chip("Teban", 140, chipBg, Ink);
-  item->tesuuText = chip("Tesuu", 130, chipBg, Ink);
+  item->tebanText = chip("Teban", 120, chipBg, Ink);
+  item->tesuuText = chip("Tesuu", 180, chipBg, Ink);
   item->winText = chip("Win", 110, Walnut, Card);
   item->winText->bold = true;
   const float right = width / 2;
