@@ -63,11 +63,38 @@ Node* MakeConfirm(Scene& s, Node* canvas, std::string name, const std::string& m
 
 // The controller keeps the state of the replay controls, the take-back button and the thinking
 // gauge; the HUD draws it.
+// The result of a two-player game is the colour that won; against the computer it is the human's.
+std::string_view ResultKey(int result, bool twoPlayers, bool whiteSide) {
+  if (result == TaikyokuLogData::DRAW) return "result.draw";
+  if (twoPlayers) return (result == TaikyokuLogData::WIN) == whiteSide ? "result.whiteWins" : "result.blackWins";
+  return result == TaikyokuLogData::WIN ? "result.win" : "result.lose";
+}
+
+// A replay's steps: the buttons that can not go further are greyed out, and at the end the
+// counter names the game's result.
+void ReplayEnds(const PieceManager& pm, GameHud& h) {
+  const TaikyokuLogData& log = *pm.taikyokuLog;
+  const bool atStart = pm.nante <= 0, atEnd = pm.nante >= log.nante;
+  std::string text = pm.kifuTurnText;
+  if (atEnd) {
+    text += "\n" + Localization::GetText(ResultKey(log.result, log.playerType == PlayerType::Player, log.sente == 0));
+  }
+  if (h.kifuTurnText->text != text) h.kifuTurnText->text = text;
+  for (int i = 0; i < 4; ++i) {
+    Node* b = h.kifuPlayObject->Find("Replay" + std::to_string(i));
+    if (!b) continue;
+    const bool can = i < 2 ? !atStart : !atEnd;
+    b->GetComponent<Button>()->interactable = can;
+    b->GetComponent<Image>()->color = !can ? Color::Rgb(150, 150, 150) : i == 2 ? Accent : Paper;
+  }
+}
+
 void ReplayPanels(PieceManager& pm, GameHud& h) {
   if (h.kifuPlayObject->ActiveSelf() != pm.kifuPlayObjectActive) h.kifuPlayObject->SetActive(pm.kifuPlayObjectActive);
   if (h.liveControls->ActiveSelf() != pm.liveControlsActive) h.liveControls->SetActive(pm.liveControlsActive);
   if (h.footerButtons->ActiveSelf() != pm.footerButtonsActive) h.footerButtons->SetActive(pm.footerButtonsActive);
-  if (h.kifuTurnText->text != pm.kifuTurnText) h.kifuTurnText->text = pm.kifuTurnText;
+  if (pm.IsLoadKifu() && pm.taikyokuLog) ReplayEnds(pm, h);
+  else if (h.kifuTurnText->text != pm.kifuTurnText) h.kifuTurnText->text = pm.kifuTurnText;
   const bool ok = pm.prevTwoButtonInteractable;
   h.prevTwoButton->GetComponent<Button>()->interactable = ok;
   h.prevTwoButton->GetComponent<Image>()->color = ok ? Paper : Color::Rgb(150, 150, 150);
@@ -141,13 +168,7 @@ void ChangeResultUI::SetResult(int result, int nante, const std::string& resultT
   lightUI->SetActive(result == TaikyokuLogData::WIN);
   static constexpr Color ribbons[3] = {Color::Rgb(226, 160, 60), Color::Rgb(96, 112, 140), Color::Rgb(128, 128, 120)};
   resultImageObj->color = ribbons[std::clamp(result, 0, 2)];
-  std::string key = result == TaikyokuLogData::WIN ? "result.win" : result == TaikyokuLogData::LOSE ? "result.lose" : "result.draw";
-  if (twoPlayers && result != TaikyokuLogData::DRAW) {
-    // In a two-player game the result is the colour that won, not "you".
-    const bool whiteWon = (result == TaikyokuLogData::WIN) == whiteSide;
-    key = whiteWon ? "result.whiteWins" : "result.blackWins";
-  }
-  resultTitle->GetNode().GetComponent<KeyedText>()->SetKey(key);
+  resultTitle->GetNode().GetComponent<KeyedText>()->SetKey(std::string(ResultKey(result, twoPlayers, whiteSide)));
   resultTextObj->text = resultText;
   kifuSaveButton->SetActive(nante > 0);
   SoundManager::Volume::SetBgm(0.2f);
@@ -363,7 +384,7 @@ struct ReplayControls {
 ReplayControls BuildReplayControls(Scene& s, GameHud& h) {
   Node* root = Group(s, h.canvas, "Kifu Play", ReplayPos, ReplaySize, ReplayPosWide, ReplaySizeWide);
   const char* keys[4] = {"game.replayFirst", "game.replayPrev", "game.replayNext", "game.replayLast"};
-  const float x[4] = {-300, -170, 170, 300};
+  const float x[4] = {-290, -162, 162, 290};  // clear of the window's edges
   const float xWide[4] = {-222, -117, 117, 222};
   for (int i = 0; i < 4; ++i) {
     Node* b = HudButton(s, root, std::string("Replay") + std::to_string(i), keys[i], {x[i], 0}, {120, 62}, i == 2, 24);
@@ -377,6 +398,7 @@ ReplayControls BuildReplayControls(Scene& s, GameHud& h) {
   InLandscape(label, {0, 0}, {124, 58});
   Text* turn = MakeText(s, label, "Kifu Turn Text", "", {0, 0}, {180, 54}, 30, Paper);
   InLandscape(turn, {0, 0}, {120, 54});
+  turn->lineSpacing = 0.9f;  // at the end a second line names the result
   turn->bestFit = true;
   turn->minFontSize = 18;
   turn->bold = true;
@@ -590,7 +612,8 @@ void GameHud::InitTag() {
   enemyLevelText->color = w ? Paper : Ink;
   playerNameText->text = pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPU2Level()) : "You";
   enemyLevelText->text = pm->CPU() || pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPULevel()) : "";
-  if (!SaveData::CPU()) {
+  // A replayed two-player game had no computer either, whatever the settings say now.
+  if (!SaveData::CPU() || (PieceManager::IsLoadKifu() && pm->taikyokuLog && pm->taikyokuLog->playerType == PlayerType::Player)) {
     if (auto* k = enemyNameText->GetNode().GetComponent<KeyedText>()) k->Detach();
     enemyNameText->text = "";
     enemyNameText->GetNode().Rect().anchoredPosition = {0, 0};
