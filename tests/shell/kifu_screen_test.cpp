@@ -492,7 +492,25 @@ TEST_P(KifuScreenShapeTest, EveryWidgetInsideTheCanvasAndNoneOverAnother) {
     xs.push_back(BoxOf(n->NodePtr()).x);
   }
   ASSERT_EQ(xs.size(), 10u);
+  // The figures' headers, one over each column: over its first row's number and rate.
+  const auto heads = scene().FindAll<RecordLossNode>();
+  std::vector<platform::Node*> headers;
+  for (platform::Node* n : scene().FindFirst<RecordManager>()->lossContent->Children())
+    if (n->Name() == "Record Loss Header" && n->ActiveSelf()) headers.push_back(n);
+  ASSERT_EQ(headers.size(), wide ? 2u : 1u);
+  for (size_t c = 0; c < headers.size(); ++c) {
+    counters.push_back(headers[c]);
+    platform::Text* total = headers[c]->Find("Total")->GetComponent<platform::Text>();
+    platform::Text* perGame = headers[c]->Find("Per Game")->GetComponent<platform::Text>();
+    EXPECT_EQ(total->text, Localization::GetText("record.total"));
+    EXPECT_EQ(perGame->text, Localization::GetText("record.perGame"));
+    RecordLossNode* first = heads[c == 0 ? 0 : 5];
+    EXPECT_NEAR(BoxOf(total->NodePtr()).z, BoxOf(first->numText->NodePtr()).z, 0.5f);
+    EXPECT_NEAR(BoxOf(perGame->NodePtr()).z, BoxOf(first->rateText->NodePtr()).z, 0.5f);
+    EXPECT_GT(BoxOf(total->NodePtr()).y, BoxOf(first->numText->NodePtr()).w - 0.5f) << "over the numbers";
+  }
   ExpectApart(counters, canvas);
+  ExpectApart(Named({"Counters", "Record Prev Button"}), canvas);
   // Wide, the pieces-lost heading begins the second column.
   EXPECT_EQ(xs[4] > xs[3], wide);
 
