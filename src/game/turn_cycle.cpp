@@ -249,8 +249,8 @@ void PieceManager::MoveAction() {
 bool PieceManager::CheckPromotion(Piece& piece) {
   if (piece.pieceType != PieceType::Pawn || piece.y != (piece.isPlayer ? 7 : 0)) return false;
   stopTurn = true;
+  promotionPiece = &piece;  // the panel keeps clear of its square
   if (!hypothetical) presenter->ShowPromotionPanel(true, whiteTurn == White());
-  promotionPiece = &piece;
   return true;
 }
 

@@ -224,11 +224,11 @@ struct TopBar {
 TopBar BuildTopBar(Scene& s, GameHud& h) {
   Node* top = Group(s, h.canvas, "Top Bar", TopBarPos, TopBarSize, TopBarPosWide, TopBarSizeWide);
   Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-250, 0}, {200, 66}, false, 26);
-  InLandscape(back, {-190, 0}, {180, 62});
+  InLandscape(back, {-180, 0}, {180, 62});
   OnClick(back, [&h] { h.LeaveTo([] { ChangeScreen("Title"); }); });
   Node* footerButtons = Group(s, top, "Footer Buttons", {0, 0}, TopBarSize, {0, 0}, TopBarSizeWide);
   Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
-  InLandscape(again, {190, 0}, {180, 62});
+  InLandscape(again, {180, 0}, {180, 62});  // clear of the window's edge
   OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });
   Node* hint = HudButton(s, top, "Hint Button", "game.hint", {0, 0}, {170, 66}, false, 26);
   InLandscape(hint, {0, 0}, {170, 62});
@@ -263,9 +263,10 @@ NameTag BuildNameTag(Scene& s, Node* canvas, const std::string& name, Vec2 pos, 
   t.name->bestFit = true;
   t.name->bold = true;
   if (withLevel) {
-    // The level keeps the right end of the tag; the name stops short of it.
-    t.name->GetNode().Place({-35, 0}, {200, 60});
-    t.level = MakeText(s, plate, "Level", "", {120, 0}, {90, 56}, 26, Ink);
+    // The level keeps the right end of the tag, as far in as the name is from the left; the name
+    // stops short of it.
+    t.name->GetNode().Place({-45, 0}, {180, 60});
+    t.level = MakeText(s, plate, "Level", "", {92, 0}, {86, 56}, 26, Ink);
     t.level->alignment = TextAnchor::MiddleRight;
   }
   return t;
@@ -294,8 +295,11 @@ Node* BuildCounters(Scene& s, Node* canvas, const BoardView* board, const std::s
       const auto& sprites = ofBlack ? board->chess2DSpriteEnemy : board->chess2DSpritePlayer;
       c.picture->sprite = sprites[static_cast<size_t>(i)];
     }
-    c.countImage = MakeText(s, c.node, "Count", "", {18, -22}, {44, 28}, 22, ofBlack ? Ink : Paper);
+    // The count in the tile's lower right corner, on the plate where there is one.
+    c.countImage = MakeText(s, c.plate ? c.plate : c.node, "Count", "", {10, -20}, {36, 26}, 22, ofBlack ? Ink : Paper);
     c.countImage->bold = true;
+    c.countImage->bestFit = true;
+    c.countImage->minFontSize = 16;
     c.countImage->alignment = TextAnchor::MiddleRight;
     c.SetCount(0);
   }
@@ -647,6 +651,23 @@ void GameHud::PlacePromotionPanel() {
   promotionObject->Rect().anchoredPosition =
       ByOrientation(Vec2(0, promotionTop_ ? PromotionTopY : PromotionUnderY), Vec2(-280, promotionTop_ ? 90.0f : -90.0f));
   promotionObject->SetLocalEulerAngles({0, 0, promotionTop_ ? 0.0f : 180.0f});
+  // Our board is larger than the one those places were chosen for: where the panel would cover the
+  // promotion square, it moves off it, away from the board's middle.
+  if (!board || !pm || !pm->promotionPiece) return;
+  const Piece& p = *pm->promotionPiece;
+  const Vec2 square = board->SquareToCanvas(p.x, p.y);
+  const Vec2 a = board->SquareToCanvas(0, 0), h = board->SquareToCanvas(7, 7);
+  const float half = std::max(std::abs(h.x - a.x), std::abs(h.y - a.y)) / 14.0f;
+  Vec2 c[4];
+  promotionObject->WorldCorners(c);
+  const float bottom = std::min(c[0].y, c[2].y), top = std::max(c[0].y, c[2].y);
+  const float left = std::min(c[0].x, c[2].x), right = std::max(c[0].x, c[2].x);
+  const bool covers = square.x + half > left && square.x - half < right && square.y + half > bottom && square.y - half < top;
+  if (!covers) return;
+  constexpr float gap = 6;
+  const bool up = square.y > (a.y + h.y) / 2;
+  const float shift = up ? square.y + half + gap - bottom : square.y - half - gap - top;
+  promotionObject->Rect().anchoredPosition.y += shift;
 }
 
 Vec4 GameHud::BoardArea() const {
