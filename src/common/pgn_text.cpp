@@ -61,12 +61,6 @@ std::string PgnImportSummary(const PgnImportResult& r, std::string_view language
   return s;
 }
 
-std::string FullMovesText(int fullMoves, std::string_view language) {
-  std::string s = Text(fullMoves == 1 ? "kifu.moves.one" : "kifu.moves.other", language);
-  Replace(s, "{n}", std::to_string(fullMoves));
-  return s;
-}
-
 PgnGame PgnGameOfLive(const PieceManager& pm) {
   PgnGame g;
   g.date = platform::CurrentClock().Now();

@@ -19,7 +19,8 @@ Text* MakeKeyedText(Scene& s, Node* parent, std::string name, std::string key, V
 
 Node* MakeKeyedButton(Scene& s, Node* parent, std::string name, std::string key, Vec2 pos, Vec2 size, ButtonKind kind,
                       float fontSize, bool cancelSound) {
-  Color bg = Card, fg = Felt;
+  // A secondary button has a pale felt face of its own, so it stands out on a card as well.
+  Color bg = SecondaryFace, fg = Felt;
   if (kind == ButtonKind::Primary) {
     bg = Felt;
     fg = Paper;

@@ -21,6 +21,7 @@ inline constexpr platform::Color Walnut = platform::Color::Rgb(181, 136, 99);
 inline constexpr platform::Color Accent = platform::Color::Rgb(224, 138, 60);
 inline constexpr platform::Color Card = platform::Color::Rgb(255, 253, 249);
 inline constexpr platform::Color Shadow = platform::Color::Rgb(60, 50, 40, 40);
+inline constexpr platform::Color SecondaryFace = platform::Color::Rgb(218, 232, 225);
 
 enum class ButtonKind { Primary, Secondary, Quiet };
 

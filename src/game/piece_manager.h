@@ -66,6 +66,8 @@ struct PieceManagerState {
   // The last-move highlight a step back leaves: the move before the one taken back (from x, y,
   // to x, y), none at the start of the record.
   std::optional<std::array<int, 4>> backStepHighlight;
+  // The rook of a castling on its way: the highlight keeps the king's move.
+  const Piece* castlingRook = nullptr;
   // The game record, the record shown so far, and their fifty-move columns.
   std::string kifuAll, kifu, c50All, c50;
   bool logSave = true;  // the finished game is logged and counted

@@ -173,6 +173,7 @@ bool PieceManager::RestoreTurn(const std::string& turn, bool prev) {
     if (!prev) RestoreEnpassant(false);
     if (!prev) simpleMoveWork = ConvertCgSimpleMove(data, moverWhite);
     MovePiece(*king, prev ? 4 : kingX, row, nullptr, nullptr, prev);
+    castlingRook = rook;
     MovePiece(*rook, prev ? rookHome : rookTo, row, [this, prev, anime] { if (anime) KifuTurnChange(prev, PieceType::Pawn); },
               nullptr, prev);
     if (prev) RestoreEnpassant(true);

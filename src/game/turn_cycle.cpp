@@ -49,19 +49,12 @@ void PieceManager::PressBoard(Piece* piece, const MoveEffect* marker) {
     hitPieceCurrent = piece;
     if (screenHooks) screenHooks->StopCamera(*this, true);
     if (moveOK && !CheckMoveOK()) {
-      // A piece of the side to move without a legal move: say why and keep the selection.
-      const char* reason = RefusalReason(*piece);
-      if (before && before != piece) {
-        SetSelectEffect(before);
-        PieceMoveCheck(*before);
-        hitPieceCurrent = before;
-      } else {
-        SetSelectEffect(nullptr);
+      // A piece of the side to move without a legal move stays selected with no destinations;
+      // the player is told why.
+      if (!hypothetical) {
+        presenter->ShowReason(RefusalReason(*piece));
         SyncMarkers();
-        hitPieceCurrent = nullptr;
-        moveOK = false;
       }
-      if (!hypothetical) presenter->ShowReason(reason);
     } else if (!moveOK && vsMode == VSMode::PlayerVsPlayer && !hypothetical) {
       // Two players share the board: the other side's pieces can be looked at, not moved.
       presenter->ShowReason(ReasonOtherTurn);
@@ -149,7 +142,10 @@ bool PieceManager::StartPieceMove(int fromX, int fromY, int toX, int toY, bool e
 
   std::function<void()> completion;
   if (castling && rook) {
-    completion = [this, rook, rookToX] { MovePiece(*rook, rookToX, moveY, [this] { MoveAction(); }, nullptr, false); };
+    completion = [this, rook, rookToX] {
+      castlingRook = rook;
+      MovePiece(*rook, rookToX, moveY, [this] { MoveAction(); }, nullptr, false);
+    };
   } else {
     completion = [this] { MoveAction(); };
   }
@@ -204,17 +200,20 @@ void PieceManager::MovePieceEnd(Piece& piece, int x, int y, bool back) {
   piece.x = x;
   piece.y = y;
   piece.moveCount += back ? -1 : 1;
-  if (!hypothetical) {
-    presenter->PlacePiece(piece);
-    // A step back shows the move that led to the position it returns to, not the one undone.
-    if (!back) {
-      presenter->ShowLastMove(fromX, fromY, x, y);
-    } else if (backStepHighlight) {
-      const auto& h = *backStepHighlight;
-      presenter->ShowLastMove(h[0], h[1], h[2], h[3]);
-    } else {
-      presenter->HideLastMove();
-    }
+  const bool rookOfCastling = &piece == castlingRook;
+  if (rookOfCastling) castlingRook = nullptr;
+  if (hypothetical) return;
+  presenter->PlacePiece(piece);
+  // A castling is shown as the king's move: the rook that follows leaves the highlight alone.
+  if (rookOfCastling && !back) return;
+  // A step back shows the move that led to the position it returns to, not the one undone.
+  if (!back) {
+    presenter->ShowLastMove(fromX, fromY, x, y);
+  } else if (backStepHighlight) {
+    const auto& h = *backStepHighlight;
+    presenter->ShowLastMove(h[0], h[1], h[2], h[3]);
+  } else {
+    presenter->HideLastMove();
   }
 }
 
@@ -250,8 +249,8 @@ void PieceManager::MoveAction() {
 bool PieceManager::CheckPromotion(Piece& piece) {
   if (piece.pieceType != PieceType::Pawn || piece.y != (piece.isPlayer ? 7 : 0)) return false;
   stopTurn = true;
+  promotionPiece = &piece;  // the panel keeps clear of its square
   if (!hypothetical) presenter->ShowPromotionPanel(true, whiteTurn == White());
-  promotionPiece = &piece;
   return true;
 }
 

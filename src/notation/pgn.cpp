@@ -59,7 +59,7 @@ const char* ReasonName(int reason) {
 }
 
 std::string OpponentName(int playerType) {
-  return playerType > 0 ? "Computer Lv." + std::to_string(playerType) : "Player 2";
+  return "Computer Lv." + std::to_string(playerType);
 }
 
 // "1-0", "0-1", "1/2-1/2" or "*" from the human's result.
@@ -490,8 +490,11 @@ PgnWriteResult WritePgn(const PgnGame& g) {
   tag("Site", "?");
   tag("Date", fmt::format("{:04}.{:02}.{:02}", g.date.year, g.date.month, g.date.day));
   tag("Round", "-");
-  tag("White", g.sente == 0 ? "You" : opponent);
-  tag("Black", g.sente == 0 ? opponent : "You");
+  // Two people at one board are named by their colours. "You" stays on Black when the owner
+  // played Black there, as reading the file back takes the owner's side from it.
+  const bool twoPlayers = g.playerType <= 0;
+  tag("White", twoPlayers ? "White" : g.sente == 0 ? "You" : opponent);
+  tag("Black", twoPlayers ? (g.sente == 0 ? "Black" : "You") : g.sente == 0 ? opponent : "You");
   tag("Result", result);
   if (g.drop > 0) {
     tag("SetUp", "1");

@@ -6,8 +6,8 @@
 //   PgnWriteResult w = WritePgn(PgnGameOfSlot(slot));            // one game
 //   PgnImportResult r = ImportPgnText(text);                     // into the next free slots
 //
-// Written: the seven tag roster (Event "Tavelon Chess", the date played, "You",
-// "Computer Lv.N" or "Player 2", the result), SetUp and FEN for piece odds, Termination from the
+// Written: the seven tag roster (Event "Tavelon Chess", the date played, "You" and
+// "Computer Lv.N", or "White" and "Black" for two players, the result), SetUp and FEN for piece odds, Termination from the
 // end reason, Time and the slot's Title; the moves in SAN, 79 columns at most. A handicap start
 // writes White's extra moves as they were played and Black's skipped turns as "--" with a comment.
 //

@@ -160,42 +160,43 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   auto* m = dialog->AddComponent<GameSettingManager>();
   // Wide, two columns: who plays on the left, the variants on the right, the start under them.
   // `L` and `R` are the columns' centres.
-  InLandscape(frame, {0, 0}, {1270, 690});
-  const float L = -318, R = 318;
+  // The columns keep the kit's margin inside the frame: 30 units at the sides, 60 between them.
+  InLandscape(frame, {0, 0}, {1240, 690});
+  const float L = -310, R = 310, wideWidth = 560;
 
   Text* heading = MakeKeyedText(s, frame, "Heading", "setup.title", {0, 525}, {600, 70}, 44, Felt);
   heading->bold = true;
   InLandscape(heading, {0, 302});
   Node* rule = MakePanel(s, frame, "Rule", {0, 478}, {620, 3}, Cream);
   rule->GetComponent<Image>()->raycastTarget = false;
-  InLandscape(rule, {0, 262}, {1220, 3});
+  InLandscape(rule, {0, 262}, {1180, 3});
 
   const float labelX = -210, labelW = 200;
   const Vec2 chip{190, 80};
 
   // Opponent and colour: two chips each.
-  InLandscape(MakeRowLabel(s, frame, "Opponent Label", "setup.opponent", {labelX, 410}, {labelW, 80}), {L + labelX, 196});
+  InLandscape(MakeRowLabel(s, frame, "Opponent Label", "setup.opponent", {labelX, 410}, {labelW, 80}), {L - 195, 196}, {170, 80});
   auto* opponents = frame->AddComponent<ToggleGroup>();
-  m->toggleCPU = InLandscape(MakeChoiceChip(s, frame, "Toggle CPU", "setup.cpu", {5, 410}, chip, opponents), {L + 5, 196});
+  m->toggleCPU = InLandscape(MakeChoiceChip(s, frame, "Toggle CPU", "setup.cpu", {5, 410}, chip, opponents), {L - 10, 196});
   m->toggleHuman =
-      InLandscape(MakeChoiceChip(s, frame, "Toggle Human", "setup.human", {215, 410}, chip, opponents), {L + 215, 196});
+      InLandscape(MakeChoiceChip(s, frame, "Toggle Human", "setup.human", {215, 410}, chip, opponents), {L + 185, 196});
 
   Node* colours = s.CreateUiNode("Colour Group", frame);
   colours->Stretch();
   auto* colourGroup = colours->AddComponent<ToggleGroup>();
-  InLandscape(MakeRowLabel(s, frame, "Colour Label", "setup.color", {labelX, 310}, {labelW, 80}), {L + labelX, 96});
+  InLandscape(MakeRowLabel(s, frame, "Colour Label", "setup.color", {labelX, 310}, {labelW, 80}), {L - 195, 96}, {170, 80});
   m->toggleWhite =
-      InLandscape(MakeChoiceChip(s, colours, "Toggle White", "setup.white", {5, 310}, chip, colourGroup), {L + 5, 96});
+      InLandscape(MakeChoiceChip(s, colours, "Toggle White", "setup.white", {5, 310}, chip, colourGroup), {L - 10, 96});
   m->toggleBlack =
-      InLandscape(MakeChoiceChip(s, colours, "Toggle Black", "setup.black", {215, 310}, chip, colourGroup), {L + 215, 96});
+      InLandscape(MakeChoiceChip(s, colours, "Toggle Black", "setup.black", {215, 310}, chip, colourGroup), {L + 185, 96});
 
   // Strength, covered while two people play.
-  InLandscape(MakeRowLabel(s, frame, "Level Label", "setup.level", {labelX, 210}, {labelW, 80}), {L + labelX, -4});
+  InLandscape(MakeRowLabel(s, frame, "Level Label", "setup.level", {labelX, 210}, {labelW, 80}), {L - 195, -4}, {170, 80});
   m->dropdownCPULevel = MakeChoiceList(s, frame, "Dropdown CPU Level", {110, 210}, {400, 80});
-  InLandscape(m->dropdownCPULevel, {L + 110, -4});
+  InLandscapeRow(m->dropdownCPULevel, {L + 88, -4}, 385);
   {
     Node* cover = MakePanel(s, frame, "CPU Level Cover", {110, 210}, {410, 90}, Paper.WithAlpha(0.94f), 20);
-    InLandscape(cover, {L + 110, -4});
+    InLandscapeRow(cover, {L + 88, -4}, 395);
     cover->GetComponent<Image>()->raycastTarget = true;  // the list underneath cannot be opened
     Text* t = MakeKeyedText(s, cover, "Label", "setup.levelHuman", {0, 0}, {380, 80}, 26, InkSoft);
     t->bestFit = true;
@@ -204,32 +205,34 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   }
 
   // Piece odds and the extra-move handicap, each with a short word on what it does.
-  InLandscape(MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 124}, {620, 56}), {R, 214});
-  m->dropdownDrop = InLandscape(MakeChoiceList(s, frame, "Dropdown Drop", {0, 55}, {620, 80}), {R, 146});
-  InLandscape(MakeHint(s, frame, "Drop Hint", "setup.dropHelp", {0, -30}, {620, 72}), {R, 66});
+  InLandscape(MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 124}, {620, 56}), {R, 214}, {wideWidth, 56});
+  m->dropdownDrop = InLandscapeRow(MakeChoiceList(s, frame, "Dropdown Drop", {0, 55}, {620, 80}), {R, 146}, wideWidth);
+  InLandscape(MakeHint(s, frame, "Drop Hint", "setup.dropHelp", {0, -30}, {620, 72}), {R, 66}, {wideWidth, 72});
 
-  InLandscape(MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -102}, {620, 56}), {R, 0});
-  m->dropdownHandicap = InLandscape(MakeChoiceList(s, frame, "Dropdown Handicap", {0, -171}, {620, 80}), {R, -68});
-  InLandscape(MakeHint(s, frame, "Handicap Hint", "setup.handicapHelp", {0, -256}, {620, 72}), {R, -148});
+  InLandscape(MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -102}, {620, 56}), {R, 0}, {wideWidth, 56});
+  m->dropdownHandicap = InLandscapeRow(MakeChoiceList(s, frame, "Dropdown Handicap", {0, -171}, {620, 80}), {R, -68}, wideWidth);
+  InLandscape(MakeHint(s, frame, "Handicap Hint", "setup.handicapHelp", {0, -256}, {620, 72}), {R, -148}, {wideWidth, 72});
 
   // Developer controls: the computer against itself.
   {
     Node* debug = s.CreateUiNode("Debug Object", frame);
     debug->Place({0, -365}, {620, 88});
-    InLandscape(debug, {L, -110});
-    MakeRowLabel(s, debug, "Label", "setup.cpu2Level", {-220, 0}, {180, 80}, 26);
+    InLandscape(MakeRowLabel(s, debug, "Label", "setup.cpu2Level", {-220, 0}, {180, 80}, 26), {-190, 0});
     m->dropdownCPU2Level = MakeChoiceList(s, debug, "Dropdown CPU2 Level", {-20, 0}, {200, 76});
+    InLandscapeRow(m->dropdownCPU2Level, {0, 0}, 190);
     Node* ai = MakeKeyedButton(s, debug, "AI Game Start", "setup.aiStart", {200, 0}, {220, 76}, ButtonKind::Secondary, 24);
+    InLandscapeButton(ai, {190, 0}, {180, 76});
     ai->GetComponent<Button>()->onClick.AddListener([m] { m->AIGameStart(); });
     m->debugObject = debug;
+    InLandscape(debug, {L, -110}, {wideWidth, 88});
   }
 
   Node* back = MakeKeyedButton(s, frame, "Back Button", "common.back", {-205, -495}, {210, 92}, ButtonKind::Quiet, 32, true);
-  InLandscape(back, {R - 205, -250});
+  InLandscapeButton(back, {R - 190, -250}, {180, 92});
   auto* d = dialog->GetComponent<DialogOpenClose>();
   back->GetComponent<Button>()->onClick.AddListener([d] { d->Close(); });
   Node* start = MarkDefault(MakeKeyedButton(s, frame, "Game Start", "setup.start", {105, -495}, {390, 100}, ButtonKind::Primary, 40));
-  InLandscape(start, {R + 105, -250});
+  InLandscapeButton(start, {R + 95, -250}, {370, 100});
   start->GetComponent<Button>()->onClick.AddListener([m] { m->GameStart(); });
   if (Node* filter = dialog->Find("Back Filter")) {
     filter->AddComponent<Button>()->onClick.AddListener([d] { d->Tap(); });

@@ -17,11 +17,8 @@ IncentiveManager2::IncentiveManager2(const IncentiveManager2& o)
       noButtonText(o.noButtonText) {}
 
 void IncentiveManager2::Start() {
-  // One fetch per run serves every screen; a failed one is tried again on the next visit.
-  if (MG::Incentive::HasDefaultIncentive()) {
-    JudgeAndShow();
-    return;
-  }
+  // Every visit asks for the current offers and judges them when they arrive; a failed fetch
+  // shows nothing and keeps the list it had.
   MG::Incentive::SetDefaultIncentive(
       [self = life_.Ref()] {
         if (IncentiveManager2* m = self.Get()) m->JudgeAndShow();

@@ -142,8 +142,8 @@ KifuItem* MakeRow(Scene& s, Node* parent, KifuLocalUserDataManager* m, float wid
   };
   const Color chipBg = Color::Rgb(236, 230, 218);
   item->levelText = chip("Level", 150, chipBg, Ink);
-  item->tebanText = chip("Teban", 140, chipBg, Ink);
-  item->tesuuText = chip("Tesuu", 130, chipBg, Ink);
+  item->tebanText = chip("Teban", 120, chipBg, Ink);
+  item->tesuuText = chip("Tesuu", 180, chipBg, Ink);
   item->winText = chip("Win", 110, Walnut, Card);
   item->winText->bold = true;
   const float right = width / 2;
@@ -165,7 +165,7 @@ std::string Two(int v) { return fmt::format("{:02d}", v); }
 // --- KifuItem ------------------------------------------------------------------------------------
 
 void KifuItem::Initialize(int num, const std::string& title, int level, int teban, int tesuu, int win,
-                          const LocalDateTime& day, bool gameScene, int handicap) {
+                          const LocalDateTime& day, bool gameScene) {
   kifuNumber = num;
   if (numberText) numberText->text = std::to_string(num);
   daylText->text = fmt::format("{}/{}/{} {}:{}:{}", day.year, Two(day.month), Two(day.day), Two(day.hour),
@@ -178,8 +178,8 @@ void KifuItem::Initialize(int num, const std::string& title, int level, int teba
     chip->color = win == TaikyokuLogData::WIN ? Accent : win == TaikyokuLogData::LOSE ? InkSoft : Walnut;
   }
   titleText->text = title;
-  // Full moves, as the move list numbers them.
-  tesuuText->text = FullMovesText(FullMoves(tesuu, handicap));
+  // Half-moves played, as the log counts them ("t46" reads as a count of them in both languages).
+  tesuuText->text = std::to_string(tesuu) + Localization::GetText("t46");
   if (replayButton) Show(replayButton, !gameScene);
 }
 
@@ -252,7 +252,7 @@ void KifuLocalUserDataManager::GenerateKifuSlot() {
       if (slot.data) {
         const TaikyokuLogData& log = slot.data->log;
         item->Initialize(slot.slot, log.title, static_cast<int>(log.playerType), log.sente, log.nante, log.result,
-                         log.date, gameScene, log.handicap);
+                         log.date, gameScene);
       } else {
         item->InitializeDamaged(slot.slot);
       }

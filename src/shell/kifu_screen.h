@@ -30,9 +30,8 @@ class KifuItem : public platform::ComponentOf<KifuItem> {
   platform::Node* replayButton = nullptr;
   platform::Node* editButton = nullptr;
 
-  // `tesuu` half-moves are shown as full moves; a handicap's skipped Black turns count too.
   void Initialize(int num, const std::string& title, int level, int teban, int tesuu, int win,
-                  const platform::LocalDateTime& day, bool gameScene, int handicap = 0);
+                  const platform::LocalDateTime& day, bool gameScene);
   // A slot whose entry does not read: it can only be deleted.
   void InitializeDamaged(int num);
   void Tap();

@@ -95,6 +95,42 @@ Toggle* MakeSwitchRow(Scene& s, Node* parent, std::string name, std::string key,
   return t;
 }
 
+namespace {
+
+// Moves the children of a node `d` units in from each side: those left of its middle to the
+// right, the others to the left; what spans most of it (a caption, a list's rim and fill) narrows
+// by 2d, and so do its own children that span it.
+void NarrowChildren(Node* n, float d) {
+  const float width = n->Rect().sizeDelta.x;
+  for (Node* c : n->Children()) {
+    // A child stretched over its parent follows the parent's width by itself.
+    if (!c->IsRect() || c->Rect().anchorMin.x != c->Rect().anchorMax.x) continue;
+    RectTransform r = c->Rect();
+    const bool spans = r.sizeDelta.x > width / 2 && r.anchoredPosition.x - r.sizeDelta.x / 2 < 0 &&
+                       r.anchoredPosition.x + r.sizeDelta.x / 2 > 0;
+    if (spans) r.sizeDelta.x -= 2 * d;
+    else r.anchoredPosition.x += r.anchoredPosition.x < 0 ? d : -d;
+    InLandscape(c, r);
+    if (spans) NarrowChildren(c, d);
+  }
+}
+
+}  // namespace
+
+Node* InLandscapeRow(Node* row, Vec2 pos, float width) {
+  if (!row) return row;
+  NarrowChildren(row, (row->Rect().sizeDelta.x - width) / 2);
+  return InLandscape(row, pos, {width, row->Rect().sizeDelta.y});
+}
+
+Node* InLandscapeButton(Node* button, Vec2 pos, Vec2 size) {
+  if (!button) return button;
+  InLandscape(button, pos, size);
+  InLandscape(button->Find("Face"), {0, 4}, size);
+  InLandscape(button->Find("Face/Label"), {0, 0}, size - Vec2(32, 8));
+  return button;
+}
+
 Dropdown* MakeChoiceList(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size) {
   Dropdown* d = MakeDropdown(s, parent, std::move(name), pos, size, {});
   if (auto* img = d->GetNode().GetComponent<Image>()) {

@@ -30,6 +30,20 @@ platform::Toggle* MakeChoiceChip(platform::Scene& s, platform::Node* parent, std
 platform::Toggle* MakeSwitchRow(platform::Scene& s, platform::Node* parent, std::string name, std::string key,
                                 platform::Vec2 pos, float width);
 
+// A row of the kit (a switch row, the volume row, a choice list) placed at `pos` and `width` wide when the canvas
+// is wide: what stands at its left end keeps to the left end, what stands at its right end keeps
+// to the right end, and what spans its middle (the caption) gives up the difference.
+platform::Node* InLandscapeRow(platform::Node* row, platform::Vec2 pos, float width);
+template <class T>
+T* InLandscapeRow(T* c, platform::Vec2 pos, float width) {
+  if (c) InLandscapeRow(c->NodePtr(), pos, width);
+  return c;
+}
+
+// A button of the kit (MakeKeyedButton) at another place and size when the canvas is wide, its
+// face and label sized with it.
+platform::Node* InLandscapeButton(platform::Node* button, platform::Vec2 pos, platform::Vec2 size);
+
 // A choice list in the panels' look.
 platform::Dropdown* MakeChoiceList(platform::Scene& s, platform::Node* parent, std::string name,
                                    platform::Vec2 pos, platform::Vec2 size);

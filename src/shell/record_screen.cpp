@@ -233,10 +233,30 @@ RecordLossNode* RecordManager::CreateRecordLossNode(const std::string& title, in
   return node;
 }
 
+void RecordManager::MakeLossHeaders() {
+  if (!lossContent) return;
+  Scene& s = GetNode().GetScene();
+  // Over the number and the rate of the counter rows (wide, over each of the two columns).
+  const bool columns = CanvasLandscape();
+  const float full = lossContent->RectSize().x;
+  const float width = columns ? (full - 30) / 2 : full;
+  for (int c = 0; c < (columns ? 2 : 1); ++c) {
+    // Upright on a line of their own under the heading; wide on the heading's line.
+    Node* head = TopRow(s, lossContent, "Record Loss Header", width, 34, columns ? -49.0f : -36.0f);
+    if (columns) head->Rect().anchoredPosition.x = (c == 0 ? -1.0f : 1.0f) * (width / 2 + 15);
+    made_.push_back(head);
+    Cell(s, head, "Total", width / 2 - 230, 120, 34, 24, InkSoft, TextAnchor::MiddleRight)->text =
+        Localization::GetText("record.total");
+    Cell(s, head, "Per Game", width / 2 - 80, 130, 34, 24, InkSoft, TextAnchor::MiddleRight)->text =
+        Localization::GetText("record.perGame");
+  }
+}
+
 void RecordManager::InitAddData() {
   if (totalCountText) totalCountText->text = TotalCountText();
   if (rateCountText) rateCountText->text = TotalRateText();
   lossCount = 0;
+  MakeLossHeaders();
   const int total = SaveData::PlayCount();
   for (const RecordLossRow& r : MakeRecordLossRows()) {
     CreateRecordLossNode(Localization::GetText(r.titleKey), r.num, total, r.titleOnly);
@@ -391,12 +411,18 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize
   // Second page: the counters (wide, in two columns of one card).
   {
     const float rows = 10;
-    const float h = 80 + rows * m->lossInterbal;
+    // Upright, room under the heading for the columns' own headers; wide, they share its line.
+    const float h = 116 + rows * m->lossInterbal;
     const float wideH = 80 + 6 * m->lossInterbal;
     Node* card = Block(s, p2, "Counters", "record.counters", {0, top - 20 - h / 2}, {cardW, h},
                        {0, wideTop - 20 - wideH / 2}, {2 * wideCardW + 30, wideH});
-    m->lossContent = TopRow(s, card, "Content", cardW - 40, rows * m->lossInterbal, 64);
-    WideTopRow(m->lossContent, 2 * wideCardW - 10);
+    m->lossContent = TopRow(s, card, "Content", cardW - 40, rows * m->lossInterbal, 100);
+    RectTransform wide = m->lossContent->Rect();
+    wide.sizeDelta.x = 2 * wideCardW - 10;
+    wide.anchoredPosition.y = -64;
+    InLandscape(m->lossContent, wide);
+    // Wide, the heading keeps to the left column's part before the figures' headers.
+    if (Node* heading = card->Find("Heading")) InLandscape(heading, {-wideCardW - 15 + 159, wideH / 2 - 32}, {270, 44});
   }
 
   // Page buttons: to the counters from the first page, back from the second.

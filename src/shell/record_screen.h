@@ -76,6 +76,8 @@ class RecordManager : public platform::ComponentOf<RecordManager> {
   void OnCanvasChanged() override;
   void BoardWrite();
   void InitAddData();
+  // The headers of the counter rows' two figures: the lifetime count and the count per game.
+  void MakeLossHeaders();
   // Clears the log (the lifetime totals stay) and opens the screen again on this page.
   void DeleteLogData();
   RecordLossNode* CreateRecordLossNode(const std::string& title, int num, int total, bool titleOnly = false);

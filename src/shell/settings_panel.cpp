@@ -161,14 +161,15 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   Node* frame = dialog->Find("Frame");
   // Wide, the rows stand in two columns: sound and the board on the left, animation, language
   // and the way out on the right. `L` and `R` are the columns' centres.
-  InLandscape(frame, {0, 0}, {1270, 690});
-  const float L = -318, R = 318;
+  // The columns keep the kit's margin inside the frame: 30 units at the sides, 60 between them.
+  InLandscape(frame, {0, 0}, {1240, 690});
+  const float L = -310, R = 310, wideWidth = 560;
   Text* heading = MakeKeyedText(s, frame, "Heading", "settings.title", {0, 545}, {600, 70}, 44, Felt);
   heading->bold = true;
   InLandscape(heading, {0, 302});
   Node* rule = MakePanel(s, frame, "Rule", {0, 498}, {620, 3}, Cream);
   rule->GetComponent<Image>()->raycastTarget = false;
-  InLandscape(rule, {0, 262}, {1220, 3});
+  InLandscape(rule, {0, 262}, {1180, 3});
 
   const float width = 620;
   const float labelX = -210, labelW = 200;
@@ -176,64 +177,70 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   auto divider = [&](float y, Vec2 wide) {
     Node* d = MakePanel(s, frame, "Divider", {0, y}, {width, 2}, Color::Rgb(234, 227, 214));
     d->GetComponent<Image>()->raycastTarget = false;
-    InLandscape(d, wide, wide == Vec2(0, 0) ? Vec2(0, 0) : Vec2(width, 2));
+    InLandscape(d, wide, wide == Vec2(0, 0) ? Vec2(0, 0) : Vec2(wideWidth, 2));
   };
 
   // Sound.
-  m->toggleBGM = InLandscape(MakeSwitchRow(s, frame, "Toggle BGM", "settings.bgm", {0, 440}, width), {L, 206});
-  m->toggleSe = InLandscape(MakeSwitchRow(s, frame, "Toggle Se", "settings.se", {0, 352}, width), {L, 118});
-  InLandscape(MakeVolumeRow(s, frame, "Se Volume", "settings.volume", {0, 264}, width), {L, 30});
-  divider(218, {L, -18});
+  m->toggleBGM = InLandscapeRow(MakeSwitchRow(s, frame, "Toggle BGM", "settings.bgm", {0, 440}, width), {L, 206}, wideWidth);
+  m->toggleSe = InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Se", "settings.se", {0, 352}, width), {L, 118}, wideWidth);
+  Node* volume = InLandscapeRow(MakeVolumeRow(s, frame, "Se Volume", "settings.volume", {0, 264}, width), {L, 30}, wideWidth)->NodePtr();
+  // Wide, the caption gives the narrower row's room to the stepper.
+  if (auto* o = volume->Find("Label") ? volume->Find("Label")->GetComponent<Oriented>() : nullptr) {
+    o->landscape.anchoredPosition.x = -180;
+    o->landscape.sizeDelta.x = 200;
+    o->Apply();
+  }
+  divider(218, {L, -16});
 
   // The board.
-  InLandscape(MakeRowLabel(s, frame, "Board Label", "settings.board", {labelX, 172}, {labelW, 80}), {L + labelX, -66});
+  InLandscape(MakeRowLabel(s, frame, "Board Label", "settings.board", {labelX, 172}, {labelW, 80}), {L - 195, -58}, {170, 80});
   Node* boardGroup = s.CreateUiNode("Board Group", frame);
   boardGroup->Stretch();
   auto* boards = boardGroup->AddComponent<ToggleGroup>();
   m->toggleMode2D = MakeChoiceChip(s, boardGroup, "Toggle 2D", "settings.mode2D", {5, 172}, chip, boards);
-  InLandscape(m->toggleMode2D, {L + 5, -66});
+  InLandscape(m->toggleMode2D, {L - 10, -58});
   m->toggleMode3D = MakeChoiceChip(s, boardGroup, "Toggle 3D", "settings.mode3D", {215, 172}, chip, boards);
-  InLandscape(m->toggleMode3D, {L + 215, -66});
-  m->toggleMark = InLandscape(MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 88}, width), {L, -156});
+  InLandscape(m->toggleMode3D, {L + 185, -58});
+  m->toggleMark = InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 88}, width), {L, -144}, wideWidth);
   m->toggleDominance =
-      InLandscape(MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, 0}, width), {L, -244});
+      InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, 0}, width), {L, -232}, wideWidth);
   // Wide, the coordinates switch stands in the right column, under the language.
-  m->toggleCoordinates = InLandscape(
-      MakeSwitchRow(s, frame, "Toggle Coordinates", "settings.coordinates", {0, -88}, width), {R, -82});
+  m->toggleCoordinates = InLandscapeRow(
+      MakeSwitchRow(s, frame, "Toggle Coordinates", "settings.coordinates", {0, -88}, width), {R, -82}, wideWidth);
   divider(-132, {0, 0});  // wide, the columns part these groups: no line (its size is 0 there)
 
   // Piece animation.
-  m->toggleAnime = InLandscape(MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -176}, width), {R, 206});
-  InLandscape(MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -260}, {labelW, 80}), {R + labelX, 114});
+  m->toggleAnime = InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -176}, width), {R, 206}, wideWidth);
+  InLandscape(MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -260}, {labelW, 80}), {R - 195, 114}, {170, 80});
   Node* speedGroup = s.CreateUiNode("Speed Group", frame);
   speedGroup->Stretch();
   auto* speeds = speedGroup->AddComponent<ToggleGroup>();
   m->toggleAnimeSpeedFast = MakeChoiceChip(s, speedGroup, "Toggle Fast", "settings.animeFast", {5, -260}, chip, speeds);
-  InLandscape(m->toggleAnimeSpeedFast, {R + 5, 114});
+  InLandscape(m->toggleAnimeSpeedFast, {R - 10, 114});
   m->toggleAnimeSpeedSlow = MakeChoiceChip(s, speedGroup, "Toggle Slow", "settings.animeSlow", {215, -260}, chip, speeds);
-  InLandscape(m->toggleAnimeSpeedSlow, {R + 215, 114});
+  InLandscape(m->toggleAnimeSpeedSlow, {R + 185, 114});
   divider(-304, {R, 64});
 
   // Language: each name in its own script, so either reader finds theirs.
   Text* languageLabel = MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -348}, {labelW, 80}, 26);
   languageLabel->wrap = false;  // both names on one line, shrunk to fit
-  InLandscape(languageLabel, {R + labelX, 14});
+  InLandscape(languageLabel, {R - 195, 14}, {170, 80});
   Node* languageGroup = s.CreateUiNode("Language Group", frame);
   languageGroup->Stretch();
   auto* languages = languageGroup->AddComponent<ToggleGroup>();
   m->toggleJP = MakeChoiceChip(s, languageGroup, "Toggle JP", "settings.japanese", {5, -348}, chip, languages);
-  InLandscape(m->toggleJP, {R + 5, 14});
+  InLandscape(m->toggleJP, {R - 10, 14});
   m->toggleUS = MakeChoiceChip(s, languageGroup, "Toggle US", "settings.english", {215, -348}, chip, languages);
-  InLandscape(m->toggleUS, {R + 215, 14});
+  InLandscape(m->toggleUS, {R + 185, 14});
 
   // On a desktop: full screen, and the keys of the game at the foot (wide: under the left column).
   if (WindowSettings::Available()) {
     m->toggleFullscreen =
-        InLandscape(MakeSwitchRow(s, frame, "Toggle Fullscreen", "settings.fullscreen", {0, -436}, width), {R, -170});
+        InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Fullscreen", "settings.fullscreen", {0, -436}, width), {R, -170}, wideWidth);
     Text* keys = MakeHint(s, frame, "Keys Help", "keys.help", {0, -597}, {width, 54}, 20);
     keys->alignment = TextAnchor::MiddleCenter;
     keys->minFontSize = 20;  // never below a readable size: the box is sized for two lines
-    InLandscape(keys, {L, -314}, {width, 54});
+    InLandscape(keys, {L, -306}, {wideWidth, 60});
   }
 
   // The way out: a plain close on the title menu; back to the game or to the title in a game.
@@ -244,7 +251,7 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   m->gameHideList.push_back(close);
 
   Node* toGame = MarkDefault(MakeKeyedButton(s, frame, "Back To Game", "settings.toGame", {105, -526}, {390, 84}, ButtonKind::Primary, 34, true));
-  InLandscape(toGame, {R + 105, -262});
+  InLandscapeButton(toGame, {R + 95, -262}, {370, 84});
   toGame->GetComponent<Button>()->onClick.AddListener([m] {
     if (m->pieceManager) {
       m->pieceManager->SettingClose();
@@ -253,7 +260,7 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
     }
   });
   Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -526}, {210, 84}, ButtonKind::Quiet, 28, true);
-  InLandscape(toTitle, {R - 205, -262});
+  InLandscapeButton(toTitle, {R - 190, -262}, {180, 84});
   toTitle->GetComponent<Button>()->onClick.AddListener([] { SceneChange::FadeInOut("Title"); });
   m->gameDispList.push_back(toGame);
   m->gameDispList.push_back(toTitle);

@@ -64,6 +64,7 @@ void BoardView::Build(Scene& s) {
   ringSprite = view_art::MakeRingSprite(ModelSize * 0.96f);
   highlightSprite = view_art::MakeHighlightSprite(ModelSize);
   checkSprite = view_art::MakeCheckSprite(ModelSize);
+  hintSprite = view_art::MakeHintSprite(ModelSize);
   dominanceSpriteList = view_art::MakeDominanceSprites(ModelSize);
 
   // Light: soft, from above White's left shoulder.
@@ -132,13 +133,13 @@ void BoardView::Build(Scene& s) {
     sr->sortingOrder = 0;
     (*hl)->SetActive(false);
   }
-  // The hint in a cool blue, apart from the warm last-move squares.
+  // The hint: its own violet frame, apart from the last move's yellow and the overlay's fills.
   for (Node** hl : {&hintFrom_, &hintTo_}) {
     *hl = s.CreateNode(hl == &hintFrom_ ? "HintFrom" : "HintTo", boardRoot);
     (*hl)->SetLocalEulerAngles({90, 0, 0});
     auto* sr = (*hl)->AddComponent<SpriteRenderer>();
-    sr->sprite = highlightSprite;
-    sr->color = hl == &hintFrom_ ? Color::Rgb(90, 170, 240, 130) : Color::Rgb(70, 150, 235, 190);
+    sr->sprite = hintSprite;
+    sr->color = hintColor.WithAlpha(hl == &hintFrom_ ? 0.75f : 1.0f);
     sr->sortingOrder = 0;
     (*hl)->SetActive(false);
   }

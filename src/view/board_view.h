@@ -46,6 +46,8 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   static constexpr platform::Color moveDominanceColor{0.8901961f, 0.3019608f, 0.3019608f, 1.0f};
   // The square of a king in check.
   static constexpr platform::Color checkColor{0.86f, 0.16f, 0.13f, 0.85f};
+  // The hint in violet: apart from White's blue and Black's red of the overlay.
+  static constexpr platform::Color hintColor{0.58f, 0.27f, 0.86f, 1.0f};
   static inline const std::vector<platform::Vec3> cameraRotList = {
       {45, 0, 0}, {45, -90, 0}, {45, 180, 0}, {45, 90, 0}, {20, 0, 0}, {20, -90, 0}, {20, 180, 0}, {20, 90, 0},
   };
@@ -67,7 +69,7 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   view_art::PieceMaterials materials;
   std::array<std::shared_ptr<platform::Mesh>, 6> chessModel;
   std::array<std::shared_ptr<platform::Sprite>, 6> chess2DSpritePlayer, chess2DSpriteEnemy;
-  std::shared_ptr<platform::Sprite> moveSprite, attackSprite, ringSprite, highlightSprite, checkSprite;
+  std::shared_ptr<platform::Sprite> moveSprite, attackSprite, ringSprite, highlightSprite, checkSprite, hintSprite;
   std::array<std::shared_ptr<platform::Sprite>, 7> dominanceSpriteList;
   std::array<std::array<platform::Node*, 8>, 8> moveEffectNodes{};       // [y][x]
   std::array<std::array<platform::Node*, 8>, 8> dominanceEffectNodes{};  // [y][x]

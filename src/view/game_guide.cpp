@@ -96,28 +96,29 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
         {"legend.special", board->moveSprite, Color::Cyan(), board->ringSprite, green},
         {"legend.lastMove", board->highlightSprite, Color::Rgb(246, 212, 90, 150), nullptr, {}},
         {"legend.check", board->checkSprite, BoardView::checkColor, nullptr, {}},
+        {"legend.hint", board->hintSprite, BoardView::hintColor, nullptr, {}},
     };
   }
-  const float top = 300, step = 96;
+  const float top = 310, step = 84;
   for (size_t i = 0; i < rows.size(); ++i) {
     const float y = top - step * static_cast<float>(i);
-    const float wideX = i < 3 ? -290.0f : 290.0f, wideY = 190 - 100 * static_cast<float>(i % 3);
-    Node* tile = MakePanel(s, card, std::string("Tile ") + rows[i].key, {-250, y}, {80, 80}, LightSquare, 8);
+    const float wideX = i < 4 ? -290.0f : 290.0f, wideY = 205 - 88 * static_cast<float>(i % 4);
+    Node* tile = MakePanel(s, card, std::string("Tile ") + rows[i].key, {-250, y}, {74, 74}, LightSquare, 8);
     InLandscape(tile, {wideX - 230, wideY});
     NoRaycast(tile);
     for (int layer = 0; layer < 2; ++layer) {
       const auto& sprite = layer == 0 ? rows[i].sprite : rows[i].extra;
       if (!sprite) continue;
       Node* pic = s.CreateUiNode(layer == 0 ? "Picture" : "Ring", tile);
-      pic->Place({0, 0}, {76, 76});
+      pic->Place({0, 0}, {70, 70});
       auto* img = pic->AddComponent<Image>();
       img->sprite = sprite;
       img->color = layer == 0 ? rows[i].tint : rows[i].extraTint;
       img->preserveAspect = true;
       img->raycastTarget = false;
     }
-    Text* t = MakeText(s, card, std::string("Text ") + rows[i].key, "", {60, y}, {500, 88}, 25, Ink);
-    InLandscape(t, {wideX + 50, wideY}, {440, 88});
+    Text* t = MakeText(s, card, std::string("Text ") + rows[i].key, "", {60, y}, {500, 80}, 25, Ink);
+    InLandscape(t, {wideX + 50, wideY}, {440, 80});
     t->alignment = TextAnchor::MiddleLeft;
     t->bestFit = true;
     t->minFontSize = 15;
@@ -130,7 +131,7 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
     for (int k = 0; k < 3; ++k) {
       Node* tile = MakePanel(s, card, "Overlay Tile " + std::to_string(k), {-302 + 42.0f * static_cast<float>(k), oy},
                              {40, 80}, LightSquare, 6);
-      InLandscape(tile, {-282 + 42.0f * static_cast<float>(k), -130});
+      InLandscape(tile, {-282 + 42.0f * static_cast<float>(k), -160});
       NoRaycast(tile);
       Node* pic = s.CreateUiNode("Picture", tile);
       pic->Place({0, 0}, {40, 80});
@@ -140,13 +141,13 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
     }
   }
   Text* ot = MakeText(s, card, "Text legend.overlay", "", {60, oy}, {500, 100}, 24, Ink);
-  InLandscape(ot, {190, -130}, {700, 110});
+  InLandscape(ot, {190, -160}, {700, 100});
   ot->alignment = TextAnchor::MiddleLeft;
   ot->bestFit = true;
   ot->minFontSize = 14;
   Keyed(ot, "legend.overlay");
   Node* close = GuideButton(s, card, "Close Button", "legend.close", {0, -395}, {360, 90}, Accent, Color::White(), 34);
-  InLandscape(close, {0, -270});
+  InLandscape(close, {0, -278});
   close->GetComponent<Button>()->onClick.AddListener([this] { CloseLegend(); });
   legendPanel->SetActive(false);
 

@@ -63,11 +63,38 @@ Node* MakeConfirm(Scene& s, Node* canvas, std::string name, const std::string& m
 
 // The controller keeps the state of the replay controls, the take-back button and the thinking
 // gauge; the HUD draws it.
+// The result of a two-player game is the colour that won; against the computer it is the human's.
+std::string_view ResultKey(int result, bool twoPlayers, bool whiteSide) {
+  if (result == TaikyokuLogData::DRAW) return "result.draw";
+  if (twoPlayers) return (result == TaikyokuLogData::WIN) == whiteSide ? "result.whiteWins" : "result.blackWins";
+  return result == TaikyokuLogData::WIN ? "result.win" : "result.lose";
+}
+
+// A replay's steps: the buttons that can not go further are greyed out, and at the end the
+// counter names the game's result.
+void ReplayEnds(const PieceManager& pm, GameHud& h) {
+  const TaikyokuLogData& log = *pm.taikyokuLog;
+  const bool atStart = pm.nante <= 0, atEnd = pm.nante >= log.nante;
+  std::string text = pm.kifuTurnText;
+  if (atEnd) {
+    text += "\n" + Localization::GetText(ResultKey(log.result, log.playerType == PlayerType::Player, log.sente == 0));
+  }
+  if (h.kifuTurnText->text != text) h.kifuTurnText->text = text;
+  for (int i = 0; i < 4; ++i) {
+    Node* b = h.kifuPlayObject->Find("Replay" + std::to_string(i));
+    if (!b) continue;
+    const bool can = i < 2 ? !atStart : !atEnd;
+    b->GetComponent<Button>()->interactable = can;
+    b->GetComponent<Image>()->color = !can ? Color::Rgb(150, 150, 150) : i == 2 ? Accent : Paper;
+  }
+}
+
 void ReplayPanels(PieceManager& pm, GameHud& h) {
   if (h.kifuPlayObject->ActiveSelf() != pm.kifuPlayObjectActive) h.kifuPlayObject->SetActive(pm.kifuPlayObjectActive);
   if (h.liveControls->ActiveSelf() != pm.liveControlsActive) h.liveControls->SetActive(pm.liveControlsActive);
   if (h.footerButtons->ActiveSelf() != pm.footerButtonsActive) h.footerButtons->SetActive(pm.footerButtonsActive);
-  if (h.kifuTurnText->text != pm.kifuTurnText) h.kifuTurnText->text = pm.kifuTurnText;
+  if (pm.IsLoadKifu() && pm.taikyokuLog) ReplayEnds(pm, h);
+  else if (h.kifuTurnText->text != pm.kifuTurnText) h.kifuTurnText->text = pm.kifuTurnText;
   const bool ok = pm.prevTwoButtonInteractable;
   h.prevTwoButton->GetComponent<Button>()->interactable = ok;
   h.prevTwoButton->GetComponent<Image>()->color = ok ? Paper : Color::Rgb(150, 150, 150);
@@ -141,13 +168,7 @@ void ChangeResultUI::SetResult(int result, int nante, const std::string& resultT
   lightUI->SetActive(result == TaikyokuLogData::WIN);
   static constexpr Color ribbons[3] = {Color::Rgb(226, 160, 60), Color::Rgb(96, 112, 140), Color::Rgb(128, 128, 120)};
   resultImageObj->color = ribbons[std::clamp(result, 0, 2)];
-  std::string key = result == TaikyokuLogData::WIN ? "result.win" : result == TaikyokuLogData::LOSE ? "result.lose" : "result.draw";
-  if (twoPlayers && result != TaikyokuLogData::DRAW) {
-    // In a two-player game the result is the colour that won, not "you".
-    const bool whiteWon = (result == TaikyokuLogData::WIN) == whiteSide;
-    key = whiteWon ? "result.whiteWins" : "result.blackWins";
-  }
-  resultTitle->GetNode().GetComponent<KeyedText>()->SetKey(key);
+  resultTitle->GetNode().GetComponent<KeyedText>()->SetKey(std::string(ResultKey(result, twoPlayers, whiteSide)));
   resultTextObj->text = resultText;
   kifuSaveButton->SetActive(nante > 0);
   SoundManager::Volume::SetBgm(0.2f);
@@ -203,11 +224,11 @@ struct TopBar {
 TopBar BuildTopBar(Scene& s, GameHud& h) {
   Node* top = Group(s, h.canvas, "Top Bar", TopBarPos, TopBarSize, TopBarPosWide, TopBarSizeWide);
   Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-250, 0}, {200, 66}, false, 26);
-  InLandscape(back, {-190, 0}, {180, 62});
+  InLandscape(back, {-180, 0}, {180, 62});
   OnClick(back, [&h] { h.LeaveTo([] { ChangeScreen("Title"); }); });
   Node* footerButtons = Group(s, top, "Footer Buttons", {0, 0}, TopBarSize, {0, 0}, TopBarSizeWide);
   Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
-  InLandscape(again, {190, 0}, {180, 62});
+  InLandscape(again, {180, 0}, {180, 62});  // clear of the window's edge
   OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });
   Node* hint = HudButton(s, top, "Hint Button", "game.hint", {0, 0}, {170, 66}, false, 26);
   InLandscape(hint, {0, 0}, {170, 62});
@@ -242,9 +263,10 @@ NameTag BuildNameTag(Scene& s, Node* canvas, const std::string& name, Vec2 pos, 
   t.name->bestFit = true;
   t.name->bold = true;
   if (withLevel) {
-    // The level keeps the right end of the tag; the name stops short of it.
-    t.name->GetNode().Place({-35, 0}, {200, 60});
-    t.level = MakeText(s, plate, "Level", "", {120, 0}, {90, 56}, 26, Ink);
+    // The level keeps the right end of the tag, as far in as the name is from the left; the name
+    // stops short of it.
+    t.name->GetNode().Place({-45, 0}, {180, 60});
+    t.level = MakeText(s, plate, "Level", "", {92, 0}, {86, 56}, 26, Ink);
     t.level->alignment = TextAnchor::MiddleRight;
   }
   return t;
@@ -273,8 +295,11 @@ Node* BuildCounters(Scene& s, Node* canvas, const BoardView* board, const std::s
       const auto& sprites = ofBlack ? board->chess2DSpriteEnemy : board->chess2DSpritePlayer;
       c.picture->sprite = sprites[static_cast<size_t>(i)];
     }
-    c.countImage = MakeText(s, c.node, "Count", "", {18, -22}, {44, 28}, 22, ofBlack ? Ink : Paper);
+    // The count in the tile's lower right corner, on the plate where there is one.
+    c.countImage = MakeText(s, c.plate ? c.plate : c.node, "Count", "", {10, -20}, {36, 26}, 22, ofBlack ? Ink : Paper);
     c.countImage->bold = true;
+    c.countImage->bestFit = true;
+    c.countImage->minFontSize = 16;
     c.countImage->alignment = TextAnchor::MiddleRight;
     c.SetCount(0);
   }
@@ -363,7 +388,7 @@ struct ReplayControls {
 ReplayControls BuildReplayControls(Scene& s, GameHud& h) {
   Node* root = Group(s, h.canvas, "Kifu Play", ReplayPos, ReplaySize, ReplayPosWide, ReplaySizeWide);
   const char* keys[4] = {"game.replayFirst", "game.replayPrev", "game.replayNext", "game.replayLast"};
-  const float x[4] = {-300, -170, 170, 300};
+  const float x[4] = {-290, -162, 162, 290};  // clear of the window's edges
   const float xWide[4] = {-222, -117, 117, 222};
   for (int i = 0; i < 4; ++i) {
     Node* b = HudButton(s, root, std::string("Replay") + std::to_string(i), keys[i], {x[i], 0}, {120, 62}, i == 2, 24);
@@ -377,6 +402,7 @@ ReplayControls BuildReplayControls(Scene& s, GameHud& h) {
   InLandscape(label, {0, 0}, {124, 58});
   Text* turn = MakeText(s, label, "Kifu Turn Text", "", {0, 0}, {180, 54}, 30, Paper);
   InLandscape(turn, {0, 0}, {120, 54});
+  turn->lineSpacing = 0.9f;  // at the end a second line names the result
   turn->bestFit = true;
   turn->minFontSize = 18;
   turn->bold = true;
@@ -590,7 +616,8 @@ void GameHud::InitTag() {
   enemyLevelText->color = w ? Paper : Ink;
   playerNameText->text = pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPU2Level()) : "You";
   enemyLevelText->text = pm->CPU() || pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPULevel()) : "";
-  if (!SaveData::CPU()) {
+  // A replayed two-player game had no computer either, whatever the settings say now.
+  if (!SaveData::CPU() || (PieceManager::IsLoadKifu() && pm->taikyokuLog && pm->taikyokuLog->playerType == PlayerType::Player)) {
     if (auto* k = enemyNameText->GetNode().GetComponent<KeyedText>()) k->Detach();
     enemyNameText->text = "";
     enemyNameText->GetNode().Rect().anchoredPosition = {0, 0};
@@ -624,6 +651,23 @@ void GameHud::PlacePromotionPanel() {
   promotionObject->Rect().anchoredPosition =
       ByOrientation(Vec2(0, promotionTop_ ? PromotionTopY : PromotionUnderY), Vec2(-280, promotionTop_ ? 90.0f : -90.0f));
   promotionObject->SetLocalEulerAngles({0, 0, promotionTop_ ? 0.0f : 180.0f});
+  // Our board is larger than the one those places were chosen for: where the panel would cover the
+  // promotion square, it moves off it, away from the board's middle.
+  if (!board || !pm || !pm->promotionPiece) return;
+  const Piece& p = *pm->promotionPiece;
+  const Vec2 square = board->SquareToCanvas(p.x, p.y);
+  const Vec2 a = board->SquareToCanvas(0, 0), h = board->SquareToCanvas(7, 7);
+  const float half = std::max(std::abs(h.x - a.x), std::abs(h.y - a.y)) / 14.0f;
+  Vec2 c[4];
+  promotionObject->WorldCorners(c);
+  const float bottom = std::min(c[0].y, c[2].y), top = std::max(c[0].y, c[2].y);
+  const float left = std::min(c[0].x, c[2].x), right = std::max(c[0].x, c[2].x);
+  const bool covers = square.x + half > left && square.x - half < right && square.y + half > bottom && square.y - half < top;
+  if (!covers) return;
+  constexpr float gap = 6;
+  const bool up = square.y > (a.y + h.y) / 2;
+  const float shift = up ? square.y + half + gap - bottom : square.y - half - gap - top;
+  promotionObject->Rect().anchoredPosition.y += shift;
 }
 
 Vec4 GameHud::BoardArea() const {

@@ -62,10 +62,10 @@ void LessonView::Build(Scene& s, Node* canvas) {
   InLandscape(stalemateStageObject, {360, 52}, {560, 64});  // landscape: in the column, under the gauge
   prevStageButton = LessonButton(s, stalemateStageObject, "Prev Stage Button", "lesson.stagePrev", {-230, 0},
                                  {230, 58}, Paper, Ink, 26);
-  InLandscape(prevStageButton, {-190, 0}, {176, 58});
+  InLandscape(prevStageButton, {-180, 0}, {176, 58});
   nextStageButton = LessonButton(s, stalemateStageObject, "Next Stage Button", "lesson.stageNext", {230, 0},
                                  {230, 58}, Paper, Ink, 26);
-  InLandscape(nextStageButton, {190, 0}, {176, 58});
+  InLandscape(nextStageButton, {180, 0}, {176, 58});  // clear of the window's edge
   Node* pill = MakePanel(s, stalemateStageObject, "Stage", {0, 0}, {170, 64}, Teal, 20);
   NoRaycast(pill);
   // The caption over the number, 12 px at the first window.

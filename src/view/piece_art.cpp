@@ -539,6 +539,21 @@ std::shared_ptr<Sprite> MakeHighlightSprite(float worldSize) {
   return SquareSprite(t, worldSize, "LastMove");
 }
 
+std::shared_ptr<Sprite> MakeHintSprite(float worldSize) {
+  // A thick frame over a light wash: an outline, so it never reads as the overlay's filled squares.
+  const int d = 96;
+  auto t = std::make_shared<Texture>(d, d);
+  const float th = 9, m = 3;
+  for (int y = 0; y < d; ++y)
+    for (int x = 0; x < d; ++x) {
+      const float inset = std::min({x + 0.5f, y + 0.5f, d - x - 0.5f, d - y - 0.5f});
+      const float a = inset < m ? 0.0f : inset < m + th ? 1.0f : 0.22f;
+      t->SetPixel(x, y, Color(1, 1, 1, a));
+    }
+  t->Touch();
+  return SquareSprite(t, worldSize, "Hint");
+}
+
 std::shared_ptr<Sprite> MakeCheckSprite(float worldSize) {
   const int d = 96;
   auto t = std::make_shared<Texture>(d, d);

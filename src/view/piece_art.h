@@ -43,6 +43,8 @@ std::shared_ptr<platform::Sprite> MakeMoveSprite(float worldSize);
 std::shared_ptr<platform::Sprite> MakeAttackSprite(float worldSize);
 std::shared_ptr<platform::Sprite> MakeRingSprite(float worldSize);
 std::shared_ptr<platform::Sprite> MakeHighlightSprite(float worldSize);
+// The hint's two squares: a thick frame with a light wash inside.
+std::shared_ptr<platform::Sprite> MakeHintSprite(float worldSize);
 // The square of a king in check: a red glow, strongest at the middle (tinted by the renderer).
 std::shared_ptr<platform::Sprite> MakeCheckSprite(float worldSize);
 // One short line of text (a file letter, a rank number) in white, `worldHeight` high; a blank

@@ -61,7 +61,7 @@ TEST_F(GuidanceTest, TheComputersMateLeavesTheMatedKingMarkedUnderTheResult) {
   EXPECT_EQ(view.checkBanners, 0);
 }
 
-TEST_F(GuidanceTest, ARefusedTouchSaysWhyFromTheRulesAndKeepsTheSelection) {
+TEST_F(GuidanceTest, ARefusedTouchSaysWhyFromTheRulesAndSelectsAPieceWithoutMoves) {
   struct Case {
     const char* moves;
     const char* presses;  // the last press is the refused one
@@ -95,8 +95,16 @@ TEST_F(GuidanceTest, ARefusedTouchSaysWhyFromTheRulesAndKeepsTheSelection) {
     Press(presses.back().c_str());
     EXPECT_EQ(LastReason(), c.reason);
     EXPECT_EQ(pm->nante, nante);
-    if (std::string(c.reason) != PieceManager::ReasonOtherTurn) {
-      // The selection stays as it was, with the same destinations.
+    const int lx = presses.back()[0] - 'a', ly = presses.back()[1] - '1';
+    Piece* tapped = pm->GetPieceFromXY(lx, ly);
+    if (tapped && tapped->isPlayer == pm->whiteTurn) {
+      // The side to move's own piece without a move: selected, with no destinations.
+      EXPECT_EQ(pm->hitPieceCurrent, tapped);
+      EXPECT_TRUE(pm->moveOK);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_FALSE(pm->moveEffectList[y][x].active) << x << y;
+    } else if (std::string(c.reason) != PieceManager::ReasonOtherTurn) {
+      // A square the selected piece does not reach: the selection stays, with its destinations.
       EXPECT_EQ(pm->hitPieceCurrent, selected);
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(pm->moveEffectList[y][x].active, markers[y][x].active) << x << y;

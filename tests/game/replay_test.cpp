@@ -159,6 +159,34 @@ TEST_F(ReplayTest, AStepBackHighlightsTheMoveBeforeTheOneTakenBack) {
   }
 }
 
+TEST_F(ReplayTest, CastlingHighlightsTheKingsSquaresLiveAndInReplay) {
+  const auto lastHighlight = [&] {
+    for (auto it = view.calls.rbegin(); it != view.calls.rend(); ++it)
+      if (it->rfind("last", 0) == 0) return *it;
+    return std::string();
+  };
+  for (bool anime : {false, true}) {
+    SCOPED_TRACE(anime ? "animated" : "at once");
+    PlayLive("e2e4 e7e5 g1f3 g8f6 f1c4 f8c5");
+    SaveData::SetChessAnime(anime);
+    ASSERT_TRUE(Touch("e1g1"));
+    Settle();
+    EXPECT_EQ(lastHighlight(), "last 4 0 6 0");
+    ASSERT_TRUE(Touch("e8g8"));
+    Settle();
+    EXPECT_EQ(lastHighlight(), "last 4 7 6 7");
+    record = pm->kifu;
+    positions.resize(9);
+    OpenReplay(anime);
+    pm->EndFromKifu();
+    Settle();
+    EXPECT_EQ(lastHighlight(), "last 4 7 6 7");
+    pm->PrevFromKifu();
+    Settle();
+    EXPECT_EQ(lastHighlight(), "last 4 0 6 0");
+  }
+}
+
 TEST_F(ReplayTest, ReplayAndTakeBackMarkTheCheckedKingOfThePositionShown) {
   for (bool anime : {false, true}) {
     SCOPED_TRACE(anime ? "animated" : "at once");

@@ -135,14 +135,15 @@ TEST_P(PgnTest, ExportImportExportGivesTheSameText) {
 TEST_P(PgnTest, WritesTheRosterTerminationOddsAndSkippedTurns) {
   const int mate = PlayAndSave(kGames[0]);
   EXPECT_EQ(Export(mate),
-            "[Event \"Tavelon Chess\"]\n[Site \"?\"]\n[Date \"2024.05.01\"]\n[Round \"-\"]\n[White \"You\"]\n"
-            "[Black \"Player 2\"]\n[Result \"0-1\"]\n[Termination \"checkmate\"]\n[Time \"13:45:07\"]\n"
+            "[Event \"Tavelon Chess\"]\n[Site \"?\"]\n[Date \"2024.05.01\"]\n[Round \"-\"]\n[White \"White\"]\n"
+            "[Black \"Black\"]\n[Result \"0-1\"]\n[Termination \"checkmate\"]\n[Time \"13:45:07\"]\n"
             "[Title \"foolsmate\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n");
   const std::string stalemate = Export(PlayAndSave(kGames[2]));
   EXPECT_NE(stalemate.find("[Result \"1/2-1/2\"]\n[Termination \"stalemate\"]"), std::string::npos);
   EXPECT_NE(stalemate.find("10. Qe6 1/2-1/2"), std::string::npos);
   const std::string odds = Export(PlayAndSave(kGames[3]));
-  EXPECT_NE(odds.find("[White \"Player 2\"]\n[Black \"You\"]\n[Result \"0-1\"]\n[SetUp \"1\"]\n"
+  // A two-player game the owner played as Black: the colours name the sides, "You" keeps the owner's.
+  EXPECT_NE(odds.find("[White \"White\"]\n[Black \"You\"]\n[Result \"0-1\"]\n[SetUp \"1\"]\n"
                       "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RN1QK1NR w KQkq - 0 1\"]\n"
                       "[Termination \"resignation\"]"),
             std::string::npos)

@@ -46,6 +46,11 @@ TEST(ContrastRatioTest, KnownPairs) {
 
 TEST_F(LayoutCheckTest, ASoundLayoutPasses) {
   Label("A", {0, 100}, {200, 50});
+  // A count kept inside its tile's corner, and a centred label whose rect is wider than its chip.
+  Node* tile = MakePanel(s, card, "Tile", {-200, 200}, {64, 68}, Color::Rgb(236, 230, 218));
+  MakeText(s, tile, "Count", "x2", {12, -20}, {38, 26}, 22, Color::Rgb(52, 46, 42))->alignment = TextAnchor::MiddleRight;
+  Node* chip = MakePanel(s, card, "Chip", {150, 200}, {120, 40}, Color::Rgb(236, 230, 218));
+  MakeText(s, chip, "Text", "Win", {0, 0}, {160, 36}, 22, Color::Rgb(52, 46, 42));
   Label("B", {0, 0}, {200, 50});
   MakeButton(s, card, "Button", "Start", {0, -120}, {240, 80}, Color::Rgb(47, 93, 80), Color::White(), 20);
   EXPECT_EQ(Problems(), "");
@@ -66,6 +71,19 @@ TEST_F(LayoutCheckTest, EachFaultIsNamed) {
       {"faint grey", [](LayoutCheckTest& t) { t.Label("A", {0, 0}, {200, 50}, 30, Color::Rgb(170, 170, 170)); },
        "contrast"},
       {"off the canvas", [](LayoutCheckTest& t) { t.Label("A", {0, 700}, {200, 50}); }, "leaves the"},
+      {"at the edge",
+       [](LayoutCheckTest& t) {
+         MakeButton(t.s, t.card, "Button", "Again", {250, 0}, {220, 80}, Color::Rgb(47, 93, 80), Color::White(), 20);
+       },
+       "touches the window's edge"},
+      // A count in a tile's corner whose right-aligned text reaches past the tile.
+      {"off its tile",
+       [](LayoutCheckTest& t) {
+         Node* tile = MakePanel(t.s, t.card, "Tile", {0, 0}, {64, 68}, Color::Rgb(236, 230, 218));
+         MakeText(t.s, tile, "Count", "x2", {18, -22}, {44, 28}, 22, Color::Rgb(52, 46, 42))->alignment =
+             TextAnchor::MiddleRight;
+       },
+       "runs off the panel it is written on (Tile)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -61,7 +61,8 @@ TEST_F(KifuScreenTest, RowsShowEachSlotsGameAndTheCountLabel) {
   EXPECT_EQ(two->levelText->text, Localization::GetText("t81"));
   EXPECT_EQ(two->tebanText->text, Localization::GetText("t12"));
   EXPECT_EQ(two->winText->text, Localization::GetText("t43"));
-  EXPECT_EQ(two->tesuuText->text, FullMovesText(17));
+  // The half-moves of the entry, followed by "t46".
+  EXPECT_EQ(two->tesuuText->text, "34" + Localization::GetText("t46"));
   EXPECT_EQ(two->daylText->text, "2024/05/01 13:45:07");
   KifuItem* one = m->kifuItemList[0];
   EXPECT_EQ(one->levelText->text, Localization::GetText("t10") + "2");
@@ -70,15 +71,12 @@ TEST_F(KifuScreenTest, RowsShowEachSlotsGameAndTheCountLabel) {
   EXPECT_TRUE(one->replayButton->ActiveInHierarchy());
 }
 
-TEST(FullMovesTextTest, PluralInBothLanguages) {
-  struct Case {
-    int n;
-    const char* language;
-    const char* text;
-  };
-  for (const Case& c : {Case{0, "English", "0 moves"}, Case{1, "English", "1 move"}, Case{2, "English", "2 moves"},
-                        Case{1, "Japanese", "1手"}, Case{17, "Japanese", "17手"}})
-    EXPECT_EQ(FullMovesText(c.n, c.language), c.text);
+TEST(HalfMovesTextTest, TheRowsCountReadsAsHalfMovesInBothLanguages) {
+  for (const auto& [language, text] : {std::pair{"English", "4 half-moves"}, std::pair{"Japanese", "4手"}}) {
+    Localization::Initialize(language);
+    EXPECT_EQ("4" + Localization::GetText("t46"), text);
+  }
+  Localization::Initialize("English");
 }
 
 TEST_F(KifuScreenTest, EmptyListSaysSo) {
@@ -233,7 +231,7 @@ TEST_F(KifuScreenTest, ExportToTheDocumentsFolderAndPasteBack) {
   const std::string notice = Manager()->pgnNoticeText->text;
   EXPECT_NE(notice.find("Game 2: move 2. Ke3 cannot be played"), std::string::npos) << notice;
   EXPECT_NE(notice.find("Imported 1 game"), std::string::npos) << notice;
-  EXPECT_EQ(Manager()->kifuItemList[1]->tesuuText->text, "2 moves");
+  EXPECT_EQ(Manager()->kifuItemList[1]->tesuuText->text, "4 half-moves");
 }
 
 // A file dropped on another screen is imported and the saved-games screen opens to say so.
@@ -494,7 +492,25 @@ TEST_P(KifuScreenShapeTest, EveryWidgetInsideTheCanvasAndNoneOverAnother) {
     xs.push_back(BoxOf(n->NodePtr()).x);
   }
   ASSERT_EQ(xs.size(), 10u);
+  // The figures' headers, one over each column: over its first row's number and rate.
+  const auto heads = scene().FindAll<RecordLossNode>();
+  std::vector<platform::Node*> headers;
+  for (platform::Node* n : scene().FindFirst<RecordManager>()->lossContent->Children())
+    if (n->Name() == "Record Loss Header" && n->ActiveSelf()) headers.push_back(n);
+  ASSERT_EQ(headers.size(), wide ? 2u : 1u);
+  for (size_t c = 0; c < headers.size(); ++c) {
+    counters.push_back(headers[c]);
+    platform::Text* total = headers[c]->Find("Total")->GetComponent<platform::Text>();
+    platform::Text* perGame = headers[c]->Find("Per Game")->GetComponent<platform::Text>();
+    EXPECT_EQ(total->text, Localization::GetText("record.total"));
+    EXPECT_EQ(perGame->text, Localization::GetText("record.perGame"));
+    RecordLossNode* first = heads[c == 0 ? 0 : 5];
+    EXPECT_NEAR(BoxOf(total->NodePtr()).z, BoxOf(first->numText->NodePtr()).z, 0.5f);
+    EXPECT_NEAR(BoxOf(perGame->NodePtr()).z, BoxOf(first->rateText->NodePtr()).z, 0.5f);
+    EXPECT_GT(BoxOf(total->NodePtr()).y, BoxOf(first->numText->NodePtr()).w - 0.5f) << "over the numbers";
+  }
   ExpectApart(counters, canvas);
+  ExpectApart(Named({"Counters", "Record Prev Button"}), canvas);
   // Wide, the pieces-lost heading begins the second column.
   EXPECT_EQ(xs[4] > xs[3], wide);
 

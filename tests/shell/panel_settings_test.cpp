@@ -316,3 +316,47 @@ TEST(WindowSettings, StoredValuesThatMakeNoWindowAreNotUsed) {
     EXPECT_EQ(store->GetInt("Tavelon.WindowWidth", 0), c.width) << "a refused value is kept as it was";
   }
 }
+
+namespace {
+
+// Upright and wide, what the game-setup and the settings panels show keeps the kit's margin from
+// the sides of their frame.
+class PanelShapeTest : public PanelTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    platform::SetCanvasForWindow(450, 800);
+    PanelTest::TearDown();
+  }
+  void ExpectInsideTheFrame(const char* panelName) {
+    platform::Node* panel = Find(panelName);
+    ASSERT_NE(panel, nullptr) << panelName;
+    platform::Node* frame = panel->Find("Frame");
+    ASSERT_NE(frame, nullptr) << panelName;
+    platform::Vec2 c[4];
+    frame->WorldCorners(c);
+    const float left = std::min(c[0].x, c[2].x), right = std::max(c[0].x, c[2].x);
+    std::vector<platform::Node*> shown;
+    for (auto* t : frame->GetComponentsInChildren<platform::Text>(false))
+      if (!t->text.empty()) shown.push_back(t->NodePtr());
+    for (auto* s : frame->GetComponentsInChildren<platform::Selectable>(false)) shown.push_back(s->NodePtr());
+    ASSERT_GT(shown.size(), 10u);
+    for (platform::Node* n : shown) {
+      n->WorldCorners(c);
+      EXPECT_GE(std::min(c[0].x, c[2].x), left + 20) << n->Path();
+      EXPECT_LE(std::max(c[0].x, c[2].x), right - 20) << n->Path();
+    }
+  }
+};
+
+TEST_P(PanelShapeTest, BothPanelsKeepTheKitsMarginFromTheirFrame) {
+  platform::SetCanvasForWindow(GetParam() ? 1280 : 450, GetParam() ? 720 : 800);
+  OpenSetup();
+  ExpectInsideTheFrame("Game Setting Panel");
+  OpenSettings();
+  ExpectInsideTheFrame("Setting Window");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PanelShapeTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wide" : "Upright"; });
+
+}  // namespace

@@ -46,7 +46,7 @@ TEST_F(OfferDialogTest, TitleAsksForTheListWhenNoneHasArrived) {
   EXPECT_FALSE(DialogShown());
 }
 
-TEST_F(OfferDialogTest, ListArrivingAfterTheTitleOpensShowsTheOfferAndIsFetchedOnce) {
+TEST_F(OfferDialogTest, ListArrivingAfterTheTitleOpensShowsTheOfferAndIsFetchedAgainOnEveryVisit) {
   http.replyBody = R"({"eof":true,"error":"","incentiveList":[
       {"id":2,"spot":1,"active":true,"interval":0,"title":"Old","url":"https://example.com/old"},
       {"id":3,"spot":1,"active":true,"interval":0,"title":"New","textOk":"Go","url":"https://example.com/new"}]})";
@@ -55,11 +55,20 @@ TEST_F(OfferDialogTest, ListArrivingAfterTheTitleOpensShowsTheOfferAndIsFetchedO
   ASSERT_EQ(OfferRequests().size(), 1u);
   ASSERT_TRUE(DialogShown());
   EXPECT_EQ(TextIn("Incentive Dialog", "Frame/Ribbon/Title"), "New");
-  // The next visit judges the list it has.
+  // The next visit asks again and judges what the server says now.
+  http.replyBody = R"({"eof":true,"error":"","incentiveList":[
+      {"id":4,"spot":1,"active":true,"interval":0,"title":"Newer","url":"https://example.com/newer"}]})";
   Open("Title");
   world.Step(2);
-  EXPECT_EQ(OfferRequests().size(), 1u);
-  EXPECT_TRUE(DialogShown());
+  EXPECT_EQ(OfferRequests().size(), 2u);
+  ASSERT_TRUE(DialogShown());
+  EXPECT_EQ(TextIn("Incentive Dialog", "Frame/Ribbon/Title"), "Newer");
+  // A withdrawn offer is no longer shown.
+  http.replyBody = R"({"eof":true,"error":"","incentiveList":[]})";
+  Open("Title");
+  world.Step(2);
+  EXPECT_EQ(OfferRequests().size(), 3u);
+  EXPECT_FALSE(DialogShown());
 }
 
 TEST_F(OfferDialogTest, ChosenOfferIsShownAsPlainTextAndAcceptedOnce) {

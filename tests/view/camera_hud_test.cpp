@@ -127,10 +127,24 @@ TEST_F(GameScreenTest, KnightHopsAndTheCapturedPieceFades) {
 }
 
 TEST_F(GameScreenTest, PromotionPanelPlacementAndChoice) {
+  // The panel stands beside the promotion square (its middle and its corners), never over it.
+  const auto clearOf = [&](int x, int y) {
+    Vec2 c[4];
+    hud().promotionObject->WorldCorners(c);
+    const float l = std::min(c[0].x, c[2].x), r = std::max(c[0].x, c[2].x);
+    const float b = std::min(c[0].y, c[2].y), t = std::max(c[0].y, c[2].y);
+    const Vec2 sq = board().SquareToCanvas(x, y);
+    const float half = std::abs(board().SquareToCanvas(x, y == 0 ? 1 : y - 1).y - sq.y) / 2 - 1;
+    for (Vec2 p : {sq, sq + Vec2(half, half), sq - Vec2(half, half)})
+      if (p.x > l && p.x < r && p.y > b && p.y < t) return false;
+    return true;
+  };
   Open();
   for (const char* m : {"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "h7h6", "b7a8"}) Play(m);
   ASSERT_TRUE(hud().promotionObject->ActiveSelf());
-  EXPECT_EQ(hud().promotionObject->Rect().anchoredPosition, Vec2(0, GameHud::PromotionTopY));
+  EXPECT_EQ(hud().promotionObject->Rect().anchoredPosition.x, 0.0f);
+  EXPECT_GE(hud().promotionObject->Rect().anchoredPosition.y, GameHud::PromotionTopY) << "over the board's top";
+  EXPECT_TRUE(clearOf(0, 7));
   EXPECT_NEAR(hud().promotionObject->LocalEulerAngles().z, 0.0f, 0.1f);
   // The pictures are of the promoting side.
   EXPECT_EQ(hud().promotionPictures[0]->sprite, board().chess2DSpritePlayer[static_cast<size_t>(PieceType::Queen)]);
@@ -141,7 +155,8 @@ TEST_F(GameScreenTest, PromotionPanelPlacementAndChoice) {
   // Black promotes on the other side: bottom, upside down.
   for (const char* m : {"h6h5", "h2h3", "h5h4", "g2g4", "h4g3", "a1a2", "g3g2", "a2a3", "g2h1"}) Play(m);
   ASSERT_TRUE(hud().promotionObject->ActiveSelf());
-  EXPECT_EQ(hud().promotionObject->Rect().anchoredPosition, Vec2(0, GameHud::PromotionUnderY));
+  EXPECT_LE(hud().promotionObject->Rect().anchoredPosition.y, GameHud::PromotionUnderY) << "under the board";
+  EXPECT_TRUE(clearOf(7, 0));
   EXPECT_NEAR(hud().promotionObject->LocalEulerAngles().z, 180.0f, 0.1f);
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "common/shell_style.h"
 #include "records/taikyoku_log.h"
 #include "shell/settings_panel.h"
 
@@ -125,7 +126,10 @@ TEST_F(GuideViewTest, ARefusedTapShowsItsReasonUnderTheBoardForAWhile) {
   TapPiece(0, 0);  // the rook on a1 has nowhere to go
   ASSERT_TRUE(guide().reasonLine->ActiveSelf());
   EXPECT_EQ(guide().reasonText->text, Text("reason.noMove"));
-  EXPECT_EQ(pm().hitPieceCurrent, nullptr);
+  // It is selected all the same, with no destinations.
+  EXPECT_EQ(pm().hitPieceCurrent, At(0, 0));
+  for (const auto& row : board().moveEffectNodes)
+    for (const auto* marker : row) EXPECT_FALSE(marker->ActiveSelf());
   TapPiece(6, 0);
   TapSquare(6, 3);  // the knight never reaches g4: the selection stays
   EXPECT_EQ(guide().reasonText->text, Text("reason.cantMove"));
@@ -175,3 +179,37 @@ TEST_F(GuideViewTest, TheLegendShowsItselfBeforeTheFirstGameOnlyAndOpensFromTheB
 }
 
 }  // namespace
+
+// At its end a replay names the game's result and its Forward and End no longer look pressable;
+// a two-player game is not shown against the computer, whatever the settings say now.
+TEST_F(GuideViewTest, AReplayEndsOnTheResultWithItsForwardButtonsGreyedOut) {
+  Open();
+  for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) Play(m);
+  const TaikyokuLogData entry({2024, 5, 1, 13, 45, 7}, PlayerType::Player, 0, 4, TaikyokuLogData::LOSE, 0, 0, "mate");
+  SaveData::UserKifuRecord(1, pm().kifu, entry.GetToString());
+  SaveData::SetCPU(true);
+  PieceManager::LoadKifuNo = 1;
+  ASSERT_TRUE(world.scene().LoadScreenNow("Game"));
+  screen = GameScreen::Current();
+  world.Step(2);
+  EXPECT_EQ(hud().enemyNameText->text, "");
+  auto button = [&](int i) { return hud().kifuPlayObject->Find("Replay" + std::to_string(i))->GetComponent<Button>(); };
+  EXPECT_EQ(hud().kifuTurnText->text, "0 / 4");
+  EXPECT_FALSE(button(0)->interactable);
+  EXPECT_FALSE(button(1)->interactable);
+  EXPECT_TRUE(button(2)->interactable);
+  world.Key(Key::End);
+  world.Step(2);
+  ASSERT_EQ(pm().nante, 4);
+  EXPECT_EQ(hud().kifuTurnText->text, "4 / 4\n" + Text("result.blackWins"));
+  EXPECT_TRUE(button(0)->interactable);
+  EXPECT_FALSE(button(2)->interactable);
+  EXPECT_FALSE(button(3)->interactable);
+  const Color forward = button(2)->GetNode().GetComponent<Image>()->color;
+  EXPECT_FALSE(forward.r == shell_style::Accent.r && forward.g == shell_style::Accent.g) << "no longer the pressable orange";
+  world.Key(Key::Left);
+  world.Step(2);
+  EXPECT_EQ(hud().kifuTurnText->text, "3 / 4");
+  EXPECT_TRUE(button(2)->interactable);
+  PieceManager::LoadKifuNo = 0;
+}

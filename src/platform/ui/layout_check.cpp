@@ -118,8 +118,29 @@ std::vector<std::string> CheckLayout(Scene& scene, const LayoutCheckOptions& o) 
     if (n.Name() == "Back Filter") return;  // an overlay's backdrop covers all by design
     if (box.x < -1 || box.y < -1 || box.z > CanvasWidth + 1 || box.w > CanvasHeight + 1)
       problems.push_back(fmt::format("{} leaves the {:.0f}x{:.0f} canvas", Where(n, box), CanvasWidth, CanvasHeight));
+    else if (control && (box.x < o.edgeMargin || box.y < o.edgeMargin || box.z > CanvasWidth - o.edgeMargin ||
+                         box.w > CanvasHeight - o.edgeMargin))
+      problems.push_back(fmt::format("{} touches the window's edge", Where(n, box)));
     if (hasText && !loose) {
       const TextLayout l = text->Layout();
+      // A text written on a panel (a plate, a tile, a chip) stays on it: its lines' box, placed
+      // in its rect by its alignment, lies within the panel's.
+      if (const Node* p = n.Parent(); p && p->IsRect() && st.rectSize.x > 0 && st.rectSize.y > 0) {
+        const auto* panel = p->GetComponent<Image>();
+        if (panel && panel->Enabled() && (!panel->sprite || panel->type == Image::Type::Sliced) && panel->color.a > 0.01f) {
+          Vec2 c[4];
+          p->WorldCorners(c);
+          const Vec4 pb{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)};
+          const float sx = (st.box.z - st.box.x) / st.rectSize.x, sy = (st.box.w - st.box.y) / st.rectSize.y;
+          const float w = std::min(l.width, st.rectSize.x) * sx, h = std::min(l.height, st.rectSize.y) * sy;
+          const int col = static_cast<int>(text->alignment) % 3, row = static_cast<int>(text->alignment) / 3;
+          const float x0 = st.box.x + (col == 0 ? 0 : col == 1 ? (st.box.z - st.box.x - w) / 2 : st.box.z - st.box.x - w);
+          const float y1 = st.box.w - (row == 0 ? 0 : row == 1 ? (st.box.w - st.box.y - h) / 2 : st.box.w - st.box.y - h);
+          const Vec4 tb{x0, y1 - h, x0 + w, y1};
+          if (tb.x < pb.x - o.slack - 1 || tb.y < pb.y - o.slack - 1 || tb.z > pb.z + o.slack + 1 || tb.w > pb.w + o.slack + 1)
+            problems.push_back(fmt::format("{}: \"{}\" runs off the panel it is written on ({})", Where(n, box), text->text, p->Name()));
+        }
+      }
       const Vec2 size = st.rectSize;
       if (l.width > size.x + 2 || l.truncated)
         problems.push_back(fmt::format("{}: \"{}\" is cut off at the side", Where(n, box), text->text));

@@ -1,6 +1,7 @@
 #pragma once
 // A look over the shown UI as the player sees it, widget by widget: every shown widget lies on
-// the canvas, no text runs out of its rect, no two widgets of one layer overlap, no text is drawn
+// the canvas and no control touches its edge, no text runs out of its rect or off the panel it is
+// written on, no two widgets of one layer overlap, no text is drawn
 // smaller than a given number of pixels, and grey text stands out from what is drawn under it.
 //
 // A layer is a canvas, or an overlay over it: a node with a "Back Filter" child (dialogs, panels,
@@ -38,6 +39,8 @@ struct LayoutCheckOptions {
   float minGreyContrast = 4.5f;
   // Overlaps of less than this many canvas units are let pass (rounded corners that touch).
   float slack = 1;
+  // Buttons and other controls keep at least this many canvas units from the canvas's edges.
+  float edgeMargin = 4;
   // Subtrees left out.
   std::function<bool(const Node&)> skip;
   // Subtrees looked at for their place only (a developer panel): on the canvas and clear of the
