@@ -7,7 +7,7 @@
 #include "notation/pgn.h"
 
 std::string PgnProblemText(const PgnProblem& problem, std::string_view language = {});
-// "Imported 2 games" and, when slots were full, how many were not.
+// "Imported 2 games" and, when the disk or the slots were full, how many were not.
 std::string PgnImportSummary(const PgnImportResult& result, std::string_view language = {});
 // "1 move", "12 moves" / "12手".
 std::string FullMovesText(int fullMoves, std::string_view language = {});

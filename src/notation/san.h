@@ -36,9 +36,9 @@ std::string WriteSan(PieceManager& pm, const RuleMove& move);
 SanRead ReadSan(PieceManager& pm, std::string_view text);
 
 // The position as FEN: pieces, side to move, castling rights, the en passant square after a
-// double step, the fifty-move counter and the move number. `skippedTurns` are the Black turns a
-// handicap start has passed over so far (they count in the move number).
-std::string FenOf(const PieceManager& pm, int skippedTurns = 0);
+// double step, the fifty-move counter and the move number, which counts the Black turns a
+// handicap start has passed over so far, as PGN numbers them.
+std::string FenOf(const PieceManager& pm);
 
 // A quiet board of the game's rules that follows one game move by move: for the move list, PGN
 // export and import. It owns a controller of its own that never shows, stores or uploads

@@ -38,7 +38,8 @@ struct KeptGame {
   // store (it is replaced by the next game's first move).
   static std::optional<KeptGame> Load();
   static bool Exists();
-  void Save() const;
+  // False when the store could not take it (a full disk).
+  bool Save() const;
   static void Clear();
   // Writes the setup into the stored settings, so the game screen opens this game's setup.
   void ApplySetup() const;

@@ -68,7 +68,8 @@ TEST(CliPgn, ImportsIntoTheFolderAndExportsWithoutChangingIt) {
   const std::string pgn = RunCli("pgn-export --data-dir '" + data.string() + "'", &code);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(Snapshot(data), before) << "export changed the data folder";
-  EXPECT_NE(pgn.find("[White \"You\"]\n[Black \"Player 2\"]\n[Result \"1-0\"]"), std::string::npos) << pgn;
+  // The players of the file go back out, not "You" against "Player 2"; an unknown date stays unknown.
+  EXPECT_NE(pgn.find("[Date \"????.??.??\"]\n[Round \"-\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]"), std::string::npos) << pgn;
   EXPECT_NE(pgn.find("\n1. e4 e5 2. Nf3 Nc6 1-0\n"), std::string::npos);
   EXPECT_NE(pgn.find("[Black \"Computer Lv.2\"]\n[Result \"0-1\"]\n[Termination \"checkmate\"]"), std::string::npos);
 

@@ -41,7 +41,7 @@ class KillAtWrite final : public platform::KeyValueStore {
   void DeleteAll() override { Point(), inner_.DeleteAll(); }
   void Flush() override { inner_.Flush(); }
   void BeginTransaction() override { inner_.BeginTransaction(); }
-  void CommitTransaction() override { Point(), inner_.CommitTransaction(); }
+  bool CommitTransaction() override { return Point(), inner_.CommitTransaction(); }
   void RollbackTransaction() override { inner_.RollbackTransaction(); }
 
  private:

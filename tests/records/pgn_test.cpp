@@ -122,11 +122,14 @@ TEST_P(PgnTest, ExportImportExportGivesTheSameText) {
     const int slot = PlayAndSave(g);
     ASSERT_GT(slot, 0);
     const std::string first = Export(slot);
+    // Into a list that no longer holds it (a game held already is skipped).
+    const std::string kifu = SaveData::UserKifuLoad(slot), log = SaveData::UserLogLoad(slot);
+    KifuSlots::Delete(slot);
     const PgnImportResult r = ImportPgnText(first);
     ASSERT_EQ(r.imported, 1) << first;
     EXPECT_TRUE(r.refused.empty());
-    EXPECT_EQ(SaveData::UserKifuLoad(r.slots[0]), SaveData::UserKifuLoad(slot));
-    EXPECT_EQ(SaveData::UserLogLoad(r.slots[0]), SaveData::UserLogLoad(slot));
+    EXPECT_EQ(SaveData::UserKifuLoad(r.slots[0]), kifu);
+    EXPECT_EQ(SaveData::UserLogLoad(r.slots[0]), log);
     EXPECT_EQ(Export(r.slots[0]), first);
   }
 }
@@ -253,8 +256,8 @@ TEST_P(PgnTest, BadGamesAreRefusedOneByOneAndTheRestImported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     store().DeleteAll();
-    const std::string good = roster + "\n1. d4 d5 1/2-1/2\n\n";
-    const std::string text = good + roster + "\n" + c.game + "\n\n" + good;
+    const std::string good = roster + "\n1. d4 d5 1/2-1/2\n\n", good2 = roster + "\n1. c4 c5 1/2-1/2\n\n";
+    const std::string text = good + roster + "\n" + c.game + "\n\n" + good2;
     const PgnImportResult r = ImportPgnText(text);
     EXPECT_EQ(r.imported, 2);
     ASSERT_EQ(r.refused.size(), 1u);

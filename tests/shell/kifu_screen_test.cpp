@@ -227,10 +227,13 @@ TEST_F(KifuScreenTest, ExportToTheDocumentsFolderAndPasteBack) {
   EXPECT_TRUE(Shown("Pgn Notice Dialog"));
   EXPECT_NE(Manager()->pgnNoticeText->text.find(file), std::string::npos) << Manager()->pgnNoticeText->text;
 
-  clipboard.SetText(written + "[White \"A\"]\n\n1. e4 e5 2. Ke3 1-0\n");
+  // The game held already is skipped and said so; a new one and a refused one come with it.
+  clipboard.SetText(written + "[White \"A\"]\n\n1. e4 e5 2. Ke3 1-0\n\n" +
+                    "[White \"C\"]\n[Black \"D\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n");
   Click("Paste Button");
-  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Mate", "Mate"}));
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Mate", "C - D"}));
   const std::string notice = Manager()->pgnNoticeText->text;
+  EXPECT_NE(notice.find("Game 1: already saved as game 1, skipped"), std::string::npos) << notice;
   EXPECT_NE(notice.find("Game 2: move 2. Ke3 cannot be played"), std::string::npos) << notice;
   EXPECT_NE(notice.find("Imported 1 game"), std::string::npos) << notice;
   EXPECT_EQ(Manager()->kifuItemList[1]->tesuuText->text, "2 moves");
