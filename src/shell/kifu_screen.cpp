@@ -187,6 +187,13 @@ void KifuItem::Initialize(int num, const std::string& title, int level, int teba
   if (replayButton) Show(replayButton, !gameScene);
 }
 
+void KifuItem::ShowPlayers(const SlotTags& tags) {
+  if (!tags.HasPlayers()) return;
+  // The players of a game from a PGN file after its date, cut short with "…" when long.
+  daylText->text += fmt::format("  {} – {}", tags.white.empty() ? "?" : tags.white, tags.black.empty() ? "?" : tags.black);
+  daylText->ellipsis = true;
+}
+
 void KifuItem::InitializeDamaged(int num) {
   kifuNumber = num;
   if (numberText) numberText->text = std::to_string(num);
@@ -257,6 +264,7 @@ void KifuLocalUserDataManager::GenerateKifuSlot() {
         const TaikyokuLogData& log = slot.data->log;
         item->Initialize(slot.slot, log.title, static_cast<int>(log.playerType), log.sente, log.nante, log.result,
                          log.date, gameScene, log.handicap);
+        item->ShowPlayers(slot.data->tags);
       } else {
         item->InitializeDamaged(slot.slot);
       }
@@ -475,6 +483,7 @@ struct ImportQueue {
   std::unique_ptr<PgnImport> now;
   std::string notice, brief;
   bool running = false;
+  FrameLoop::UpdateId update = 0;  // runs the imports once per frame while there are any
 };
 
 ImportQueue& Imports() {
@@ -489,14 +498,18 @@ KifuLocalUserDataManager* KifuScreenList() {
   return list ? list->GetComponent<KifuLocalUserDataManager>() : nullptr;
 }
 
+// A frame's share: a few milliseconds, and never more games than a frame can count through.
 constexpr auto SliceTime = std::chrono::milliseconds(8);
 constexpr int GamesPerStep = 4;
+constexpr int GamesPerFrame = 400;
 
 // Everything is done: the list shows it, or it waits for the list.
 void Deliver(ImportQueue& q) {
   const std::string notice = std::move(q.notice), brief = std::move(q.brief);
   q.notice.clear(), q.brief.clear();
   q.running = false;
+  FrameLoop::Main().RemoveUpdate(q.update);
+  q.update = 0;
   Scene& s = Scene::Main();
   if (KifuLocalUserDataManager* m = KifuScreenList()) {
     m->ShowImportProgress(false, 0, 0);
@@ -521,7 +534,7 @@ void RunPgnImports() {
   ImportQueue& q = Imports();
   if (!q.running) return;
   const auto start = std::chrono::steady_clock::now();
-  for (;;) {
+  for (int games = 0;; games += GamesPerStep) {
     if (!q.now) {
       if (!q.texts.empty()) {
         q.now = std::make_unique<PgnImport>(std::move(q.texts.front()));
@@ -541,7 +554,7 @@ void RunPgnImports() {
       q.now.reset();
       continue;
     }
-    if (std::chrono::steady_clock::now() - start >= SliceTime) break;
+    if (games + GamesPerStep >= GamesPerFrame || std::chrono::steady_clock::now() - start >= SliceTime) break;
   }
   if (KifuLocalUserDataManager* m = KifuScreenList()) {
     const PgnImportResult& r = q.now->Result();
@@ -558,6 +571,7 @@ void StartImport(std::string text, std::string path) {
   ImportQueue& q = Imports();
   if (!path.empty()) q.files.push_back(std::move(path));
   else q.texts.push_back(std::move(text));
+  if (!q.running) q.update = FrameLoop::Main().AddUpdate([] { RunPgnImports(); });
   q.running = true;
   RunPgnImports();
   // The progress is shown on the saved-games screen; a game on the board is not left for it.
@@ -855,8 +869,5 @@ void RegisterKifuScreen() {
   RegisterScreen("Kifu", BuildKifuScreen, ScreenShape::Turns);
   // Files dropped on the window are taken on whatever screen is up.
   static FrameLoop::UpdateId drops = 0;
-  if (!drops) drops = FrameLoop::Main().AddUpdate([] {
-    HandleDroppedPgnFiles();
-    RunPgnImports();
-  });
+  if (!drops) drops = FrameLoop::Main().AddUpdate([] { HandleDroppedPgnFiles(); });
 }

@@ -33,6 +33,8 @@ class KifuItem : public platform::ComponentOf<KifuItem> {
   // `tesuu` half-moves are shown as full moves; a handicap's skipped Black turns count too.
   void Initialize(int num, const std::string& title, int level, int teban, int tesuu, int win,
                   const platform::LocalDateTime& day, bool gameScene, int handicap = 0);
+  // The players a PGN file named, beside the date.
+  void ShowPlayers(const SlotTags& tags);
   // A slot whose entry does not read: it can only be deleted.
   void InitializeDamaged(int num);
   void Tap();
