@@ -7,14 +7,17 @@
 //   PgnImportResult r = ImportPgnText(text);                     // into the next free slots
 //
 // Written: the seven tag roster (Event "Tavelon Chess", the date played, "You",
-// "Computer Lv.N" or "Player 2", the result), SetUp and FEN for piece odds, Termination from the
-// end reason, Time and the slot's Title; the moves in SAN, 79 columns at most. A handicap start
+// "Computer Lv.N" or "Player 2", the result; for a game from a PGN file its own players, event,
+// site, round and date), SetUp and FEN for piece odds, Termination from the end reason, Time, the
+// slot's Title and our own Handicap tag; the moves in SAN, 79 columns at most. A handicap start
 // writes White's extra moves as they were played and Black's skipped turns as "--" with a comment.
 //
-// Read: any number of games; comments, variations (nested), NAGs, annotation marks, %clk and
-// other bracketed annotations, escape lines, CRLF and odd spacing are passed over; each game's
-// main line is played through the rules. A game that cannot be held (an illegal move, a start
-// the game has no such odds for, no result, cut off) is refused whole; the others still go in.
+// Read: any number of games, each on its own; comments, variations (nested), NAGs, annotation
+// marks, %clk and other bracketed annotations, escape lines, LF, CRLF or CR line ends and odd
+// spacing are passed over; each game's main line is played through the rules. A game that cannot
+// be held (an illegal move, a start the game has no such odds for, no result, cut off, a "(" or
+// "{" left open) is refused whole and the next one starts at the next tag section; a game held
+// already is skipped; the others still go in.
 #include <memory>
 #include <optional>
 #include <string>
