@@ -97,5 +97,5 @@ void BoardView::ShowReason(std::string_view textKey) {
 }
 
 void BoardView::ShowStoreFailure(std::string_view textKey) {
-  if (hud) hud->guide.ShowReason(textKey);
+  if (hud) hud->guide.ShowNotice(textKey);
 }
