@@ -153,13 +153,16 @@ class Scanner {
       if (c == '{') {
         started = true;
         const size_t end = s_.find('}', i_);
-        const size_t next = NextTagSection(i_);
-        if (end == std::string_view::npos || end > next) {
-          // Never closed: the game ends here and the text goes on at the next tag section.
+        const size_t next = NextTagSection(i_, end == std::string_view::npos ? s_.size() : end);
+        if (next < s_.size()) {
+          // Not closed before the next game's tags: this game ends here, the next starts there.
           i_ = next;
-          if (i_ >= s_.size()) return finish(true);
           game.unclosed = "{";
           return finish(false);
+        }
+        if (end == std::string_view::npos) {
+          i_ = s_.size();
+          return finish(true);
         }
         i_ = end + 1;
         continue;
@@ -217,10 +220,10 @@ class Scanner {
   void SkipLine() {
     while (i_ < s_.size() && !IsLineBreak(s_[i_])) ++i_;
   }
-  // Where the next tag section starts after `from`: a '[' that opens a line after an empty line
-  // (the end of the text when there is none).
-  size_t NextTagSection(size_t from) const {
-    for (size_t p = s_.find('[', from + 1); p != std::string_view::npos; p = s_.find('[', p + 1)) {
+  // Where the next tag section starts after `from` and before `limit`: a '[' and a letter that
+  // open a line after an empty line (the end of the text when there is none).
+  size_t NextTagSection(size_t from, size_t limit) const {
+    for (size_t p = s_.find('[', from + 1); p != std::string_view::npos && p < limit; p = s_.find('[', p + 1)) {
       // A tag name starts with a letter ("[%clk" in a comment is no tag).
       if (p + 1 >= s_.size() || !std::isalpha(static_cast<unsigned char>(s_[p + 1]))) continue;
       size_t q = p;
