@@ -40,6 +40,8 @@ const char* KeyOf(const PgnProblem& p) {
     case K::NoGames: return p.game > 0 ? "pgn.noMoves" : "pgn.noGames";
     case K::Unreadable: return "pgn.unreadable";
     case K::BrokenRecord: return p.move.empty() ? "pgn.damagedSlot" : "pgn.brokenRecord";
+    case K::Unclosed: return "pgn.unclosed";
+    case K::Duplicate: return "pgn.duplicate";
   }
   return "pgn.syntax";
 }
@@ -53,6 +55,11 @@ std::string PgnProblemText(const PgnProblem& problem, std::string_view language)
 std::string PgnImportSummary(const PgnImportResult& r, std::string_view language) {
   std::string s = Text(r.imported == 1 ? "pgn.imported.one" : "pgn.imported.other", language);
   Replace(s, "{n}", std::to_string(r.imported));
+  if (r.diskFull > 0) {
+    std::string full = Text("pgn.diskFull", language);
+    Replace(full, "{n}", std::to_string(r.diskFull));
+    s += "\n" + full;
+  }
   if (r.notStored > 0) {
     std::string full = Text("pgn.slotsFull", language);
     Replace(full, "{n}", std::to_string(r.notStored));

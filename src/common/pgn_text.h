@@ -12,5 +12,5 @@ class PieceManager;
 PgnGame PgnGameOfLive(const PieceManager& pm);
 
 std::string PgnProblemText(const PgnProblem& problem, std::string_view language = {});
-// "Imported 2 games" and, when slots were full, how many were not.
+// "Imported 2 games" and, when the disk or the slots were full, how many were not.
 std::string PgnImportSummary(const PgnImportResult& result, std::string_view language = {});

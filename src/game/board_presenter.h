@@ -73,6 +73,8 @@ class BoardPresenter {
   virtual void SetClockText(std::string_view text) {}
   // A touch was refused: the one-line reason under the board, as a key of the text table.
   virtual void ShowReason(std::string_view textKey) {}
+  // Something the game meant to store was not stored (a full disk): said at once, as a key.
+  virtual void ShowStoreFailure(std::string_view textKey) {}
 
   // Lessons; texts come as keys of the text table. The opening banner, the button that opens the
   // rule panel (its keyed label, "" while the counter label shows instead), the counter label

@@ -116,7 +116,9 @@ SanRead ReadSan(PieceManager& pm, std::string_view text) {
   return r;
 }
 
-std::string FenOf(const PieceManager& pm, int skippedTurns) {
+std::string FenOf(const PieceManager& pm) {
+  // The move number counts a handicap's skipped Black turns, as the PGN's move numbers do.
+  const int skippedTurns = pm.handiTurn > 0 ? std::min(pm.nante, pm.handiTurn - 1) : 0;
   std::string fen;
   for (int y = 7; y >= 0; --y) {
     int empty = 0;

@@ -16,9 +16,9 @@ std::string WriteSan(PieceManager& pm, const RuleMove& move);
 SanRead ReadSan(PieceManager& pm, std::string_view text);
 
 // The position as FEN: pieces, side to move, castling rights, the en passant square after a
-// double step, the fifty-move counter and the move number. `skippedTurns` are the Black turns a
-// handicap start has passed over so far (they count in the move number).
-std::string FenOf(const PieceManager& pm, int skippedTurns = 0);
+// double step, the fifty-move counter and the move number, which counts the Black turns a
+// handicap start has passed over so far, as PGN numbers them.
+std::string FenOf(const PieceManager& pm);
 
 // The controller's position: its live pieces, the side to move, the rights of unmoved kings and
 // rooks, the en passant square, count50, the move number and White's handicap moves still to make.

@@ -28,7 +28,10 @@ void PieceManager::KeepGame() {
   g.playTime = playTime;
   g.hints = hints;
   g.takenBack = !logSave;
-  g.Save();
+  if (!g.Save()) {
+    platform::Log("中断した対局を保存できませんでした");
+    presenter->ShowStoreFailure(StoreFullKey);
+  }
 }
 
 bool PieceManager::RestoreKeptGame() {

@@ -54,6 +54,7 @@ class RecordingBoardPresenter : public BoardPresenter {
   }
   void ShowCheckBanner() override { ++checkBanners; }
   void ShowReason(std::string_view key) override { reasons.emplace_back(key); }
+  void ShowStoreFailure(std::string_view key) override { storeFailures.emplace_back(key); }
   void ShowPromotionPanel(bool show, bool top) override { promotionShown = show, promotionTop = top; }
   void ShowResult(int result, int nante, std::string_view key) override {
     resultShown = result, resultNante = nante, resultKey = std::string(key);
@@ -66,4 +67,5 @@ class RecordingBoardPresenter : public BoardPresenter {
   int checkX = -1, checkY = -1;
   int checkBanners = 0;
   std::vector<std::string> reasons;
+  std::vector<std::string> storeFailures;
 };

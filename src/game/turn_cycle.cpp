@@ -438,7 +438,12 @@ void PieceManager::SetResult(int result) {
     for (size_t i = 0; i < counts.size(); ++i) counts[i] = lost[i];
     TaikyokuLogManager::SaveLog(result == TaikyokuLogData::WIN, counts);
   }
-  tx.Commit();
+  if (!tx.Commit()) {
+    // Nothing of the game end was stored: no log entry, no counters, and the kept game is still
+    // the unfinished one. The player hears of it; the game itself can still be saved later.
+    platform::Log("対局終了を保存できませんでした");
+    presenter->ShowStoreFailure(StoreFullKey);
+  }
   platform::Log("対局終了 結果 {} 理由 {} 手数 {}", result, reason, nante);
 }
 

@@ -99,28 +99,33 @@ struct RawGame {
   std::vector<std::string> moves;  // main line, as written
   std::string result;               // the termination marker; empty when the text stops first
   bool cutOff = false;
-  std::string syntax;  // the first token that is not PGN
+  std::string syntax;    // the first token that is not PGN
+  std::string unclosed;  // "(" or "{" left open when the next game's tags came
 };
 
 bool IsResult(std::string_view t) { return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*"; }
 
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+// Reads one game at a time. Each game is read on its own: a fault in one (a variation or a
+// comment never closed, a broken tag) ends that game only, and the next one starts at the next
+// tag section. Line ends may be LF, CRLF or CR alone.
 class Scanner {
  public:
   explicit Scanner(std::string_view text) : s_(text) {}
 
-  std::vector<RawGame> Games() {
-    std::vector<RawGame> games;
+  size_t Position() const { return i_; }
+  size_t Size() const { return s_.size(); }
+
+  // The next game, or none at the end of the text.
+  std::optional<RawGame> Next() {
     RawGame game;
     bool started = false, inMoves = false;
     int depth = 0;
-    auto finish = [&](bool cut) {
-      if (started) {
-        game.cutOff = cut;
-        games.push_back(std::move(game));
-      }
-      game = RawGame{};
-      started = inMoves = false;
-      depth = 0;
+    auto finish = [&](bool cut) -> std::optional<RawGame> {
+      if (!started) return std::nullopt;
+      game.cutOff = cut;
+      return std::move(game);
     };
     while (i_ < s_.size()) {
       const char c = s_[i_];
@@ -132,22 +137,31 @@ class Scanner {
         ++i_;
         continue;
       }
-      if (c == '[' && depth == 0) {
-        // A tag after moves without a result: the game before was cut off.
-        if (inMoves) finish(true);
-        started = true;
-        if (!ReadTag(game)) {
-          finish(true);
-          return games;
+      if (c == '[') {
+        // A tag inside a variation: the "(" was never closed, and this is the next game.
+        if (depth > 0) {
+          game.unclosed = "(";
+          return finish(false);
         }
+        // A tag after moves without a result: the game before was cut off.
+        if (inMoves) return finish(true);
+        started = true;
+        ReadTag(game);
         continue;
       }
       if (c == '{') {
+        started = true;
         const size_t end = s_.find('}', i_);
+        const size_t next = NextTagSection(i_, end == std::string_view::npos ? s_.size() : end);
+        if (next < s_.size()) {
+          // Not closed before the next game's tags: this game ends here, the next starts there.
+          i_ = next;
+          game.unclosed = "{";
+          return finish(false);
+        }
         if (end == std::string_view::npos) {
-          started = true;
-          finish(true);
-          return games;
+          i_ = s_.size();
+          return finish(true);
         }
         i_ = end + 1;
         continue;
@@ -182,8 +196,7 @@ class Scanner {
       if (depth > 0) continue;
       if (IsResult(token)) {
         game.result = token;
-        finish(false);
-        continue;
+        return finish(false);
       }
       // Move numbers ("12." "12..." and "12.e4" run together); bare annotation marks.
       size_t k = 0;
@@ -198,14 +211,32 @@ class Scanner {
       if (token.empty() || token.find_first_not_of("!?") == std::string::npos) continue;
       game.moves.push_back(token);
     }
-    finish(true);
-    return games;
+    return finish(true);
   }
 
  private:
-  bool AtLineStart() const { return i_ == 0 || s_[i_ - 1] == '\n' || s_[i_ - 1] == '\r'; }
+  bool AtLineStart() const { return i_ == 0 || IsLineBreak(s_[i_ - 1]); }
   void SkipLine() {
-    while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+    while (i_ < s_.size() && !IsLineBreak(s_[i_])) ++i_;
+  }
+  // Where the next tag section starts after `from` and before `limit`: a '[' and a letter that
+  // open a line after an empty line (the end of the text when there is none).
+  size_t NextTagSection(size_t from, size_t limit) const {
+    for (size_t p = s_.find('[', from + 1); p != std::string_view::npos && p < limit; p = s_.find('[', p + 1)) {
+      // A tag name starts with a letter ("[%clk" in a comment is no tag).
+      if (p + 1 >= s_.size() || !std::isalpha(static_cast<unsigned char>(s_[p + 1]))) continue;
+      size_t q = p;
+      while (q > from && (s_[q - 1] == ' ' || s_[q - 1] == '\t')) --q;
+      int breaks = 0;
+      while (q > from && IsLineBreak(s_[q - 1])) {
+        // CRLF is one line end.
+        if (s_[q - 1] == '\n' && q - 1 > from && s_[q - 2] == '\r') --q;
+        --q, ++breaks;
+        while (q > from && (s_[q - 1] == ' ' || s_[q - 1] == '\t')) --q;
+      }
+      if (breaks >= 2) return p;
+    }
+    return s_.size();
   }
   std::string Symbol() {
     std::string t;
@@ -220,20 +251,27 @@ class Scanner {
     }
     return t;
   }
-  // [Name "value"]; false when the text stops inside it.
-  bool ReadTag(RawGame& game) {
+  // [Name "value"], on one line. A tag broken off at its line's end is a fault of that game's
+  // tags only: what it holds so far is kept and the next line is read on.
+  void ReadTag(RawGame& game) {
     ++i_;
-    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+    auto blank = [&] {
+      while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+    };
+    blank();
     std::string name;
     while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) name += s_[i_++];
-    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+    blank();
     std::string value;
     if (i_ < s_.size() && s_[i_] == '"') {
       ++i_;
       for (;;) {
-        if (i_ >= s_.size()) return false;
+        if (i_ >= s_.size() || IsLineBreak(s_[i_])) {
+          if (game.syntax.empty()) game.syntax = "[" + name;
+          return;
+        }
         const char c = s_[i_++];
-        if (c == '\\' && i_ < s_.size()) {
+        if (c == '\\' && i_ < s_.size() && !IsLineBreak(s_[i_])) {
           value += s_[i_++];
           continue;
         }
@@ -241,12 +279,14 @@ class Scanner {
         value += c;
       }
     }
-    const size_t close = s_.find(']', i_);
-    if (close == std::string_view::npos) return false;
     // A tag line is one line: anything else on it before ']' is passed over.
-    i_ = close + 1;
+    while (i_ < s_.size() && s_[i_] != ']' && !IsLineBreak(s_[i_])) ++i_;
+    if (i_ >= s_.size() || s_[i_] != ']') {
+      if (game.syntax.empty()) game.syntax = "[" + name;
+      return;
+    }
+    ++i_;
     if (!name.empty()) game.tags[name] = value;
-    return true;
   }
 
   std::string_view s_;
@@ -263,7 +303,7 @@ std::string Tag(const RawGame& g, const std::string& name) {
 bool Unknown(const std::string& v) { return v.empty() || v == "?" || v == "-"; }
 
 // Keeps whole UTF-8 characters only (a Latin-1 name loses its odd bytes), at most `limit` of them.
-std::string CleanTitle(std::string_view s, size_t limit) {
+std::string CleanText(std::string_view s, size_t limit) {
   std::string out;
   size_t count = 0;
   for (size_t i = 0; i < s.size() && count < limit;) {
@@ -283,7 +323,30 @@ std::string CleanTitle(std::string_view s, size_t limit) {
     i += len;
     ++count;
   }
-  return TaikyokuLogData::ReplaceSplit(out);
+  return out;
+}
+
+std::string CleanTitle(std::string_view s, size_t limit) { return TaikyokuLogData::ReplaceSplit(CleanText(s, limit)); }
+
+constexpr size_t TagLimit = 80;  // characters of a kept tag
+constexpr std::string_view UnknownDate = "????.??.??";
+constexpr std::string_view OwnEvent = "Tavelon Chess";
+
+// A player's name that says no more than the slot does: our own "You", "Computer Lv.N", "Player 2",
+// and "White" and "Black" of a two-player game.
+bool OwnPlayerName(const std::string& v) {
+  return v == "You" || v == "Player 2" || v == "White" || v == "Black" || v.starts_with("Computer Lv.");
+}
+
+// The tags as they are compared and kept: what says nothing is left empty.
+SlotTags Informative(SlotTags t) {
+  for (std::string* v : {&t.white, &t.black, &t.event, &t.site, &t.round, &t.date})
+    if (Unknown(*v)) v->clear();
+  if (OwnPlayerName(t.white)) t.white.clear();
+  if (OwnPlayerName(t.black)) t.black.clear();
+  if (t.event == OwnEvent) t.event.clear();
+  if (t.date == UnknownDate) t.date.clear();
+  return t;
 }
 
 std::optional<int> ReadNumber(std::string_view s) {
@@ -301,8 +364,10 @@ platform::LocalDateTime DateOf(const RawGame& g) {
   const std::string date = Tag(g, "Date");
   if (date.size() != 10 || date[4] != '.' || date[7] != '.') return now;
   const auto y = ReadNumber(date.substr(0, 4)), m = ReadNumber(date.substr(5, 2)), d = ReadNumber(date.substr(8, 2));
-  if (!y || !m || !d || *m < 1 || *m > 12 || *d < 1 || *d > 31) return now;
+  if (!y || !m || !d) return now;
   platform::LocalDateTime t{*y, *m, *d, 0, 0, 0};
+  // "2019.02.31" or year 0 is no date: the import's own date stands, the text is kept as a tag.
+  if (!TaikyokuLogData::ValidDate(t)) return now;
   const std::string time = Tag(g, "Time");
   if (time.size() == 8 && time[2] == ':' && time[5] == ':') {
     const auto h = ReadNumber(time.substr(0, 2)), mi = ReadNumber(time.substr(3, 2)), s = ReadNumber(time.substr(6, 2));
@@ -341,6 +406,7 @@ std::variant<PgnGame, PgnProblem> Convert(const RawGame& raw, int number) {
   auto problem = [&](PgnProblem::Kind kind, std::string move = {}, std::string detail = {}) {
     return PgnProblem{kind, number, std::move(move), std::move(detail)};
   };
+  if (!raw.unclosed.empty()) return problem(PgnProblem::Kind::Unclosed, raw.unclosed);
   if (raw.cutOff) return problem(PgnProblem::Kind::CutOff);
   if (!raw.syntax.empty()) return problem(PgnProblem::Kind::Syntax, raw.syntax);
   if (raw.result == "*") return problem(PgnProblem::Kind::Unfinished);
@@ -362,7 +428,14 @@ std::variant<PgnGame, PgnProblem> Convert(const RawGame& raw, int number) {
   if (skipped > 2 || (skipped > 0 && drop > 0)) {
     return problem(PgnProblem::Kind::IllegalMove, MoveLabel(2 * std::min(skipped, 3) - 1, "--"));
   }
-  NotationBoard board(drop, skipped);
+  // A handicap game that stopped within White's extra moves shows fewer skipped turns than its
+  // handicap: our own Handicap tag says which it was, when the moves end right after them.
+  int handicap = skipped;
+  if (const auto tagged = ReadNumber(Tag(raw, "Handicap"));
+      tagged && *tagged > skipped && *tagged <= 2 && drop == 0 && raw.moves.size() == static_cast<size_t>(2 * skipped) &&
+      skipped > 0)
+    handicap = *tagged;
+  NotationBoard board(drop, handicap);
   int ply = 0;
   for (const std::string& text : raw.moves) {
     if (IsNull(text)) {
@@ -401,8 +474,19 @@ std::variant<PgnGame, PgnProblem> Convert(const RawGame& raw, int number) {
              : whiteWon == (g.sente == 0) ? TaikyokuLogData::WIN
                                           : TaikyokuLogData::LOSE;
   g.drop = drop;
-  g.handicap = skipped;
+  g.handicap = handicap;
   g.record = board.Record();
+  SlotTags tags;
+  tags.white = CleanText(white, TagLimit);
+  tags.black = CleanText(black, TagLimit);
+  tags.event = CleanText(Tag(raw, "Event"), TagLimit);
+  tags.site = CleanText(Tag(raw, "Site"), TagLimit);
+  tags.round = CleanText(Tag(raw, "Round"), TagLimit);
+  tags.date = CleanText(Tag(raw, "Date"), TagLimit);
+  g.tags = Informative(tags);
+  // Every imported game keeps its tags, so a second import of it is known (an unknown date
+  // stands for "not given").
+  if (g.tags.date.empty()) g.tags.date = UnknownDate;
   std::string title = CleanTitle(Tag(raw, "Title"), TitleLimit);
   if (title.empty() && !Unknown(white) && !Unknown(black)) title = CleanTitle(white + " - " + black, TitleLimit);
   if (title.empty() && !Unknown(Tag(raw, "Event"))) title = CleanTitle(Tag(raw, "Event"), TitleLimit);
@@ -486,15 +570,19 @@ PgnWriteResult WritePgn(const PgnGame& g) {
   auto tag = [&](std::string_view name, std::string_view value) {
     out.text += fmt::format("[{} \"{}\"]\n", name, EscapeTag(value));
   };
-  tag("Event", "Tavelon Chess");
-  tag("Site", "?");
-  tag("Date", fmt::format("{:04}.{:02}.{:02}", g.date.year, g.date.month, g.date.day));
-  tag("Round", "-");
+  // What an imported game's PGN said goes back out as it came in.
+  const SlotTags& t = g.tags;
+  const bool named = t.HasPlayers();
+  tag("Event", t.event.empty() ? OwnEvent : std::string_view(t.event));
+  tag("Site", t.site.empty() ? "?" : t.site);
+  tag("Date", !t.date.empty() ? t.date : fmt::format("{:04}.{:02}.{:02}", g.date.year, g.date.month, g.date.day));
+  tag("Round", t.round.empty() ? "-" : t.round);
   // Two people at one board are named by their colours. "You" stays on Black when the owner
   // played Black there, as reading the file back takes the owner's side from it.
   const bool twoPlayers = g.playerType <= 0;
-  tag("White", twoPlayers ? "White" : g.sente == 0 ? "You" : opponent);
-  tag("Black", twoPlayers ? (g.sente == 0 ? "Black" : "You") : g.sente == 0 ? opponent : "You");
+  tag("White", named ? (t.white.empty() ? "?" : t.white) : twoPlayers ? "White" : g.sente == 0 ? "You" : opponent);
+  tag("Black", named ? (t.black.empty() ? "?" : t.black)
+                     : twoPlayers ? (g.sente == 0 ? "Black" : "You") : g.sente == 0 ? opponent : "You");
   tag("Result", result);
   if (g.drop > 0) {
     tag("SetUp", "1");
@@ -507,6 +595,8 @@ PgnWriteResult WritePgn(const PgnGame& g) {
   else if (result == "*") termination = "unterminated";
   else if (result != "1/2-1/2") termination = ReasonName(static_cast<int>(ResultType::Resign));
   if (!termination.empty()) tag("Termination", termination);
+  // Our own tag: a handicap game stopped within White's extra moves would read back as a smaller one.
+  if (g.handicap > 0) tag("Handicap", std::to_string(g.handicap));
   tag("Time", fmt::format("{:02}:{:02}:{:02}", g.date.hour, g.date.minute, g.date.second));
   if (!g.title.empty()) tag("Title", g.title);
   out.text += '\n';
@@ -525,11 +615,11 @@ PgnRead ReadPgn(std::string_view text) {
   }
   // A byte-order mark at the start is no part of the text.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::vector<RawGame> raw = Scanner(text).Games();
+  Scanner scanner(text);
   int number = 0;
-  for (const RawGame& g : raw) {
+  while (std::optional<RawGame> g = scanner.Next()) {
     ++number;
-    auto converted = Convert(g, number);
+    auto converted = Convert(*g, number);
     if (auto* game = std::get_if<PgnGame>(&converted)) {
       read.games.push_back(std::move(*game));
       read.gameNumbers.push_back(number);
@@ -542,43 +632,163 @@ PgnRead ReadPgn(std::string_view text) {
   return read;
 }
 
-PgnImportResult ImportPgnText(std::string_view text) {
-  PgnImportResult out;
-  PgnRead read = ReadPgn(text);
-  out.refused = std::move(read.refused);
-  out.textProblem = read.textProblem;
-  for (const PgnGame& g : read.games) {
+namespace {
+
+// What makes two games the same: the moves, how the game went, and what its tags say.
+std::string HeldKey(const PgnGame& g, const SlotTags& tags, const std::string& date) {
+  return fmt::format("{}\x1f{},{},{},{},{}\x1f{}\x1f{}\x1f{}\x1f{}\x1f{}\x1f{}", g.record, g.playerType, g.sente,
+                     g.result, g.drop, g.handicap, tags.white, tags.black, tags.event, tags.site, tags.round, date);
+}
+
+std::string KeyOfIncoming(const PgnGame& g) {
+  const SlotTags t = Informative(g.tags);
+  return HeldKey(g, t, t.date);
+}
+
+// A saved game's key: a game played here has no tags, and its date is the day it was played.
+std::string KeyOfSlot(const PgnGame& g) {
+  const SlotTags t = Informative(g.tags);
+  const std::string date =
+      g.tags.Empty() ? fmt::format("{:04}.{:02}.{:02}", g.date.year, g.date.month, g.date.day) : t.date;
+  return HeldKey(g, t, date);
+}
+
+}  // namespace
+
+struct PgnImport::State {
+  std::string text;
+  Scanner scanner{std::string_view()};
+  int number = 0;
+  int free = 0;  // empty slots left
+  bool diskFull = false;
+  std::map<std::string, int> held;  // key -> slot
+  bool done = false;
+};
+
+PgnImport::PgnImport(std::string text) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  if (auto p = TextProblem(text)) {
+    result_.textProblem = p;
+    s.done = true;
+    return;
+  }
+  s.text = std::move(text);
+  std::string_view view = s.text;
+  // A byte-order mark at the start is no part of the text.
+  if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
+  s.scanner = Scanner(view);
+  const int max = SaveData::UserKifuMax();
+  for (int slot = 1; slot <= max; ++slot) {
+    if (!KifuSlots::Occupied(slot)) {
+      ++s.free;
+      continue;
+    }
+    if (const std::optional<PgnGame> g = PgnGameOfSlot(slot)) s.held.emplace(KeyOfSlot(*g), slot);
+  }
+}
+
+PgnImport::PgnImport(PgnProblem textProblem) : state_(std::make_unique<State>()) {
+  result_.textProblem = std::move(textProblem);
+  state_->done = true;
+}
+
+PgnImport::~PgnImport() = default;
+
+bool PgnImport::Done() const { return state_->done; }
+
+float PgnImport::Progress() const {
+  const State& s = *state_;
+  if (s.done || s.scanner.Size() == 0) return 1.0f;
+  return static_cast<float>(s.scanner.Position()) / static_cast<float>(s.scanner.Size());
+}
+
+bool PgnImport::Step(int games) {
+  State& s = *state_;
+  for (int n = 0; n < games && !s.done; ++n) {
+    std::optional<RawGame> raw = s.scanner.Next();
+    if (!raw) {
+      s.done = true;
+      if (s.number == 0) result_.textProblem = PgnProblem{PgnProblem::Kind::NoGames, 0, {}, {}};
+      break;
+    }
+    ++s.number;
+    // Once nothing more can be stored the rest is only counted, not played through.
+    if (s.diskFull) {
+      ++result_.diskFull;
+      continue;
+    }
+    if (s.free <= 0) {
+      ++result_.notStored;
+      continue;
+    }
+    auto converted = Convert(*raw, s.number);
+    if (auto* p = std::get_if<PgnProblem>(&converted)) {
+      result_.refused.push_back(std::move(*p));
+      continue;
+    }
+    const PgnGame& g = std::get<PgnGame>(converted);
+    const std::string key = KeyOfIncoming(g);
+    if (const auto it = s.held.find(key); it != s.held.end()) {
+      ++result_.duplicates;
+      result_.refused.push_back({PgnProblem::Kind::Duplicate, s.number, {}, std::to_string(it->second)});
+      continue;
+    }
     const TaikyokuLogData entry(g.date, static_cast<PlayerType>(g.playerType), g.sente,
                                 static_cast<int>(SplitSpaces(g.record).size()), g.result, g.drop, g.handicap, "");
-    // One game, one transaction: a stop half-way leaves the slot empty or whole.
-    platform::StoreTransaction transaction(platform::Service<platform::KeyValueStore>::Get());
-    const KifuSaveOutcome o = KifuSlots::KifuSave(g.record, entry.GetToString(), g.title);
-    transaction.Commit();
-    if (o.result == KifuSaveResult::Saved) {
-      ++out.imported;
-      out.slots.push_back(o.slot);
-    } else {
-      ++out.notStored;
+    // One game, one transaction (KifuSave's): a stop half-way leaves the slot empty or whole.
+    const KifuSaveOutcome o = KifuSlots::KifuSave(g.record, entry.GetToString(), g.title, g.tags);
+    switch (o.result) {
+      case KifuSaveResult::Saved:
+        ++result_.imported;
+        result_.slots.push_back(o.slot);
+        s.held.emplace(key, o.slot);
+        --s.free;
+        break;
+      case KifuSaveResult::Full:
+        s.free = 0;
+        ++result_.notStored;
+        break;
+      case KifuSaveResult::DiskFull:
+        s.diskFull = true;
+        ++result_.diskFull;
+        break;
+      case KifuSaveResult::NeedTitle:
+      case KifuSaveResult::NothingToSave:
+        // Convert always gives a title and a record that reads; a log entry that does not is a
+        // fault of this game only.
+        result_.refused.push_back({PgnProblem::Kind::Syntax, s.number, g.title, {}});
+        break;
     }
   }
-  return out;
+  return !s.done;
+}
+
+std::unique_ptr<PgnImport> StartPgnFileImport(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > MaxPgnBytes) {
+    return std::make_unique<PgnImport>(PgnProblem{PgnProblem::Kind::TooLarge, 0, {},
+                                                  std::to_string(static_cast<size_t>(st.st_size) / (1024 * 1024)) + " MB"});
+  }
+  platform::TextFileRead file = platform::ReadTextFile(path, MaxPgnBytes);
+  if (file.error == platform::FileError::TooLarge) {
+    return std::make_unique<PgnImport>(PgnProblem{PgnProblem::Kind::TooLarge, 0, {}, "8 MB"});
+  }
+  if (!file.ok()) return std::make_unique<PgnImport>(PgnProblem{PgnProblem::Kind::Unreadable, 0, {}, file.message});
+  return std::make_unique<PgnImport>(std::move(file.text));
+}
+
+PgnImportResult ImportPgnText(std::string_view text) {
+  PgnImport import{std::string(text)};
+  while (import.Step(64)) {
+  }
+  return import.Result();
 }
 
 PgnImportResult ImportPgnFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > MaxPgnBytes) {
-    PgnImportResult out;
-    out.textProblem = PgnProblem{PgnProblem::Kind::TooLarge, 0, {},
-                                 std::to_string(static_cast<size_t>(st.st_size) / (1024 * 1024)) + " MB"};
-    return out;
+  std::unique_ptr<PgnImport> import = StartPgnFileImport(path);
+  while (import->Step(64)) {
   }
-  const platform::TextFileRead file = platform::ReadTextFile(path);
-  if (!file.ok()) {
-    PgnImportResult out;
-    out.textProblem = PgnProblem{PgnProblem::Kind::Unreadable, 0, {}, file.message};
-    return out;
-  }
-  return ImportPgnText(file.text);
+  return import->Result();
 }
 
 // --- exporting --------------------------------------------------------------------------------------
@@ -595,6 +805,7 @@ std::optional<PgnGame> PgnGameOfSlot(int slot) {
   g.handicap = data->log.handicap;
   g.title = data->log.title;
   g.record = data->kifu;
+  g.tags = data->tags;
   return g;
 }
 

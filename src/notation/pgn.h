@@ -6,21 +6,26 @@
 //   PgnWriteResult w = WritePgn(PgnGameOfSlot(slot));            // one game
 //   PgnImportResult r = ImportPgnText(text);                     // into the next free slots
 //
-// Written: the seven tag roster (Event "Tavelon Chess", the date played, "You" and
-// "Computer Lv.N", or "White" and "Black" for two players, the result), SetUp and FEN for piece odds, Termination from the
-// end reason, Time and the slot's Title; the moves in SAN, 79 columns at most. A handicap start
+// Written: the seven tag roster (Event "Tavelon Chess", the date played, "You",
+// "Computer Lv.N" or "Player 2", the result; for a game from a PGN file its own players, event,
+// site, round and date), SetUp and FEN for piece odds, Termination from the end reason, Time, the
+// slot's Title and our own Handicap tag; the moves in SAN, 79 columns at most. A handicap start
 // writes White's extra moves as they were played and Black's skipped turns as "--" with a comment.
 //
-// Read: any number of games; comments, variations (nested), NAGs, annotation marks, %clk and
-// other bracketed annotations, escape lines, CRLF and odd spacing are passed over; each game's
-// main line is played through the rules. A game that cannot be held (an illegal move, a start
-// the game has no such odds for, no result, cut off) is refused whole; the others still go in.
+// Read: any number of games, each on its own; comments, variations (nested), NAGs, annotation
+// marks, %clk and other bracketed annotations, escape lines, LF, CRLF or CR line ends and odd
+// spacing are passed over; each game's main line is played through the rules. A game that cannot
+// be held (an illegal move, a start the game has no such odds for, no result, cut off, a "(" or
+// "{" left open) is refused whole and the next one starts at the next tag section; a game held
+// already is skipped; the others still go in.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "records/kifu_slots.h"
 
 // One game as the slots and the log describe it.
 struct PgnGame {
@@ -32,6 +37,7 @@ struct PgnGame {
   int handicap = 0;
   std::string title;
   std::string record;  // the game's own move record
+  SlotTags tags;       // what the PGN said beyond that (none for a game played here)
 };
 
 // Why a game (or the whole text) is not taken.
@@ -50,6 +56,8 @@ struct PgnProblem {
     NoGames,          // no game found
     Unreadable,       // the file cannot be read (`detail`: why)
     BrokenRecord,     // exporting: a saved record does not replay (`move`: the half-move)
+    Unclosed,         // a "(" or "{" (`move`) is not closed before the next game's tags
+    Duplicate,        // the game is held already (`detail`: its slot)
   };
   Kind kind = Kind::Syntax;
   int game = 0;       // 1-based number of the game in the text (slot number when exporting)
@@ -81,16 +89,50 @@ struct PgnRead {
 PgnRead ReadPgn(std::string_view text);
 
 struct PgnImportResult {
-  int imported = 0;
-  int notStored = 0;  // accepted, but no free slot was left
+  int imported = 0;        // games stored, and only those
+  int notStored = 0;       // games after the slots were full (counted, not read through)
+  int duplicates = 0;      // games held already, skipped (each one also in `refused`)
+  int diskFull = 0;        // games the store could not take (a full disk): the first and the rest
   std::vector<int> slots;  // where they went
   std::vector<PgnProblem> refused;
   std::optional<PgnProblem> textProblem;
 };
 
-// Reads the text and saves each accepted game into the next free slot.
+// An import that runs a slice at a time, so a window stays live over a large file: each Step
+// reads and stores a few games, one transaction per stored game. Once every slot is full the rest
+// of the text is only counted; on a full disk nothing more is written.
+//
+//   PgnImport import(text);
+//   while (import.Step(16)) ShowProgress(import.Progress());
+class PgnImport {
+ public:
+  explicit PgnImport(std::string text);
+  // A text that is refused whole (too large, not text, unreadable) ends before the first step.
+  explicit PgnImport(PgnProblem textProblem);
+  ~PgnImport();
+  PgnImport(const PgnImport&) = delete;
+  PgnImport& operator=(const PgnImport&) = delete;
+
+  // Takes up to `games` more games; false once the text is done.
+  bool Step(int games);
+  bool Done() const;
+  // The share of the text read so far, 0 to 1.
+  float Progress() const;
+  const PgnImportResult& Result() const { return result_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  PgnImportResult result_;
+};
+
+// The import of a file: refused without reading it when it is not a regular file or larger than
+// MaxPgnBytes.
+std::unique_ptr<PgnImport> StartPgnFileImport(const std::string& path);
+
+// Reads the text and saves each accepted game into the next free slot, all at once.
 PgnImportResult ImportPgnText(std::string_view text);
-// The same for a file; a file over MaxPgnBytes is refused without reading it.
+// The same for a file.
 PgnImportResult ImportPgnFile(const std::string& path);
 
 // --- what is exported ------------------------------------------------------------------------------

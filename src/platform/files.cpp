@@ -34,7 +34,12 @@ FileWriteResult WriteFailure(FileError e, const std::string& what, const std::st
 }  // namespace
 
 TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or a device would block an open or a read for ever: only a regular file is opened,
+  // and the open itself never waits (the check is made again on what was opened).
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+    return ReadFailure(FileError::NotAFile, path, "not a regular file");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     int err = errno;
     return ReadFailure(err == ENOENT ? FileError::NotFound : FileError::Read, path, Reason(err));
@@ -44,6 +49,8 @@ TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes) {
     ::close(fd);
     return ReadFailure(FileError::NotAFile, path, "not a regular file");
   }
+  // A regular file reads the same either way; blocking reads keep the loop below simple.
+  if (const int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   const auto tooLarge = [&] {
     ::close(fd);
     return ReadFailure(FileError::TooLarge, path, fmt::format("larger than {} bytes", maxBytes));

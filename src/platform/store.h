@@ -27,9 +27,12 @@ class KeyValueStore {
   // Groups writes so that they land together or not at all. Transactions nest by count: only the
   // outermost begin and commit reach the backend. A rollback at any depth undoes the whole
   // outermost transaction; writes made after it, until the outermost level ends, are dropped.
-  // A commit that cannot be made is rolled back and logged. Use StoreTransaction below.
+  // A commit that cannot be made (a full disk, an I/O error, a write in it that failed) is rolled
+  // back, logged and answered with false: nothing of it was stored. An inner commit answers
+  // false once the transaction is lost already, else true (the outermost one decides). Use
+  // StoreTransaction below.
   virtual void BeginTransaction() = 0;
-  virtual void CommitTransaction() = 0;
+  [[nodiscard]] virtual bool CommitTransaction() = 0;
   virtual void RollbackTransaction() = 0;
 };
 
@@ -44,11 +47,12 @@ class StoreTransaction {
   StoreTransaction(const StoreTransaction&) = delete;
   StoreTransaction& operator=(const StoreTransaction&) = delete;
 
-  void Commit() {
-    if (!store_) return;
+  // False when nothing of the transaction was stored.
+  bool Commit() {
+    if (!store_) return false;
     KeyValueStore* s = store_;
     store_ = nullptr;
-    s->CommitTransaction();
+    return s->CommitTransaction();
   }
   void Rollback() {
     if (!store_) return;

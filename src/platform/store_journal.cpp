@@ -323,24 +323,38 @@ void JournaledStore::BeginTransaction() {
   }
 }
 
-void JournaledStore::CommitTransaction() {
+bool JournaledStore::CommitTransaction() {
   if (depth_ == 0) {
     Log("store: commit without a transaction");
-    return;
+    return false;
   }
-  if (--depth_ > 0) return;
+  if (--depth_ > 0) return !doomed_;
   std::vector<StoreOp> ops = std::move(pending_);
   pending_.clear();
+  StoreMap before = std::move(before_);
   before_.clear();
   if (doomed_) {
     // Rolled back further in: nothing of it is kept.
     doomed_ = false;
-    ops.clear();
+    if (!unsaved_.empty() || again_) ScheduleSnapshot();
+    return false;
   }
-  if (!ops.empty())
-    Record(std::move(ops));
-  else if (!unsaved_.empty() || again_)
-    ScheduleSnapshot();  // one may have been held back while the transaction was open
+  if (ops.empty()) {
+    if (!unsaved_.empty() || again_) ScheduleSnapshot();  // one may have been held back while it was open
+    return true;
+  }
+  const uint64_t seq = ++seq_;
+  std::string error;
+  if (!journal_->Append(seq, EncodeStoreOps(ops), &error)) {
+    // Storage is full: the transaction is not kept at all, so that what the caller is told (not
+    // stored) is what a reload finds.
+    Log("store: a transaction could not be stored ({}); it was undone", error);
+    values_ = std::move(before);
+    return false;
+  }
+  unsaved_.push_back(seq);
+  ScheduleSnapshot();
+  return true;
 }
 
 void JournaledStore::RollbackTransaction() {

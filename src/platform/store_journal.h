@@ -93,7 +93,7 @@ class JournaledStore final : public KeyValueStore {
   // The journal gets a transaction's writes in one record when the outermost level commits; a
   // rollback at any depth puts the values back as they were at the outermost begin.
   void BeginTransaction() override;
-  void CommitTransaction() override;
+  bool CommitTransaction() override;
   void RollbackTransaction() override;
   bool InTransaction() const { return depth_ > 0; }
 

@@ -45,15 +45,17 @@ class MemoryStore final : public KeyValueStore {
   void Flush() override {}
 
   void BeginTransaction() override { ++depth_; }
-  void CommitTransaction() override {
+  bool CommitTransaction() override {
     if (depth_ == 0) {
       Log("memory store: commit without a transaction");
-      return;
+      return false;
     }
-    if (--depth_ > 0) return;
-    if (doomed_) Log("memory store: commit of a transaction that was rolled back");
+    if (--depth_ > 0) return !doomed_;
+    const bool stored = !doomed_;
+    if (!stored) Log("memory store: commit of a transaction that was rolled back");
     doomed_ = false;
     undo_.clear();
+    return stored;
   }
   void RollbackTransaction() override {
     if (depth_ == 0) {

@@ -164,22 +164,24 @@ class SqliteStore final : public KeyValueStore {
       doomed_ = true;
     }
   }
-  void CommitTransaction() override {
+  bool CommitTransaction() override {
     if (depth_ == 0) {
       Log("settings store {}: commit without a transaction", path_);
-      return;
+      return false;
     }
-    if (--depth_ > 0) return;
+    if (--depth_ > 0) return !doomed_;
     if (doomed_) {
       doomed_ = false;
       Log("settings store {}: commit of a transaction that was rolled back", path_);
-      return;
+      return false;
     }
     if (!Exec("COMMIT")) {
       Report("commit");
       // Leaves the file as before the transaction rather than a transaction left open.
       if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+      return false;
     }
+    return true;
   }
   void RollbackTransaction() override {
     if (depth_ == 0) {

@@ -76,7 +76,11 @@ std::optional<KeptGame> KeptGame::Load() {
 
 bool KeptGame::Exists() { return Load().has_value(); }
 
-void KeptGame::Save() const { Store().SetString(Key, ToText()); }
+bool KeptGame::Save() const {
+  platform::StoreTransaction tx(Store());
+  Store().SetString(Key, ToText());
+  return tx.Commit();
+}
 
 void KeptGame::Clear() {
   platform::KeyValueStore& s = Store();

@@ -41,7 +41,8 @@ struct KeptGame {
   // store (it is replaced by the next game's first move).
   static std::optional<KeptGame> Load();
   static bool Exists();
-  void Save() const;
+  // False when the store could not take it (a full disk).
+  bool Save() const;
   static void Clear();
   // The record played through by the rules of chess from the game's start (its odds or
   // handicap): the moves as far as each token is a legal move; `refused` is the first token that

@@ -12,11 +12,25 @@
 
 #include "records/taikyoku_log.h"
 
+// What an imported PGN said of a game beyond what the slot's own two strings hold, kept beside
+// the slot under a key of our own (SaveData::UserTagsKey); an empty field was not given. The date
+// is the PGN's own text ("2019.02.03", "2019.??.??").
+struct SlotTags {
+  std::string white, black, event, site, round, date;
+  bool Empty() const { return *this == SlotTags{}; }
+  bool HasPlayers() const { return !white.empty() || !black.empty(); }
+  std::string ToText() const;
+  // A text that does not read gives no tags (the slot itself is unharmed).
+  static SlotTags FromText(std::string_view text);
+  bool operator==(const SlotTags&) const = default;
+};
+
 // One slot's contents.
 class KifuData {
  public:
   std::string kifu;     // the move record
   TaikyokuLogData log;  // its log entry, title included
+  SlotTags tags;        // none for a game played here
 };
 
 // What a save did.
@@ -25,6 +39,7 @@ enum class KifuSaveResult : int {
   NeedTitle = 1,      // no title (or one made only of separators): ask for one
   NothingToSave = 2,  // no moves or no log entry: there is no game to keep
   Full = 3,           // every slot holds a game: make room first
+  DiskFull = 4,       // the store could not take it (a full disk): nothing was written
 };
 
 struct KifuSaveOutcome {
@@ -51,9 +66,12 @@ class KifuSlots {
 
   // Saves into the first slot whose move record is empty. The title loses its separators; the
   // stored log is `log` (which ends with its empty title field) followed by the title.
-  static KifuSaveOutcome KifuSave(std::string_view kifu, std::string_view log, std::string_view title);
-  // Writes slot `num` as it is given.
-  static void KifuSaveDirect(std::string_view kifu, std::string_view log, int num);
+  // `tags` go beside the slot, in the same transaction.
+  static KifuSaveOutcome KifuSave(std::string_view kifu, std::string_view log, std::string_view title,
+                                  const SlotTags& tags = {});
+  static SlotTags TagsLoad(int slot);
+  // Writes slot `num` as it is given; false when the store could not take it.
+  static bool KifuSaveDirect(std::string_view kifu, std::string_view log, int num);
 
   // Gives a readable slot a new title (separators removed); false when the slot is not filled or
   // the title is empty once cleaned.

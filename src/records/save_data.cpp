@@ -181,13 +181,16 @@ int32_t SaveData::UserKifuMax() {
 
 std::string SaveData::UserKifuKey(int no) { return std::string(UserKifuSave) + std::to_string(no); }
 std::string SaveData::UserLogKey(int no) { return std::string(UserLogSave) + std::to_string(no); }
+std::string SaveData::UserTagsKey(int no) { return "UserPgnTags" + std::to_string(no); }
 
-void SaveData::UserKifuRecord(int no, std::string_view kifu, std::string_view log) {
+bool SaveData::UserKifuRecord(int no, std::string_view kifu, std::string_view log) {
   // A record without its log entry would list the slot as damaged for good.
   platform::StoreTransaction tx(Store());
   SetString(UserKifuKey(no), kifu);
   SetString(UserLogKey(no), log);
-  tx.Commit();
+  // An emptied slot keeps nothing of its game beside it either.
+  if (kifu.empty() && log.empty() && Store().HasKey(UserTagsKey(no))) Store().DeleteKey(UserTagsKey(no));
+  return tx.Commit();
 }
 std::string SaveData::UserKifuLoad(int no) { return GetString(UserKifuKey(no)); }
 std::string SaveData::UserLogLoad(int no) { return GetString(UserLogKey(no)); }

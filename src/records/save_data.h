@@ -20,6 +20,9 @@ class LanguageLoader {
   virtual void Load(std::string_view language) = 0;
 };
 
+// The text key of what the player is told when the store could not take a write (a full disk).
+inline constexpr std::string_view StoreFullKey = "store.full";
+
 class SaveData {
  public:
   SaveData() = delete;
@@ -137,7 +140,8 @@ class SaveData {
   // UserKifuMaxFix + KifuExtention: 10 to 100 slots.
   static int32_t UserKifuMax();
   // Writes slot `no`'s move record and log entry; two empty strings empty the slot.
-  static void UserKifuRecord(int no, std::string_view kifu, std::string_view log);
+  // False when the store could not take it (nothing of it was written).
+  static bool UserKifuRecord(int no, std::string_view kifu, std::string_view log);
   static std::string UserKifuLoad(int no);
   static std::string UserLogLoad(int no);
   // Empties slots 1 to UserKifuMax in ascending order.
@@ -170,6 +174,8 @@ class SaveData {
   // Key builders, public so that tests and tools can name the stored values.
   static std::string UserKifuKey(int no);
   static std::string UserLogKey(int no);
+  // Our own key beside a slot: what an imported PGN said of the game (players, event, ...).
+  static std::string UserTagsKey(int no);
   static std::string PieceDeadKey(PieceType type);
   static std::string SpecialMoveKey(SpecialMove sm, bool temp);
 };

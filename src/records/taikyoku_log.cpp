@@ -49,6 +49,12 @@ std::optional<platform::LocalDateTime> ParseDate(std::string_view text) {
 
 }  // namespace
 
+bool TaikyokuLogData::ValidDate(const platform::LocalDateTime& d) {
+  return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+         d.day <= DaysInMonth(d.year, d.month) && d.hour >= 0 && d.hour <= 23 && d.minute >= 0 && d.minute <= 59 &&
+         d.second >= 0 && d.second <= 59;
+}
+
 TaikyokuLogData::TaikyokuLogData(platform::LocalDateTime date, PlayerType playerType, int sente, int nante,
                                  int result, int drop, int handicap, std::string_view title)
     : date(date),

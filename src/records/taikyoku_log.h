@@ -58,6 +58,8 @@ class TaikyokuLogData {
   // Reads an entry text of 8 fields, or the older 6-field form without piece odds. Anything
   // else, or a date or number that does not read, gives none.
   static std::optional<TaikyokuLogData> FromString(std::string_view log);
+  // A real calendar date (year 1 to 9999) and time of day, as an entry can hold.
+  static bool ValidDate(const platform::LocalDateTime& d);
   // "yyyy/MM/dd HH:mm:ss,playerType,sente,nante,result,drop,handicap,title"
   std::string GetToString() const;
 

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <deque>
+#include <memory>
+
 #include "common/dialog.h"
 #include "common/localization.h"
 #include "common/pgn_text.h"
@@ -183,6 +187,13 @@ void KifuItem::Initialize(int num, const std::string& title, int level, int teba
   if (replayButton) Show(replayButton, !gameScene);
 }
 
+void KifuItem::ShowPlayers(const SlotTags& tags) {
+  if (!tags.HasPlayers()) return;
+  // The players of a game from a PGN file after its date, cut short with "…" when long.
+  daylText->text += fmt::format("  {} – {}", tags.white.empty() ? "?" : tags.white, tags.black.empty() ? "?" : tags.black);
+  daylText->ellipsis = true;
+}
+
 void KifuItem::InitializeDamaged(int num) {
   kifuNumber = num;
   if (numberText) numberText->text = std::to_string(num);
@@ -253,6 +264,7 @@ void KifuLocalUserDataManager::GenerateKifuSlot() {
         const TaikyokuLogData& log = slot.data->log;
         item->Initialize(slot.slot, log.title, static_cast<int>(log.playerType), log.sente, log.nante, log.result,
                          log.date, gameScene);
+        item->ShowPlayers(slot.data->tags);
       } else {
         item->InitializeDamaged(slot.slot);
       }
@@ -290,6 +302,10 @@ bool KifuLocalUserDataManager::KifuSave(std::string_view kifu, std::string_view 
       OpenDialog(kifuInputNullDialog);
       return false;
     case KifuSaveResult::NothingToSave:
+      return false;
+    case KifuSaveResult::DiskFull:
+      // Nothing was stored: the title stays typed for another try once there is room.
+      OpenDialog(kifuDiskFullDialog);
       return false;
     case KifuSaveResult::Saved:
       OpenDialog(kifuSuccessDialog);
@@ -395,10 +411,19 @@ void KifuLocalUserDataManager::KifuExtentionConfirm() {
 
 namespace {
 
+// A notice lists so many refused games at most; a large file's long tail is counted.
+constexpr size_t NoticeLines = 12;
+
 std::string ImportNotice(const PgnImportResult& r) {
   std::string text;
   if (r.textProblem) return PgnProblemText(*r.textProblem);
-  for (const PgnProblem& p : r.refused) text += PgnProblemText(p) + "\n";
+  for (size_t i = 0; i < r.refused.size() && i < NoticeLines; ++i) text += PgnProblemText(r.refused[i]) + "\n";
+  if (r.refused.size() > NoticeLines) {
+    std::string more = Localization::GetText("pgn.more");
+    if (const size_t at = more.find("{n}"); at != std::string::npos)
+      more.replace(at, 3, std::to_string(r.refused.size() - NoticeLines));
+    text += more + "\n";
+  }
   return text + PgnImportSummary(r);
 }
 
@@ -447,37 +472,47 @@ void KifuLocalUserDataManager::ExportAllButton() {
   ShowPgnNotice(ExportText(all.text, "games", all.skipped));
 }
 
-void KifuLocalUserDataManager::PasteButton() {
-  const std::string text = CurrentClipboard().GetText();
-  if (text.empty()) {
-    ShowPgnNotice(Localization::GetText("kifu.clipboardEmpty"));
-    return;
-  }
-  const PgnImportResult r = ImportPgnText(text);
-  GenerateKifuSlot();
-  ShowPgnNotice(ImportNotice(r));
-}
+namespace {
 
-void KifuLocalUserDataManager::ImportFile(const std::string& path) {
-  const PgnImportResult r = ImportPgnFile(path);
-  GenerateKifuSlot();
-  ShowPgnNotice(ImportNotice(r));
-}
-
-void HandleDroppedPgnFiles() {
-  const std::vector<std::string> files = TakeDroppedFiles();
-  if (files.empty()) return;
-  Scene& s = Scene::Main();
-  KifuLocalUserDataManager* m = nullptr;
-  if (s.ScreenName() == "Kifu")
-    if (Node* list = s.Find("Kifu List")) m = list->GetComponent<KifuLocalUserDataManager>();
+// PGN imports run a slice per frame, so a large file never freezes the window: files and pastes
+// wait their turn, the saved-games screen shows a progress bar, and what each did is said at the
+// end.
+struct ImportQueue {
+  std::deque<std::string> files;
+  std::deque<std::string> texts;
+  std::unique_ptr<PgnImport> now;
   std::string notice, brief;
-  for (const std::string& path : files) {
-    const PgnImportResult r = ImportPgnFile(path);
-    notice += (notice.empty() ? "" : "\n") + ImportNotice(r);
-    brief = r.textProblem ? PgnProblemText(*r.textProblem) : PgnImportSummary(r);
-  }
-  if (m) {
+  bool running = false;
+  FrameLoop::UpdateId update = 0;  // runs the imports once per frame while there are any
+};
+
+ImportQueue& Imports() {
+  static ImportQueue q;
+  return q;
+}
+
+KifuLocalUserDataManager* KifuScreenList() {
+  Scene& s = Scene::Main();
+  if (s.ScreenName() != "Kifu") return nullptr;
+  Node* list = s.Find("Kifu List");
+  return list ? list->GetComponent<KifuLocalUserDataManager>() : nullptr;
+}
+
+// A frame's share: a few milliseconds, and never more games than a frame can count through.
+constexpr auto SliceTime = std::chrono::milliseconds(8);
+constexpr int GamesPerStep = 4;
+constexpr int GamesPerFrame = 400;
+
+// Everything is done: the list shows it, or it waits for the list.
+void Deliver(ImportQueue& q) {
+  const std::string notice = std::move(q.notice), brief = std::move(q.brief);
+  q.notice.clear(), q.brief.clear();
+  q.running = false;
+  FrameLoop::Main().RemoveUpdate(q.update);
+  q.update = 0;
+  Scene& s = Scene::Main();
+  if (KifuLocalUserDataManager* m = KifuScreenList()) {
+    m->ShowImportProgress(false, 0, 0);
     m->GenerateKifuSlot();
     m->ShowPgnNotice(notice);
     return;
@@ -491,6 +526,96 @@ void HandleDroppedPgnFiles() {
   }
   KifuScreenTab = 0;
   SceneChange::FadeInOut("Kifu");
+}
+
+}  // namespace
+
+void RunPgnImports() {
+  ImportQueue& q = Imports();
+  if (!q.running) return;
+  const auto start = std::chrono::steady_clock::now();
+  for (int games = 0;; games += GamesPerStep) {
+    if (!q.now) {
+      if (!q.texts.empty()) {
+        q.now = std::make_unique<PgnImport>(std::move(q.texts.front()));
+        q.texts.pop_front();
+      } else if (!q.files.empty()) {
+        q.now = StartPgnFileImport(q.files.front());
+        q.files.pop_front();
+      } else {
+        Deliver(q);
+        return;
+      }
+    }
+    if (!q.now->Step(GamesPerStep)) {
+      const PgnImportResult& r = q.now->Result();
+      q.notice += (q.notice.empty() ? "" : "\n") + ImportNotice(r);
+      q.brief = r.textProblem ? PgnProblemText(*r.textProblem) : PgnImportSummary(r);
+      q.now.reset();
+      continue;
+    }
+    if (games + GamesPerStep >= GamesPerFrame || std::chrono::steady_clock::now() - start >= SliceTime) break;
+  }
+  if (KifuLocalUserDataManager* m = KifuScreenList()) {
+    const PgnImportResult& r = q.now->Result();
+    m->ShowImportProgress(true, q.now->Progress(), r.imported);
+  }
+}
+
+bool PgnImportRunning() { return Imports().running; }
+
+namespace {
+
+// Queues an import and runs its first slice at once (a small one is done there and then).
+void StartImport(std::string text, std::string path) {
+  ImportQueue& q = Imports();
+  if (!path.empty()) q.files.push_back(std::move(path));
+  else q.texts.push_back(std::move(text));
+  if (!q.running) q.update = FrameLoop::Main().AddUpdate([] { RunPgnImports(); });
+  q.running = true;
+  RunPgnImports();
+  // The progress is shown on the saved-games screen; a game on the board is not left for it.
+  Scene& s = Scene::Main();
+  if (q.running && s.ScreenName() != "Kifu" && s.ScreenName() != "Game") {
+    KifuScreenTab = 0;
+    SceneChange::FadeInOut("Kifu");
+  }
+}
+
+}  // namespace
+
+void KifuLocalUserDataManager::PasteButton() {
+  const std::string text = CurrentClipboard().GetText();
+  if (text.empty()) {
+    ShowPgnNotice(Localization::GetText("kifu.clipboardEmpty"));
+    return;
+  }
+  StartImport(text, {});
+}
+
+void KifuLocalUserDataManager::ImportFile(const std::string& path) { StartImport({}, path); }
+
+void KifuLocalUserDataManager::ShowImportProgress(bool shown, float progress, int imported) {
+  if (!importProgressDialog) return;
+  if (!shown) {
+    CloseDialog(importProgressDialog);
+    return;
+  }
+  if (!importProgressDialog->ActiveSelf()) OpenDialog(importProgressDialog);
+  if (importProgressText) {
+    std::string line = Localization::GetText("pgn.importing");
+    if (const size_t at = line.find("{n}"); at != std::string::npos) line.replace(at, 3, std::to_string(imported));
+    importProgressText->text = line;
+  }
+  if (importProgressBar) {
+    importProgressBar->Rect().sizeDelta.x = ImportBarWidth * std::clamp(progress, 0.0f, 1.0f);
+    importProgressBar->Rect().anchoredPosition.x = -ImportBarWidth / 2 + importProgressBar->Rect().sizeDelta.x / 2;
+  }
+}
+
+void HandleDroppedPgnFiles() {
+  std::vector<std::string> files = TakeDroppedFiles();
+  for (std::string& path : files) StartImport({}, std::move(path));
 }
 
 void KifuLocalUserDataManager::OpenKifuSave() {
@@ -512,12 +637,15 @@ void KifuLocalUserDataManager::Remap(const CopyContext& ctx) {
   kifuDataNumText = ctx.Map(kifuDataNumText);
   kifuExtentionButtonImage = ctx.Map(kifuExtentionButtonImage);
   for (Node** n : {&noneKifuDataText, &kifuScrollDialog, &kifuEditDialog, &kifuEditDialogGame, &kifuClearDialog,
-                   &kifuCheckDialog, &kifuInputNullDialog, &kifuSuccessDialog, &kifuExtentionDialog, &listContent}) {
+                   &kifuCheckDialog, &kifuInputNullDialog, &kifuSuccessDialog, &kifuDiskFullDialog, &kifuExtentionDialog, &listContent}) {
     *n = ctx.Map(*n);
   }
   listScroll = ctx.Map(listScroll);
   pgnNoticeDialog = ctx.Map(pgnNoticeDialog);
   pgnNoticeText = ctx.Map(pgnNoticeText);
+  importProgressDialog = ctx.Map(importProgressDialog);
+  importProgressText = ctx.Map(importProgressText);
+  importProgressBar = ctx.Map(importProgressBar);
   kifuItemList.clear();
   nowKifuItem = nullptr;
 }
@@ -632,6 +760,7 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
   m->kifuCheckDialog = Notice(s, canvas, "Kifu Check Dialog", "kifu.full");
   m->kifuInputNullDialog = Notice(s, canvas, "Kifu Input Null Dialog", "kifu.needTitle");
   m->kifuSuccessDialog = Notice(s, canvas, "Kifu Success Dialog", "kifu.saved");
+  m->kifuDiskFullDialog = Notice(s, canvas, "Kifu Disk Full Dialog", std::string(StoreFullKey));
   {
     // What an export or import did: its own words each time, so a plain text.
     Node* d = MakeDialog(s, canvas, "Pgn Notice Dialog", {660, 520});
@@ -643,6 +772,16 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
     Node* ok = MakeKeyedButton(s, frame, "Ok Button", "common.ok", {0, -200}, {240, 80}, ButtonKind::Primary, 32, true);
     OnClick(ok, [d] { CloseDialog(d); });
     m->pgnNoticeDialog = d;
+    d->SetActive(false);
+  }
+  {
+    // A long import: how far it has read, and how many games it has stored so far.
+    Node* d = MakeDialog(s, canvas, "Pgn Progress Dialog", {620, 260});
+    Node* frame = d->Find("Frame");
+    m->importProgressText = MakeText(s, frame, "Message", "", {0, 50}, {560, 60}, 30, Ink);
+    MakePanel(s, frame, "Track", {0, -40}, {KifuLocalUserDataManager::ImportBarWidth, 28}, Color::Rgb(226, 218, 204), 14);
+    m->importProgressBar = MakePanel(s, frame, "Bar", {-KifuLocalUserDataManager::ImportBarWidth / 2, -40}, {0, 28}, Felt, 14);
+    m->importProgressDialog = d;
     d->SetActive(false);
   }
   return m;

@@ -32,6 +32,8 @@ class KifuItem : public platform::ComponentOf<KifuItem> {
 
   void Initialize(int num, const std::string& title, int level, int teban, int tesuu, int win,
                   const platform::LocalDateTime& day, bool gameScene);
+  // The players a PGN file named, beside the date.
+  void ShowPlayers(const SlotTags& tags);
   // A slot whose entry does not read: it can only be deleted.
   void InitializeDamaged(int num);
   void Tap();
@@ -66,6 +68,7 @@ class KifuLocalUserDataManager : public platform::ComponentOf<KifuLocalUserDataM
   platform::Node* kifuCheckDialog = nullptr;
   platform::Node* kifuInputNullDialog = nullptr;
   platform::Node* kifuSuccessDialog = nullptr;
+  platform::Node* kifuDiskFullDialog = nullptr;  // the store could not take the save
   platform::Image* kifuExtentionButtonImage = nullptr;
   platform::Node* kifuExtentionDialog = nullptr;
   bool gameScene = false;
@@ -80,8 +83,8 @@ class KifuLocalUserDataManager : public platform::ComponentOf<KifuLocalUserDataM
   static std::optional<KifuData> KifuLoad(int slot) { return KifuSlots::KifuLoad(slot); }
   // Saves into the first free slot and answers with the right dialog; true when saved.
   bool KifuSave(std::string_view kifu, std::string_view log, std::string_view title);
-  static void KifuSaveDirect(std::string_view kifu, std::string_view log, int num) {
-    KifuSlots::KifuSaveDirect(kifu, log, num);
+  static bool KifuSaveDirect(std::string_view kifu, std::string_view log, int num) {
+    return KifuSlots::KifuSaveDirect(kifu, log, num);
   }
   // The game just finished, under `title`; on success the result panel's save button goes away so
   // a game is saved once.
@@ -106,6 +109,12 @@ class KifuLocalUserDataManager : public platform::ComponentOf<KifuLocalUserDataM
   void ShowPgnNotice(const std::string& text);
   platform::Node* pgnNoticeDialog = nullptr;
   platform::Text* pgnNoticeText = nullptr;
+  // A long import's progress bar: how much of the text is read, how many games are stored.
+  static constexpr float ImportBarWidth = 520.0f;
+  void ShowImportProgress(bool shown, float progress, int imported);
+  platform::Node* importProgressDialog = nullptr;
+  platform::Text* importProgressText = nullptr;
+  platform::Node* importProgressBar = nullptr;
   // The game screen's save panel: shown when hidden, hidden when shown.
   void OpenKifuSave();
 
@@ -132,6 +141,9 @@ KifuLocalUserDataManager* OpenGameKifuSave(PieceManager& pm);
 // the saved-games screen (opened for it when another screen is up; during a game a line on the
 // game screen tells it and the notice waits for the saved-games screen). Runs once per frame.
 void HandleDroppedPgnFiles();
+// Runs the waiting PGN imports a slice further (a few milliseconds a frame); said when done.
+void RunPgnImports();
+bool PgnImportRunning();
 // What an import off the saved-games screen did, shown when the screen opens.
 inline std::string PendingPgnNotice;
 

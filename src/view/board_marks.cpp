@@ -95,3 +95,7 @@ void BoardView::ShowCheckBanner() {
 void BoardView::ShowReason(std::string_view textKey) {
   if (hud) hud->guide.ShowReason(textKey);
 }
+
+void BoardView::ShowStoreFailure(std::string_view textKey) {
+  if (hud) hud->guide.ShowNotice(textKey);
+}

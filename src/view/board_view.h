@@ -158,6 +158,7 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   void ShowCheck(bool shown, int x, int y) override;
   void ShowCheckBanner() override;
   void ShowReason(std::string_view textKey) override;
+  void ShowStoreFailure(std::string_view textKey) override;
   void PlaySe(std::string_view name, bool loop) override;
   void StopSe(std::string_view name) override;
   // Lessons (defined in lesson_view.cpp).

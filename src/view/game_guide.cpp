@@ -186,6 +186,12 @@ void GameGuide::ShowReason(std::string_view textKey) {
   reasonLine->SetActive(true);
 }
 
+void GameGuide::ShowNotice(std::string_view textKey) {
+  ShowReason(textKey);
+  reasonLine->SetAsLastSibling();
+  reasonTimer_ = -ReasonTime;
+}
+
 void GameGuide::OpenLegend() {
   legendPanel->SetAsLastSibling();  // over everything else of the screen
   legendPanel->SetActive(true);

@@ -40,6 +40,9 @@ class GameGuide {
   void ShowCheckBanner();
   void HideCheckBanner();
   void ShowReason(std::string_view textKey);
+  // Something the player must not miss (a save that failed): the same line, over everything of
+  // the screen, shown twice as long.
+  void ShowNotice(std::string_view textKey);
   const std::string& ReasonKey() const { return reasonKey_; }
 
   void OpenLegend();

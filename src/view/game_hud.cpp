@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/routine.h"
 #include "platform/service.h"
+#include "records/kifu_slots.h"
 #include "records/save_data.h"
 #include "view/board_view.h"
 #include "view/game_screen_services.h"
@@ -621,6 +622,18 @@ void GameHud::InitTag() {
     if (auto* k = enemyNameText->GetNode().GetComponent<KeyedText>()) k->Detach();
     enemyNameText->text = "";
     enemyNameText->GetNode().Rect().anchoredPosition = {0, 0};
+  }
+  // A replayed game from a PGN file shows its own players, not "You" and "Computer".
+  if (PieceManager::IsLoadKifu()) {
+    const SlotTags tags = KifuSlots::TagsLoad(PieceManager::LoadKifuNo);
+    if (tags.HasPlayers()) {
+      const std::string white = tags.white.empty() ? "?" : tags.white, black = tags.black.empty() ? "?" : tags.black;
+      playerNameText->text = w ? white : black;
+      if (auto* k = enemyNameText->GetNode().GetComponent<KeyedText>()) k->Detach();
+      enemyNameText->text = w ? black : white;
+      enemyNameText->GetNode().Rect().anchoredPosition = {0, 0};
+      enemyLevelText->text = "";
+    }
   }
   RefreshDimensionLabel();
   // Lessons keep their own flow; a take-back there is not offered.

@@ -98,8 +98,7 @@ void MoveListView::CopyPgn(PieceManager& pm) {
 
 void MoveListView::CopyFen(PieceManager& pm) {
   // The position shown; a handicap's skipped Black turns count in the move number.
-  const int skipped = pm.handiTurn > 0 ? std::min(pm.nante, pm.handiTurn - 1) : 0;
-  if (CurrentClipboard().SetText(FenOf(pm, skipped))) ShowToast(Localization::GetText("game.copied"));
+  if (CurrentClipboard().SetText(FenOf(pm))) ShowToast(Localization::GetText("game.copied"));
 }
 
 void MoveListView::ShowToast(const std::string& text) {

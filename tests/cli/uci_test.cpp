@@ -250,6 +250,8 @@ TEST(UciOptions, OddsAndHandicapShapeTheStart) {
       Cli("setoption name Handicap value 2\nposition startpos moves b1c3 c3d5 d5f6\nd");
   EXPECT_EQ(Line(hand, "Fen: ").rfind("rnbqkbnr/pppppppp/5N2/8/8/8/PPPPPPPP/R1BQKBNR b ", 0), 0u) << hand;
   EXPECT_EQ(Line(hand, "Check: "), "yes");
+  // The move number counts Black's two skipped turns, as the PGN's "3... " does.
+  EXPECT_EQ(Line(hand, "Fen: ").substr(Line(hand, "Fen: ").rfind(' ') + 1), "3") << hand;
 }
 
 TEST(UciProtocol, Handshake) {

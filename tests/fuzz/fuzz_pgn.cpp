@@ -1,5 +1,5 @@
 // PGN texts: whatever the bytes, reading stores nothing, and every game it accepts writes PGN
-// that reads back into the same record.
+// that reads back into the same record, handicap and tags.
 #include <string>
 
 #include "fuzz_support.h"
@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(w.ok());
     const PgnRead again = ReadPgn(w.text);
     FUZZ_CHECK(again.games.size() == 1 && again.games[0].record == g.record);
+    // What the slot keeps beside the game comes back too.
+    FUZZ_CHECK(again.games[0].handicap == g.handicap && again.games[0].tags == g.tags);
   }
   return 0;
 }

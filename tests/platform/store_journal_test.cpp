@@ -166,6 +166,28 @@ TEST_F(StoreJournalTest, AFullJournalSavesTheWholeStoreAtOnce) {
   EXPECT_EQ(Load()->GetInt("kept"), 5);
 }
 
+// A transaction the journal cannot take is not stored at all, and its commit says so: what the
+// caller is told is what a reload finds.
+TEST_F(StoreJournalTest, AFullJournalFailsATransactionWhole) {
+  auto s = Load();
+  s->SetInt("games", 1);
+  Settle();
+  disk_.journalFull = true;
+  s->BeginTransaction();
+  s->SetInt("games", 2);
+  s->SetString("UserKifuSave1", "Pe2_Pe4");
+  EXPECT_FALSE(s->CommitTransaction());
+  EXPECT_EQ(s->GetInt("games"), 1);
+  EXPECT_FALSE(s->HasKey("UserKifuSave1"));
+  Settle();
+  disk_.journalFull = false;
+  EXPECT_EQ(Load()->GetInt("games"), 1);
+  s->BeginTransaction();
+  s->SetInt("games", 3);
+  EXPECT_TRUE(s->CommitTransaction());
+  EXPECT_EQ(Load()->GetInt("games"), 3);
+}
+
 TEST_F(StoreJournalTest, TypesAreKeptApart) {
   auto s = Load();
   s->SetInt("n", 12);
@@ -191,9 +213,9 @@ TEST_F(StoreJournalTest, TransactionsAreAllOrNothing) {
     s->SetString("LogDataNew", "one");
     s->BeginTransaction();  // nested: part of the outer one
     s->SetInt("wins", 1);
-    s->CommitTransaction();
+    EXPECT_TRUE(s->CommitTransaction());
     EXPECT_EQ(disk_.journal.size(), 1u) << "nothing of an open transaction reaches the journal";
-    s->CommitTransaction();
+    EXPECT_TRUE(s->CommitTransaction());
     EXPECT_EQ(disk_.journal.size(), 2u) << "a committed transaction is one record";
 
     {
@@ -204,7 +226,7 @@ TEST_F(StoreJournalTest, TransactionsAreAllOrNothing) {
         s->DeleteKey("LogDataNew");
       }  // not committed: the whole outer transaction goes
       s->SetInt("late", 1);  // dropped until the outer one ends
-      outer.Commit();
+      EXPECT_FALSE(outer.Commit());
     }
     EXPECT_EQ(s->GetInt("games"), 2);
     EXPECT_EQ(s->GetString("LogDataNew"), "one");

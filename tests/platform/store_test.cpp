@@ -177,10 +177,10 @@ TEST_P(StoreBehaviour, NestedTransactionsCountAndAnInnerRollbackUndoesTheOuter) 
     {
       platform::StoreTransaction inner(*store);
       store->SetInt("m", 2);
-      inner.Commit();  // only counts down
+      EXPECT_TRUE(inner.Commit());  // only counts down
     }
     store->Flush();  // nothing to fold while a transaction is open; must not end it
-    outer.Commit();
+    EXPECT_TRUE(outer.Commit());
   }
   EXPECT_EQ(store->GetInt("n"), 1);
   EXPECT_EQ(store->GetInt("m"), 2);
@@ -194,7 +194,7 @@ TEST_P(StoreBehaviour, NestedTransactionsCountAndAnInnerRollbackUndoesTheOuter) 
     }  // inner gives up: the whole operation is undone
     EXPECT_EQ(store->GetInt("n"), 1);
     store->SetInt("late", 30);  // the rest of the failed operation is not written either
-    outer.Commit();
+    EXPECT_FALSE(outer.Commit()) << "a commit of what was undone says that nothing was stored";
   }
   EXPECT_EQ(store->GetInt("n"), 1);
   EXPECT_EQ(store->GetInt("m"), 2);
@@ -297,9 +297,9 @@ TEST_F(SqliteStoreTest, TransactionLandsWhenTheOutermostCommitReturnsAndNotBefor
       r.store->SetInt("a", commit ? 2 : 1);
       r.store->BeginTransaction();
       r.store->SetString("b", "inner");
-      r.store->CommitTransaction();  // inner: nothing lands yet
-      if (commit) r.store->CommitTransaction();
-      _exit(r.message.empty() ? 0 : 3);
+      const bool inner = r.store->CommitTransaction();  // inner: nothing lands yet
+      const bool outer = !commit || r.store->CommitTransaction();
+      _exit(r.message.empty() && inner && outer ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

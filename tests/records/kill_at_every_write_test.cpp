@@ -2,6 +2,9 @@
 // or as it is after it, never in between. Each operation runs in a child process on the real
 // SQLite store; the child stops dead (no unwinding, no close) at its N-th write, for every N, and
 // the parent compares what the file then holds with the states between operations.
+//
+// A full disk must leave the store as it was and be said: the same operations on the real store
+// with every file write refused, and what the player was told.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -15,9 +18,12 @@
 #include <vector>
 
 #include "game/game_fixture.h"
+#include "notation/pgn.h"
 #include "platform/temp_dir.h"
+#include "records/kept_game.h"
 #include "records/kifu_slots.h"
 #include "records/taikyoku_log.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -41,7 +47,7 @@ class KillAtWrite final : public platform::KeyValueStore {
   void DeleteAll() override { Point(), inner_.DeleteAll(); }
   void Flush() override { inner_.Flush(); }
   void BeginTransaction() override { inner_.BeginTransaction(); }
-  void CommitTransaction() override { Point(), inner_.CommitTransaction(); }
+  bool CommitTransaction() override { return Point(), inner_.CommitTransaction(); }
   void RollbackTransaction() override { inner_.RollbackTransaction(); }
 
  private:
@@ -96,6 +102,10 @@ struct World {
 
 using Boundary = std::function<void()>;
 
+constexpr const char* kThreeGames =
+    "[White \"A\"]\n[Black \"B\"]\n\n1. d4 d5 1/2-1/2\n\n[White \"C\"]\n[Black \"D\"]\n"
+    "[Date \"2019.02.03\"]\n\n1. e4 e5 1-0\n\n1. c4 c5 0-1\n";
+
 struct Scenario {
   const char* name;
   void (*seed)();
@@ -146,6 +156,13 @@ const Scenario kScenarios[] = {
      [](World&, const Boundary& between) {
        if (!KifuSlots::Retitle(3, "renamed")) _exit(5);
        between();
+     }},
+    {"Import", SeedPlayer,
+     [](World&, const Boundary& between) {
+       // Three games into the five free slots, each stored game its own operation.
+       PgnImport import(kThreeGames);
+       while (import.Step(1)) between();
+       if (import.Result().imported != 3) _exit(5);
      }},
     {"LastLesson", SeedPlayer,
      [](World&, const Boundary& between) {
@@ -234,6 +251,67 @@ TEST(SlotDeleteTest, WritesOnlyTheValuesThatChangeInOneCommit) {
   EXPECT_EQ(SaveData::UserKifuLoad(5), "");
   EXPECT_EQ(SaveData::UserLogLoad(5), "");
   EXPECT_EQ(SaveData::UserKifuLoad(3), "moves of 3");
+}
+
+// A full disk at a move, at the game end, at the save and at an import: nothing of it is stored,
+// and the player is told each time. Once there is room again the game can still be saved.
+TEST(FullDiskTest, NothingIsStoredAndThePlayerIsToldEachTime) {
+  platform_test::TempDir dir;
+  const std::string path = dir.File("prefs.sqlite3");
+  platform::StoreOpenResult opened = platform::OpenSqliteStore(path);
+  ASSERT_TRUE(opened.message.empty()) << opened.message;
+  World w(opened.store.get());
+  SeedPlayer();
+  auto pm = std::make_unique<PieceManager>(&w.view);
+  pm->engineBridge = &w.engine;
+  pm->Start();
+  for (const char* m : {"e2e4", "e7e5", "d1h5", "b8c6"}) ASSERT_TRUE(testsupport::TouchMove(*pm, m)) << m;
+
+  // A move: the kept game stays as it was before it, and the player hears of it.
+  std::string before = Dump(path);
+  {
+    testsupport::FullDisk full;
+    ASSERT_TRUE(testsupport::TouchMove(*pm, "f1c4"));
+  }
+  EXPECT_EQ(Dump(path), before);
+  EXPECT_EQ(w.view.storeFailures, std::vector<std::string>{std::string(StoreFullKey)});
+  ASSERT_TRUE(testsupport::TouchMove(*pm, "g8f6"));
+  EXPECT_EQ(w.view.storeFailures.size(), 1u) << "a move with room is kept without a word";
+
+  // The game end: no log entry, no counters, the kept game still the unfinished one.
+  before = Dump(path);
+  {
+    testsupport::FullDisk full;
+    ASSERT_TRUE(testsupport::TouchMove(*pm, "h5f7"));
+  }
+  ASSERT_TRUE(pm->gameSet);
+  EXPECT_EQ(Dump(path), before);
+  EXPECT_EQ(w.view.storeFailures.size(), 2u);
+  EXPECT_EQ(SaveData::PlayCount(), 3);
+  EXPECT_TRUE(KeptGame::Exists());
+
+  // The save: not "Game saved" but the disk is full, and the slot stays free.
+  {
+    testsupport::FullDisk full;
+    EXPECT_EQ(KifuSlots::KifuSave(pm->kifu, pm->log, "scholar").result, KifuSaveResult::DiskFull);
+  }
+  EXPECT_EQ(Dump(path), before);
+  EXPECT_FALSE(KifuSlots::Occupied(6));
+
+  // The import: only what was stored is counted; the rest is counted as not stored for the disk
+  // (the command line and the window say it, see their tests).
+  {
+    testsupport::FullDisk full;
+    const PgnImportResult r = ImportPgnText(kThreeGames);
+    EXPECT_EQ(r.imported, 0);
+    EXPECT_EQ(r.diskFull, 3);
+  }
+  EXPECT_EQ(Dump(path), before);
+
+  // Room again: the same game saves into the first free slot.
+  const KifuSaveOutcome saved = KifuSlots::KifuSave(pm->kifu, pm->log, "scholar");
+  EXPECT_EQ(saved.result, KifuSaveResult::Saved);
+  EXPECT_EQ(saved.slot, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, KillAtEveryWriteTest, testing::ValuesIn(kScenarios),

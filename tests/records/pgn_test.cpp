@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "game/game_notation.h"
@@ -123,11 +124,14 @@ TEST_P(PgnTest, ExportImportExportGivesTheSameText) {
     const int slot = PlayAndSave(g);
     ASSERT_GT(slot, 0);
     const std::string first = Export(slot);
+    // Into a list that no longer holds it (a game held already is skipped).
+    const std::string kifu = SaveData::UserKifuLoad(slot), log = SaveData::UserLogLoad(slot);
+    KifuSlots::Delete(slot);
     const PgnImportResult r = ImportPgnText(first);
     ASSERT_EQ(r.imported, 1) << first;
     EXPECT_TRUE(r.refused.empty());
-    EXPECT_EQ(SaveData::UserKifuLoad(r.slots[0]), SaveData::UserKifuLoad(slot));
-    EXPECT_EQ(SaveData::UserLogLoad(r.slots[0]), SaveData::UserLogLoad(slot));
+    EXPECT_EQ(SaveData::UserKifuLoad(r.slots[0]), kifu);
+    EXPECT_EQ(SaveData::UserLogLoad(r.slots[0]), log);
     EXPECT_EQ(Export(r.slots[0]), first);
   }
 }
@@ -255,8 +259,8 @@ TEST_P(PgnTest, BadGamesAreRefusedOneByOneAndTheRestImported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     store().DeleteAll();
-    const std::string good = roster + "\n1. d4 d5 1/2-1/2\n\n";
-    const std::string text = good + roster + "\n" + c.game + "\n\n" + good;
+    const std::string good = roster + "\n1. d4 d5 1/2-1/2\n\n", good2 = roster + "\n1. c4 c5 1/2-1/2\n\n";
+    const std::string text = good + roster + "\n" + c.game + "\n\n" + good2;
     const PgnImportResult r = ImportPgnText(text);
     EXPECT_EQ(r.imported, 2);
     ASSERT_EQ(r.refused.size(), 1u);
@@ -400,6 +404,184 @@ TEST_P(PgnTest, ExportsGoToTheDocumentsFolder) {
   EXPECT_EQ(path, dir_.path().string() + "/Papers/tavelon-game3-20240501-134507.pgn");
   ASSERT_TRUE(platform::WriteTextFile(path, "x").ok());
   EXPECT_EQ(PgnExportPath("game3"), dir_.path().string() + "/Papers/tavelon-game3-20240501-134507-2.pgn");
+}
+
+// Each game is read on its own: a fault in one ends that game only, names it, and the next game
+// starts at the next tag section; a date that is no date is no reason to refuse a game.
+TEST_P(PgnTest, EachGameIsReadOnItsOwn) {
+  struct Case {
+    const char* name;
+    std::string second;  // game 2, between two good games
+    int imported;
+    std::optional<PgnProblem::Kind> kind;  // of game 2, when refused
+    std::string move;
+    const char* lineEnd = "\n";
+  };
+  const Case cases[] = {
+      {"stray_paren", "[White \"C\"]\n\n1. e4 ( e5 2. Nf3 1-0", 2, PgnProblem::Kind::Unclosed, "("},
+      {"open_comment", "[White \"C\"]\n\n1. e4 {never closed 2. Nf3 1-0", 2, PgnProblem::Kind::Unclosed, "{"},
+      {"broken_tag", "[White \"C\n[Black \"D\"]\n\n1. e4 e5 1-0", 2, PgnProblem::Kind::Syntax, "[White"},
+      {"comment_cr_only", "[White \"C\"]\r\r1. e4 ; a remark\re5 1-0", 3, std::nullopt, "", "\r"},
+      {"comment_crlf", "[White \"C\"]\r\n\r\n1. e4 ; a remark\r\ne5 1-0", 3, std::nullopt, "", "\r\n"},
+      {"february_31", "[Date \"2019.02.31\"]\n\n1. e4 e5 1-0", 3, std::nullopt, ""},
+      {"year_0", "[Date \"0000.01.01\"]\n\n1. e4 e5 1-0", 3, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store().DeleteAll();
+    const std::string end = c.lineEnd, blank = end + end;
+    const std::string text = "[White \"A\"]" + blank + "1. d4 d5 1/2-1/2" + blank + c.second + blank +
+                             "[White \"B\"]" + end + "[Black \"E\"]" + blank + "1. c4 c5 1/2-1/2" + end;
+    const PgnImportResult r = ImportPgnText(text);
+    EXPECT_EQ(r.imported, c.imported);
+    EXPECT_EQ(r.notStored, 0) << "no slot was full";
+    if (c.kind) {
+      ASSERT_EQ(r.refused.size(), 1u);
+      EXPECT_EQ(r.refused[0].game, 2);
+      EXPECT_EQ(r.refused[0].kind, *c.kind);
+      EXPECT_EQ(r.refused[0].move, c.move);
+    } else {
+      EXPECT_TRUE(r.refused.empty());
+    }
+    // The last game is always the third, whole: its own players and moves.
+    const std::optional<KifuData> last = KifuSlots::KifuLoad(c.imported);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->tags.white, "B");
+    EXPECT_EQ(last->kifu, RecordOf("c2c4 c7c5"));
+  }
+  // A date that is no date: the game is dated by the import, and the text is kept as it came.
+  store().DeleteAll();
+  ASSERT_EQ(ImportPgnText("[Date \"2019.02.31\"]\n\n1. e4 e5 1-0\n").imported, 1);
+  const std::optional<KifuData> dated = KifuSlots::KifuLoad(1);
+  ASSERT_TRUE(dated);
+  EXPECT_EQ(dated->log.date.year, 2024);
+  EXPECT_EQ(dated->tags.date, "2019.02.31");
+  EXPECT_NE(Export(1).find("[Date \"2019.02.31\"]"), std::string::npos);
+}
+
+// The file's players, event, site, round and date stay with the game: beside its slot, through a
+// deletion that moves it, on the way back out; a complete date dates the slot.
+TEST_P(PgnTest, TagsAreKeptBesideTheSlotAndWrittenBack) {
+  const std::string game =
+      "[Event \"Tata Steel\"]\n[Site \"Wijk aan Zee\"]\n[Date \"2019.01.27\"]\n[Round \"13\"]\n"
+      "[White \"Carlsen, Magnus\"]\n[Black \"Giri, Anish\"]\n[Result \"1/2-1/2\"]\n\n1. d4 Nf6 1/2-1/2\n";
+  ASSERT_EQ(ImportPgnText("[White \"X\"]\n\n1. e4 e5 1-0\n").imported, 1);
+  const PgnImportResult r = ImportPgnText(game);
+  ASSERT_EQ(r.slots, std::vector<int>{2});
+  std::optional<KifuData> slot = KifuSlots::KifuLoad(2);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot->tags.white, "Carlsen, Magnus");
+  EXPECT_EQ(slot->tags.black, "Giri, Anish");
+  EXPECT_EQ(slot->tags.event, "Tata Steel");
+  EXPECT_EQ(slot->tags.site, "Wijk aan Zee");
+  EXPECT_EQ(slot->tags.round, "13");
+  EXPECT_EQ(slot->log.date.year, 2019);
+  EXPECT_EQ(slot->log.date.month, 1);
+  EXPECT_EQ(slot->log.date.day, 27);
+  // The slot's own two strings keep their forms; the tags are not in them.
+  EXPECT_TRUE(TaikyokuLogData::FromString(SaveData::UserLogLoad(2)));
+  EXPECT_EQ(SaveData::UserLogLoad(2).find("Wijk"), std::string::npos);
+  EXPECT_EQ(SaveData::UserKifuLoad(2), RecordOf("d2d4 g8f6"));
+
+  KifuSlots::Delete(1);
+  EXPECT_EQ(store().HasKey(SaveData::UserTagsKey(2)), false);
+  slot = KifuSlots::KifuLoad(1);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot->tags.white, "Carlsen, Magnus");
+  const std::string out = Export(1);
+  for (const char* tag : {"[Event \"Tata Steel\"]", "[Site \"Wijk aan Zee\"]", "[Date \"2019.01.27\"]",
+                          "[Round \"13\"]", "[White \"Carlsen, Magnus\"]", "[Black \"Giri, Anish\"]"})
+    EXPECT_NE(out.find(tag), std::string::npos) << tag << "\n" << out;
+  // A game saved after it into an emptied slot keeps nothing of it.
+  KifuSlots::Delete(1);
+  PlayAndSave(kGames[0]);
+  EXPECT_TRUE(KifuSlots::KifuLoad(1)->tags.Empty());
+  EXPECT_NE(Export(1).find("[White \"You\"]"), std::string::npos);
+}
+
+// A game held already (same moves, same tags) is skipped and said so, from the list or from the
+// same file; the same moves under other tags are another game.
+TEST_P(PgnTest, AGameHeldAlreadyIsSkipped) {
+  const std::string a = "[White \"A\"]\n[Black \"B\"]\n[Date \"2020.03.04\"]\n\n1. e4 e5 1-0\n\n";
+  const std::string other = "[White \"A\"]\n[Black \"C\"]\n[Date \"2020.03.04\"]\n\n1. e4 e5 1-0\n\n";
+  ASSERT_EQ(ImportPgnText(a).imported, 1);
+  const PgnImportResult r = ImportPgnText(a + other + other);
+  EXPECT_EQ(r.imported, 1);
+  EXPECT_EQ(r.duplicates, 2);
+  ASSERT_EQ(r.refused.size(), 2u);
+  EXPECT_EQ(r.refused[0].kind, PgnProblem::Kind::Duplicate);
+  EXPECT_EQ(r.refused[0].game, 1);
+  EXPECT_EQ(r.refused[0].detail, "1");
+  EXPECT_EQ(r.refused[1].game, 3);
+  EXPECT_EQ(r.refused[1].detail, "2");
+  // A game played here, exported and brought back, is the same game too.
+  const int played = PlayAndSave(kGames[0]);
+  const PgnImportResult back = ImportPgnText(Export(played));
+  EXPECT_EQ(back.imported, 0);
+  EXPECT_EQ(back.duplicates, 1);
+}
+
+// A handicap-two game that stopped within White's extra moves comes back as handicap two; the FEN
+// move number counts the skipped Black turns as the PGN does.
+TEST_P(PgnTest, AShortHandicapGameKeepsItsHandicap) {
+  const int slot = PlayAndSave({"short_handicap", 0, 2, true, "e2e4", true});
+  ASSERT_GT(slot, 0);
+  const std::string text = Export(slot);
+  EXPECT_NE(text.find("[Handicap \"2\"]"), std::string::npos) << text;
+  KifuSlots::Delete(slot);
+  const PgnImportResult r = ImportPgnText(text);
+  ASSERT_EQ(r.imported, 1) << text;
+  EXPECT_EQ(KifuSlots::KifuLoad(r.slots[0])->log.handicap, 2);
+  EXPECT_EQ(Export(r.slots[0]), text);
+
+  struct Case {
+    int handicap;
+    const char* moves;
+    const char* fen;
+  };
+  for (const Case& c : {Case{1, "e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
+                        Case{1, "e2e4 d2d4", "rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq d3 0 2"},
+                        Case{2, "e2e4 d2d4 g1f3 e7e5", "rnbqkbnr/pppp1ppp/8/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R w KQkq e6 0 4"}}) {
+    NotationBoard board(0, c.handicap);
+    std::istringstream in(c.moves);
+    for (std::string m; in >> m;) ASSERT_TRUE(recordstest::PlayUciMove(board, m)) << m;
+    EXPECT_EQ(board.Fen(), c.fen) << c.moves;
+  }
+}
+
+// A FIFO named as the file is refused at once, never opened to wait on.
+TEST_P(PgnTest, AFifoIsRefusedWithoutWaiting) {
+  const std::string fifo = dir_.File("games.pgn");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const PgnImportResult r = ImportPgnFile(fifo);
+  ASSERT_TRUE(r.textProblem);
+  EXPECT_EQ(r.textProblem->kind, PgnProblem::Kind::Unreadable);
+  EXPECT_NE(r.textProblem->detail.find("not a regular file"), std::string::npos);
+}
+
+// An import runs a slice at a time; once the slots are full the rest is counted without being read
+// through (a bad game there is not even looked at) and nothing more is written.
+TEST_P(PgnTest, AnImportRunsInSlicesAndStopsReadingWhenFull) {
+  for (int i = 1; i <= 8; ++i) SaveData::UserKifuRecord(i, "Pe2_Pe4", "2024/05/01 13:45:07,-1,0,1,2,0,0,t");
+  std::string text;
+  for (const char* m : {"a3", "b3", "c3", "d3", "e3"}) text += std::string("[White \"A\"]\n\n1. ") + m + " e5 1-0\n\n";
+  text += "[White \"Z\"]\n\n1. Ke2 1-0\n";
+  PgnImport import(text);
+  float last = 0;
+  int steps = 0;
+  while (import.Step(1)) {
+    ++steps;
+    EXPECT_GE(import.Progress(), last);
+    last = import.Progress();
+    EXPECT_LT(last, 1.0f);
+  }
+  EXPECT_EQ(steps, 6);
+  EXPECT_EQ(import.Progress(), 1.0f);
+  const PgnImportResult& r = import.Result();
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(r.slots, (std::vector<int>{9, 10}));
+  EXPECT_EQ(r.notStored, 4);
+  EXPECT_TRUE(r.refused.empty()) << "the games after the slots filled are only counted";
 }
 
 TEST(FullMoves, CountsWhatTheMoveListNumbers) {

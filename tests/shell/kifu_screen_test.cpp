@@ -1,5 +1,7 @@
 // The saved-games screen headless: rows from the stored slots, retitle, delete, replay, and the
 // game screen's save panel answering a full list.
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "shell/kifu_screen.h"
 #include "shell/record_screen.h"
 #include "shell_fixture.h"
+#include "support/full_disk.h"
 #include "view/game_screen.h"
 
 namespace {
@@ -225,10 +228,13 @@ TEST_F(KifuScreenTest, ExportToTheDocumentsFolderAndPasteBack) {
   EXPECT_TRUE(Shown("Pgn Notice Dialog"));
   EXPECT_NE(Manager()->pgnNoticeText->text.find(file), std::string::npos) << Manager()->pgnNoticeText->text;
 
-  clipboard.SetText(written + "[White \"A\"]\n\n1. e4 e5 2. Ke3 1-0\n");
+  // The game held already is skipped and said so; a new one and a refused one come with it.
+  clipboard.SetText(written + "[White \"A\"]\n\n1. e4 e5 2. Ke3 1-0\n\n" +
+                    "[White \"C\"]\n[Black \"D\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n");
   Click("Paste Button");
-  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Mate", "Mate"}));
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Mate", "C - D"}));
   const std::string notice = Manager()->pgnNoticeText->text;
+  EXPECT_NE(notice.find("Game 1: already saved as game 1, skipped"), std::string::npos) << notice;
   EXPECT_NE(notice.find("Game 2: move 2. Ke3 cannot be played"), std::string::npos) << notice;
   EXPECT_NE(notice.find("Imported 1 game"), std::string::npos) << notice;
   EXPECT_EQ(Manager()->kifuItemList[1]->tesuuText->text, "4 half-moves");
@@ -271,6 +277,86 @@ TEST_F(KifuScreenTest, AFileDroppedOnAGameLeavesTheGameWhereItIs) {
   world.Step(2);
   EXPECT_TRUE(Shown("Pgn Notice Dialog"));
   EXPECT_EQ(Manager()->pgnNoticeText->text, "Imported 1 game");
+}
+
+// On a full disk (the real store, its files limited) a save says so instead of "Game saved" and a
+// paste says how many games the disk did not take; nothing is stored.
+TEST_F(KifuScreenTest, AFullDiskIsSaidOnSaveAndOnImport) {
+  platform_test::TempDir dir;
+  platform::StoreOpenResult opened = platform::OpenSqliteStore(dir.File("prefs.sqlite3"));
+  ASSERT_TRUE(opened.message.empty()) << opened.message;
+  platform::ScopedService<platform::KeyValueStore> real(opened.store.get());
+  opened.store->SetInt("SaveData.LanguageKey", 0);
+  platform::MemoryClipboard clipboard;
+  platform::ScopedService<platform::Clipboard> clipboardScope(&clipboard);
+  Open("Kifu");
+  {
+    testsupport::FullDisk full;
+    EXPECT_FALSE(Manager()->KifuSave("Pe2_Pe4", EndLog(2, 1, TaikyokuLogData::WIN), "kept"));
+    EXPECT_TRUE(Shown("Kifu Disk Full Dialog"));
+    EXPECT_FALSE(Shown("Kifu Success Dialog"));
+    clipboard.SetText("[White \"A\"]\n\n1. d4 d5 1/2-1/2\n\n[White \"B\"]\n\n1. e4 e5 1-0\n");
+    Click("Paste Button");
+  }
+  EXPECT_EQ(Manager()->kifuDiskFullDialog->Find("Frame/Message")->GetComponent<platform::Text>()->text,
+            "Could not save: the disk is full");
+  EXPECT_EQ(Manager()->pgnNoticeText->text, "Imported 0 games\nCould not save: the disk is full (2 not imported)");
+  EXPECT_FALSE(KifuSlots::Occupied(1));
+  EXPECT_TRUE(RowTitles().empty());
+}
+
+// A game from a PGN file shows its players in the list and on the name tags of its replay.
+TEST_F(KifuScreenTest, ImportedPlayersShowInTheListAndInReplay) {
+  platform::MemoryClipboard clipboard;
+  platform::ScopedService<platform::Clipboard> clipboardScope(&clipboard);
+  clipboard.SetText("[Date \"2019.01.27\"]\n[White \"Carlsen, Magnus\"]\n[Black \"Giri, Anish\"]\n\n1. d4 Nf6 1/2-1/2\n");
+  Open("Kifu");
+  Click("Paste Button");
+  ASSERT_EQ(Manager()->kifuItemList.size(), 1u);
+  EXPECT_EQ(Manager()->kifuItemList[0]->daylText->text, "2019/01/27 00:00:00  Carlsen, Magnus – Giri, Anish");
+  Manager()->ReplayButton(1);
+  ASSERT_TRUE(StepUntilIdle());
+  GameScreen* game = GameScreen::Current();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->hud.playerNameText->text, "Carlsen, Magnus");
+  EXPECT_EQ(game->hud.enemyNameText->text, "Giri, Anish");
+}
+
+// A large paste runs over frames behind a progress bar; the list and the notice come at its end.
+TEST_F(KifuScreenTest, ALargeImportShowsItsProgressOverFrames) {
+  SaveData::SetKifuExtention(SaveData::KifuExtentionMax);  // 100 slots
+  platform::MemoryClipboard clipboard;
+  platform::ScopedService<platform::Clipboard> clipboardScope(&clipboard);
+  const char* moves[] = {"a3", "a4", "b3", "b4", "c3", "c4", "d3", "d4", "e3", "e4",
+                         "f3", "f4", "g3", "g4", "h3", "h4", "Nc3", "Nf3", "Na3", "Nh3"};
+  std::string text;
+  for (int round = 0; round < 3; ++round)
+    for (const char* m : moves)
+      for (const char* r : moves) {
+        // Black's moves mirror White's: "a3" becomes "a6", "Nc3" "Nc6".
+        std::string reply = r;
+        for (char& c : reply)
+          if (c >= '1' && c <= '8') c = static_cast<char>('0' + (9 - (c - '0')));
+        text += fmt::format("[White \"{}\"]\n[Round \"{}\"]\n\n1. {} {} 1/2-1/2\n\n", m, round, m, reply);
+      }
+  clipboard.SetText(text);
+  Open("Kifu");
+  Click("Paste Button");
+  ASSERT_TRUE(PgnImportRunning()) << "1,200 games are more than one frame's share";
+  world.Step(1);
+  EXPECT_TRUE(Shown("Pgn Progress Dialog"));
+  const float bar = Manager()->importProgressBar->Rect().sizeDelta.x;
+  EXPECT_GT(bar, 0.0f);
+  EXPECT_LT(bar, KifuLocalUserDataManager::ImportBarWidth);
+  for (int frame = 0; frame < 2000 && PgnImportRunning(); ++frame) world.Step(1);
+  ASSERT_FALSE(PgnImportRunning());
+  world.Step(30);
+  EXPECT_FALSE(Shown("Pgn Progress Dialog"));
+  EXPECT_TRUE(Shown("Pgn Notice Dialog"));
+  EXPECT_EQ(Manager()->kifuItemList.size(), 100u);
+  const std::string notice = Manager()->pgnNoticeText->text;
+  EXPECT_NE(notice.find("Imported 100 games"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("all save slots are full"), std::string::npos) << notice;
 }
 
 TEST_F(KifuScreenTest, ExtraSlotsGrowTheListUntilTheLimit) {

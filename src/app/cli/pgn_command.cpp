@@ -66,10 +66,11 @@ int RunPgnImport(int argc, char** argv) {
     return 1;
   }
   for (const PgnProblem& p : r.refused) std::cout << PgnProblemText(p, kLanguage) << "\n";
-  if (r.notStored > 0) {
+  if (r.notStored > 0 || r.diskFull > 0) {
     std::string full = PgnImportSummary(r, kLanguage);
     std::cout << full.substr(full.find('\n') + 1) << "\n";
   }
+  // Only what was stored is counted.
   std::cout << "imported " << r.imported << "\n";
-  return 0;
+  return r.diskFull > 0 ? 1 : 0;
 }
