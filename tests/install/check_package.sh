@@ -32,7 +32,8 @@ trap 'rm -rf "$work"' EXIT
 dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
 for f in bin/tavelon bin/tavelon-cli share/tavelon/Localization.tsv share/tavelon/opening_lines.txt \
-  share/tavelon/Url.json share/applications/$id.desktop share/metainfo/$id.metainfo.xml; do
+  share/tavelon/Url.json share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+  share/doc/tavelon/copyright; do
   [ -s "$usr/$f" ] || fail "the package lacks $f"
 done
 for n in 16 32 48 64 128 256 512; do
@@ -43,6 +44,13 @@ for n in 16 32 48 64 128 256 512; do
 done
 desktop-file-validate "$usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml"
+# GPL-3.0-or-later, said the same in the package's copyright file and the metainfo; the desktop
+# entry opens PGN files given to it.
+grep -q '^License: GPL-3+$' "$usr/share/doc/tavelon/copyright" || fail "the copyright file names no GPL-3+"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo names no project licence"
+grep -qx 'Exec=tavelon %F' "$usr/share/applications/$id.desktop" || fail "the desktop entry does not pass files on"
+grep -qx 'MimeType=application/x-chess-pgn;' "$usr/share/applications/$id.desktop" || fail "the desktop entry opens no PGN"
 
 # The unpacked game, from another folder, with a fresh data folder and no hint to this tree.
 unset TAVELON_SOURCE_DIR TAVELON_RESOURCE_DIR TAVELON_DATA_DIR
