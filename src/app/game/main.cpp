@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     options.placement = WindowSettings::Load();
     options.sizeFromDisplay = true;
   }
+  WindowSettings::SetSizedByCommandLine(!size.empty());
   // A script runs as fast as it can: its frame time is fixed, not measured.
   options.vsync = commands.empty();
   if (!app.Open(options, &error)) {
