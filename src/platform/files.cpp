@@ -33,24 +33,31 @@ FileWriteResult WriteFailure(FileError e, const std::string& what, const std::st
 
 }  // namespace
 
-TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes) {
+namespace {
+
+// Opens `path` and reads all of it, refusing more than `maxBytes`; `accept` says which kinds of
+// file (st_mode) are read.
+template <class Accept>
+TextFileRead ReadWhole(const std::string& path, std::size_t maxBytes, Accept accept, const char* refused) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
     return ReadFailure(err == ENOENT ? FileError::NotFound : FileError::Read, path, Reason(err));
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !accept(st.st_mode)) {
     ::close(fd);
-    return ReadFailure(FileError::NotAFile, path, "not a regular file");
+    return ReadFailure(FileError::NotAFile, path, refused);
   }
   const auto tooLarge = [&] {
     ::close(fd);
     return ReadFailure(FileError::TooLarge, path, fmt::format("larger than {} bytes", maxBytes));
   };
-  if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+  // A pipe or a device tells no size: the cap below still holds while it is read.
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+    return tooLarge();
   TextFileRead r;
-  if (st.st_size > 0) r.text.reserve(static_cast<size_t>(st.st_size));
+  if (S_ISREG(st.st_mode) && st.st_size > 0) r.text.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -68,6 +75,16 @@ TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes) {
   }
   ::close(fd);
   return r;
+}
+
+}  // namespace
+
+TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes) {
+  return ReadWhole(path, maxBytes, [](mode_t m) { return S_ISREG(m); }, "not a regular file");
+}
+
+TextFileRead ReadTextStream(const std::string& path, std::size_t maxBytes) {
+  return ReadWhole(path, maxBytes, [](mode_t m) { return !S_ISDIR(m); }, "a folder, not a file");
 }
 
 FileWriteResult WriteTextFile(const std::string& path, std::string_view text) {
