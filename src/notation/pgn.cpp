@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/service.h"
 #include "platform/store.h"
+#include "platform/utf8.h"
 #include "records/kifu_slots.h"
 #include "records/save_data.h"
 #include "records/taikyoku_log.h"
@@ -263,28 +264,15 @@ std::string Tag(const RawGame& g, const std::string& name) {
 
 bool Unknown(const std::string& v) { return v.empty() || v == "?" || v == "-"; }
 
-// Keeps whole UTF-8 characters only (a Latin-1 name loses its odd bytes), at most `limit` of them.
+// Keeps whole UTF-8 characters only (a Latin-1 name loses its odd bytes, an overlong NUL goes),
+// without control characters, at most `limit` of them.
 std::string CleanTitle(std::string_view s, size_t limit) {
-  std::string out;
-  size_t count = 0;
-  for (size_t i = 0; i < s.size() && count < limit;) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= s.size();
-    for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (!ok) {
-      ++i;
-      continue;
-    }
-    if (len == 1 && (c < 0x20 || c == 0x7F)) {
-      ++i;
-      continue;
-    }
-    out.append(s.substr(i, len));
-    i += len;
-    ++count;
+  std::u32string kept;
+  for (char32_t c : platform::DecodeUtf8(platform::WholeCharacters(s))) {
+    if (kept.size() == limit) break;
+    if (c >= 0x20 && c != 0x7F) kept.push_back(c);
   }
-  return TaikyokuLogData::ReplaceSplit(out);
+  return TaikyokuLogData::ReplaceSplit(platform::EncodeUtf8(kept));
 }
 
 std::optional<int> ReadNumber(std::string_view s) {

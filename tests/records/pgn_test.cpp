@@ -373,6 +373,16 @@ TEST_P(PgnTest, ExportsGoToTheDocumentsFolder) {
   EXPECT_EQ(PgnExportPath("game3"), dir_.path().string() + "/Papers/tavelon-game3-20240501-134507-2.pgn");
 }
 
+// A title keeps whole characters only: an overlong NUL, a Latin-1 byte and control characters go.
+TEST_P(PgnTest, TitlesKeepWholeCharactersOnly) {
+  const std::string text = "[Title \"a\xC0\x80" "b caf\xE9 \t\xE5\xAF\xBE\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n";
+  const PgnImportResult r = ImportPgnText(text);
+  ASSERT_EQ(r.imported, 1);
+  const std::optional<KifuData> g = KifuSlots::KifuLoad(1);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->log.title, "ab caf 対");
+}
+
 TEST(FullMoves, CountsWhatTheMoveListNumbers) {
   struct Case {
     int plies, handicap, full;
