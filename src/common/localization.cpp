@@ -69,12 +69,8 @@ bool Localization::LoadFromText(std::string_view tsv, std::string_view sourceNam
   bool haveHeader = false;
   int lineNo = 0;
   int skipped = 0;
-  size_t pos = 0;
-  if (tsv.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a byte-order mark left by an editor
-  while (pos <= tsv.size()) {
-    size_t end = tsv.find('\n', pos);
-    std::string_view line = tsv.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-    pos = end == std::string_view::npos ? tsv.size() + 1 : end + 1;
+  if (tsv.substr(0, 3) == "\xEF\xBB\xBF") tsv.remove_prefix(3);  // a byte-order mark left by an editor
+  for (std::string_view line : platform::Split(tsv, '\n')) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;

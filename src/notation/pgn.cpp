@@ -12,9 +12,11 @@
 
 #include "game/piece_manager.h"
 #include "notation/san.h"
+#include "platform/charconv.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/service.h"
+#include "platform/split.h"
 #include "platform/store.h"
 #include "platform/utf8.h"
 #include "records/kifu_slots.h"
@@ -28,15 +30,8 @@ constexpr std::string_view SkippedTurnComment = "{Handicap: White moves again, B
 constexpr size_t TitleLimit = 24;  // characters, as the title field allows
 
 std::vector<std::string> SplitSpaces(std::string_view s) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && s[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < s.size() && s[i] != ' ') ++i;
-    if (i > start) out.emplace_back(s.substr(start, i - start));
-  }
-  return out;
+  const std::vector<std::string_view> words = platform::Split(s, ' ', platform::Parts::NonEmpty);
+  return {words.begin(), words.end()};
 }
 
 std::string EscapeTag(std::string_view v) {
@@ -275,14 +270,12 @@ std::string CleanTitle(std::string_view s, size_t limit) {
   return TaikyokuLogData::ReplaceSplit(platform::EncodeUtf8(kept));
 }
 
+// Up to four digits, no sign (the fields of a PGN date).
 std::optional<int> ReadNumber(std::string_view s) {
-  if (s.empty() || s.size() > 4) return std::nullopt;
-  int v = 0;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  return v;
+  if (s.size() > 4) return std::nullopt;
+  const std::optional<unsigned> v = platform::WholeNumber<unsigned>(s);
+  if (!v) return std::nullopt;
+  return static_cast<int>(*v);
 }
 
 platform::LocalDateTime DateOf(const RawGame& g) {
