@@ -7,12 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
-build=${TAVELON_PACKAGE_BUILD:-build-pkg}
+build=${TAVELON_PACKAGE_BUILD:-$(scripts/preset-dir package)}
 id=org.tavelon.TavelonChess
 fail() { echo "check_package: $*" >&2; exit 1; }
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVELON_TESTS=OFF -DTAVELON_BENCH=OFF \
-  -DTAVELON_FUZZ=OFF -DTAVELON_RUN_IN_PLACE=OFF
+# The package preset (CMakePresets.json): Release, no tests, resources only from share/tavelon.
+cmake --preset package -B "$build"
 cmake --build "$build" --parallel "${TAVELON_TEST_JOBS:-$(nproc)}"
 rm -f "$build"/tavelon_*.deb
 (cd "$build" && cpack -G DEB)
@@ -58,13 +58,7 @@ export SDL_AUDIODRIVER=dummy
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 printf 'wait 40\nshot title.png\nquit\n' >title.txt
-run() {
-  if [ -n "${DISPLAY:-}" ]; then
-    "$usr/bin/tavelon" --script title.txt --size 450x800 --data-dir "$1"
-  else
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$usr/bin/tavelon" --script title.txt --size 450x800 --data-dir "$1"
-  fi
-}
+run() { "$src/scripts/with-display" "$usr/bin/tavelon" --script title.txt --size 450x800 --data-dir "$1"; }
 run "$work/data"
 [ -s title.png ] || fail "the unpacked game wrote no title picture"
 read -r w h colours < <(python3 "$src/tests/install/png_stats.py" title.png)
