@@ -49,6 +49,10 @@ appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml"
 grep -q '^License: GPL-3+$' "$usr/share/doc/tavelon/copyright" || fail "the copyright file names no GPL-3+"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$usr/share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo names no project licence"
+# The one version (project() in CMakeLists.txt) is the package's, and the metainfo lists its release.
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo lists no release $version"
 grep -qx 'Exec=tavelon %F' "$usr/share/applications/$id.desktop" || fail "the desktop entry does not pass files on"
 grep -qx 'MimeType=application/x-chess-pgn;' "$usr/share/applications/$id.desktop" || fail "the desktop entry opens no PGN"
 
