@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Window figures of the saved-games screen with 0, 10 and 100 saved games (median frame, time to
 # the first frame, peak memory, several runs each), and of a plain start on the title screen.
-#   bench/kifu_window.sh [RUNS]      (uses build-rel/tavelon, or TAVELON_BIN)
+#   bench/kifu_window.sh [RUNS]      (uses build-release/tavelon, or TAVELON_BIN)
 # The machine is shared: compare the figures of one run of this script with each other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
-bin=${TAVELON_BIN:-build-rel/tavelon}
+bin=${TAVELON_BIN:-build-release/tavelon}
 [ -x "$bin" ] || { echo "bench/kifu_window.sh: $bin is not built" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,7 +30,7 @@ run() {  # run LABEL SCRIPT ARGS...: RUNS runs, one line of figures each
   local label=$1 script=$2
   shift 2
   for _ in $(seq 1 "$runs"); do
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$bin" --script "$script" --stats "$@" 2>/dev/null |
+    scripts/with-display --virtual "$bin" --script "$script" --stats "$@" 2>/dev/null |
       awk -v l="$label" '/^frame ms/ {m=$6} /^first frame/ {f=$4} /^peak memory/ {p=$4}
         END {printf "%-10s median frame ms %6.2f  first frame s %6.3f  peak MB %6.1f\n", l, m, f, p}'
   done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Window figures of the 3D game (bench/view_game3d.txt upright, bench/view_game3d_wide.txt wide):
 # median and p95 frame, peak memory, in each window shape, several runs each.
-#   bench/view_game3d.sh [RUNS] [WxH ...]      (uses build-rel/tavelon, or TAVELON_BIN)
+#   bench/view_game3d.sh [RUNS] [WxH ...]      (uses build-release/tavelon, or TAVELON_BIN)
 # Mesa's llvmpipe uses every core unless LP_NUM_THREADS says otherwise; the default is what a
 # player gets. The machine may be shared: compare the figures of one run of this script.
 set -euo pipefail
@@ -10,7 +10,7 @@ runs=${1:-5}
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(450x800 1080x1920 1280x720 1920x1080)
-bin=${TAVELON_BIN:-build-rel/tavelon}
+bin=${TAVELON_BIN:-build-release/tavelon}
 [ -x "$bin" ] || { echo "bench/view_game3d.sh: $bin is not built" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -23,7 +23,7 @@ for size in "${sizes[@]}"; do
   for i in $(seq 1 "$runs"); do
     rm -rf "$work/d" && mkdir -p "$work/d"
     # The virtual screen holds the whole window, as a fullscreen window would be.
-    xvfb-run -a -s "-screen 0 $((w > 1920 ? w : 1920))x$((h > 1920 ? h : 1920))x24" \
+    scripts/with-display --virtual --screen "$((w > 1920 ? w : 1920))x$((h > 1920 ? h : 1920))" \
       "$bin" --script "$script" --stats --size "$size" --data-dir "$work/d" 2>/dev/null |
       awk -v l="3D $size" '/^frame ms/ {m=$6; p=$8} /^peak memory/ {k=$4}
         END {printf "%-14s median frame ms %6.2f  p95 %6.2f  peak MB %6.1f\n", l, m, p, k}'

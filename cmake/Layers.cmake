@@ -23,7 +23,8 @@ function(tavelon_layer name)
     add_library(${name} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/src)
+  # generated/: headers made by the build (platform/version.h).
+  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} ${scope} ${TAVELON_LAYER_DEPS} ${L_DEPS})
 endfunction()
 

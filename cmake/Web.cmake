@@ -6,7 +6,7 @@
 # rest of /usr/include never mixes with Emscripten's system headers.
 set(WEB_HOST_INCLUDE ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${WEB_HOST_INCLUDE})
-foreach(lib fmt nlohmann glm stb CLI)
+foreach(lib fmt nlohmann glm stb CLI utf8cpp)
   if(NOT EXISTS /usr/include/${lib})
     message(FATAL_ERROR "the browser build needs /usr/include/${lib} (scripts/setup installs it)")
   endif()

@@ -7,6 +7,7 @@
 #include "common/resources.h"
 #include "platform/log.h"
 #include "platform/split.h"
+#include "platform/utf8.h"
 #include "records/save_data.h"
 
 namespace {
@@ -25,24 +26,6 @@ struct Table {
 Table& T() {
   static Table t;
   return t;
-}
-
-bool ValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    if (c < 0x80) n = 0;
-    else if ((c >> 5) == 0x6) n = 1;
-    else if ((c >> 4) == 0xE) n = 2;
-    else if ((c >> 3) == 0x1E) n = 3;
-    else return false;
-    if (i + n >= s.size() && n > 0) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-    }
-    i += n + 1;
-  }
-  return true;
 }
 
 // The table writes line breaks inside a text as \n (and a backslash as \\).
@@ -86,12 +69,8 @@ bool Localization::LoadFromText(std::string_view tsv, std::string_view sourceNam
   bool haveHeader = false;
   int lineNo = 0;
   int skipped = 0;
-  size_t pos = 0;
-  if (tsv.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a byte-order mark left by an editor
-  while (pos <= tsv.size()) {
-    size_t end = tsv.find('\n', pos);
-    std::string_view line = tsv.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-    pos = end == std::string_view::npos ? tsv.size() + 1 : end + 1;
+  if (tsv.substr(0, 3) == "\xEF\xBB\xBF") tsv.remove_prefix(3);  // a byte-order mark left by an editor
+  for (std::string_view line : platform::Split(tsv, '\n')) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
@@ -106,7 +85,7 @@ bool Localization::LoadFromText(std::string_view tsv, std::string_view sourceNam
       continue;
     }
     std::string_view problem;
-    if (!ValidUtf8(line)) problem = "not valid UTF-8";
+    if (!platform::IsValidUtf8(line)) problem = "not valid UTF-8";
     else if (cols.size() < 2) problem = "no tab-separated text";
     else if (cols[0].empty()) problem = "empty key";
     else if (cols.size() > languages.size() + 1) problem = "more columns than languages";

@@ -10,22 +10,14 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/split.h"
 #include "records/save_data.h"
 
 // --- opening lines -------------------------------------------------------------------------------
 
 void TraceHolder::Read() {
-  traceList.clear();
-  size_t start = 0;
-  for (;;) {
-    const size_t at = textAsset.find('\n', start);
-    if (at == std::string::npos) {
-      traceList.push_back(textAsset.substr(start));
-      return;
-    }
-    traceList.push_back(textAsset.substr(start, at - start));
-    start = at + 1;
-  }
+  const std::vector<std::string_view> lines = platform::Split(textAsset, '\n');
+  traceList.assign(lines.begin(), lines.end());
 }
 
 std::string LoadOpeningLines() {

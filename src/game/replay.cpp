@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "game/piece_manager.h"
+#include "platform/charconv.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -78,7 +79,7 @@ void PieceManager::PrevFromKifu() {
   TrimEnd(kifu);
   if (!c50.empty() && !c50All.empty() && CountEntries(c50) >= 2) {
     std::vector<std::string> entries = SplitTurns(c50);
-    count50 = std::atoi(entries[entries.size() - 2].c_str());
+    count50 = platform::WholeNumber<int>(entries[entries.size() - 2]).value_or(0);
     c50.erase(c50.size() - entries.back().size());
     TrimEnd(c50);
   }
@@ -102,7 +103,7 @@ void PieceManager::NextFromKifu() {
   const size_t have = CountEntries(c50);
   if (!c50.empty() && !c50All.empty() && have < CountEntries(c50All)) {
     const std::string entry = SplitTurns(c50All)[have];
-    count50 = std::atoi(entry.c_str());
+    count50 = platform::WholeNumber<int>(entry).value_or(0);
     c50 += " " + entry;
     TrimStart(c50);
   }
@@ -345,14 +346,14 @@ bool PieceManager::ConvertBarelyBoardInfoFromKifu() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const size_t amp = line.find('&');
-    int count = 0;
-    const char* end = amp == std::string::npos ? nullptr : line.data() + amp;
-    if (!end || std::from_chars(line.data(), end, count).ptr != end || count < 1) {
+    const std::optional<int> count =
+        amp == std::string::npos ? std::nullopt : platform::WholeNumber<int>(std::string_view(line).substr(0, amp));
+    if (!count || *count < 1) {
       platform::Log("Kifu.txt {}行目が読めません: {}", lineNo, line);
       ok = false;
       break;
     }
-    BarelyFromKifu(count, line.substr(amp + 1));
+    BarelyFromKifu(*count, line.substr(amp + 1));
     CaptureBoardInfo();
     // Afresh for the next record.
     GeneratePiece();

@@ -1,5 +1,6 @@
 #include "mg/general.h"
 
+#include "mg/stored_value.h"
 #include "mg/url.h"
 #include "platform/log.h"
 #include "platform/service.h"
@@ -24,11 +25,17 @@ void GeneralController::Show() {
 void GeneralController::Apply(const MG::GeneralJson& json) {
   MG::AppSettingsTargets* targets = platform::Service<MG::AppSettingsTargets>::TryGet();
   for (const MG::GeneralDto& d : json.generalList) {
+    if (d.id != 1 && d.id != 2 && d.id != 3 && d.id != 5 && d.id != 6) continue;
+    // A record with a text longer than any text or address of these settings is refused whole:
+    // what the last good fetch left stays.
+    const std::string* longest = &d.common;
+    for (const std::string* text : {&d.string1, &d.string2, &d.string3, &d.string4, &d.string5})
+      if (text->size() > longest->size()) longest = text;
+    if (!MG::FitsStore(fmt::format("アプリ情報 id {}", d.id), *longest, MG::MaxSettingTextBytes)) continue;
     if (d.id == 2) {
       RateDialogShowCount = d.int1;
       RateDialogShowWin = d.int2;
     }
-    if (d.id != 1 && d.id != 2 && d.id != 3 && d.id != 5 && d.id != 6) continue;
     if (!targets) {
       platform::Log("アプリ情報 id {} : 反映先がないので読み飛ばします", d.id);
       continue;

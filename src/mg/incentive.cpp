@@ -1,13 +1,13 @@
 #include "mg/incentive.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <tuple>
 
 #include "mg/url.h"
+#include "platform/charconv.h"
 #include "platform/device.h"
 #include "platform/links.h"
 #include "platform/log.h"
@@ -50,8 +50,9 @@ std::string Normalise(std::string_view s) {
 bool ReadNumber(std::string_view s, size_t& pos, size_t maxDigits, int& out) {
   size_t start = pos;
   while (pos < s.size() && pos - start < maxDigits && s[pos] >= '0' && s[pos] <= '9') ++pos;
-  if (pos == start) return false;
-  std::from_chars(s.data() + start, s.data() + pos, out);
+  const std::optional<unsigned> value = platform::WholeNumber<unsigned>(s.substr(start, pos - start));
+  if (!value) return false;
+  out = static_cast<int>(*value);
   return true;
 }
 

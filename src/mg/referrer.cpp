@@ -71,20 +71,13 @@ std::string UrlDecode(std::string_view text) {
 InstallReferrer::QueryParameters ParseQuery(std::string_view text) {
   InstallReferrer::QueryParameters out;
   if (!text.empty() && text.front() == '?') text.remove_prefix(1);
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t amp = text.find('&', pos);
-    if (amp == std::string_view::npos) amp = text.size();
-    std::string_view part = text.substr(pos, amp - pos);
-    if (!part.empty()) {
-      const size_t eq = part.find('=');
-      if (eq == std::string_view::npos) {
-        out.emplace_back("", UrlDecode(part));
-      } else {
-        out.emplace_back(UrlDecode(part.substr(0, eq)), UrlDecode(part.substr(eq + 1)));
-      }
+  for (const std::string_view part : platform::Split(text, '&', platform::Parts::NonEmpty)) {
+    const size_t eq = part.find('=');
+    if (eq == std::string_view::npos) {
+      out.emplace_back("", UrlDecode(part));
+    } else {
+      out.emplace_back(UrlDecode(part.substr(0, eq)), UrlDecode(part.substr(eq + 1)));
     }
-    pos = amp + 1;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "mg/user.h"
 
 #include "mg/file_extensions.h"
+#include "mg/stored_value.h"
 #include "mg/url.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -15,7 +16,8 @@ std::string User::GenerateId() const {
   return platform::Service<platform::KeyValueStore>::Get().GetString(GenerateIdKey, "");
 }
 
-void User::SetGenerateId(std::string_view value) {
+bool User::SetGenerateId(std::string_view value) {
+  if (!FitsStore("generateId", value, MaxIdBytes)) return false;
   if (FileExtensions::WriteTextFile(GenerateIdFilePath, value) &&
       FileExtensions::ReadTextFile(GenerateIdFilePath) == value) {
     platform::Log("GenerateId をファイルに保存しました");
@@ -25,6 +27,7 @@ void User::SetGenerateId(std::string_view value) {
   auto& store = platform::Service<platform::KeyValueStore>::Get();
   store.SetString(GenerateIdKey, value);
   store.Flush();
+  return true;
 }
 
 Json::JsonController<UserJson> User::Register(Success success, Failure failure) {
@@ -32,11 +35,15 @@ Json::JsonController<UserJson> User::Register(Success success, Failure failure) 
   return Json::JsonController<UserJson>(
       Url::User("Register"),
       // Captures no User: the identity lives in the file and the store, not in the object.
-      [success = std::move(success)](const UserJson& json) {
-        User{}.SetGenerateId(json.user.generateId);
+      // An identity refused for its size is no registration: the next start registers again.
+      [success = std::move(success), failure](const UserJson& json) {
+        if (!User{}.SetGenerateId(json.user.generateId)) {
+          if (failure) failure();
+          return;
+        }
         if (success) success(json);
       },
-      std::move(failure),
+      failure,
       {"language", device.SystemLanguage(), "appVer", device.AppVersion(), "model",
        device.DeviceModel()});
 }

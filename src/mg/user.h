@@ -20,8 +20,9 @@ class User {
 
   // The file's text when it has any, else the stored copy ("" before the first registration).
   std::string GenerateId() const;
-  // Writes the file (a failure is logged and does not stop the rest) and the store.
-  void SetGenerateId(std::string_view value);
+  // Writes the file (a failure is logged and does not stop the rest) and the store; false (and
+  // logged, nothing written) for a value longer than an id can be.
+  bool SetGenerateId(std::string_view value);
 
   // Asks the server for a new identity; on success it is saved before `success` runs.
   Json::JsonController<UserJson> Register(Success success, Failure failure);

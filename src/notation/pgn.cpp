@@ -11,10 +11,13 @@
 #include <variant>
 
 #include "notation/san.h"
+#include "platform/charconv.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/service.h"
+#include "platform/split.h"
 #include "platform/store.h"
+#include "platform/utf8.h"
 #include "records/kifu_slots.h"
 #include "records/save_data.h"
 #include "records/taikyoku_log.h"
@@ -26,15 +29,8 @@ constexpr std::string_view SkippedTurnComment = "{Handicap: White moves again, B
 constexpr size_t TitleLimit = 24;  // characters, as the title field allows
 
 std::vector<std::string> SplitSpaces(std::string_view s) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && s[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < s.size() && s[i] != ' ') ++i;
-    if (i > start) out.emplace_back(s.substr(start, i - start));
-  }
-  return out;
+  const std::vector<std::string_view> words = platform::Split(s, ' ', platform::Parts::NonEmpty);
+  return {words.begin(), words.end()};
 }
 
 std::string EscapeTag(std::string_view v) {
@@ -302,28 +298,15 @@ std::string Tag(const RawGame& g, const std::string& name) {
 
 bool Unknown(const std::string& v) { return v.empty() || v == "?" || v == "-"; }
 
-// Keeps whole UTF-8 characters only (a Latin-1 name loses its odd bytes), at most `limit` of them.
+// Keeps whole UTF-8 characters only (a Latin-1 name loses its odd bytes, an overlong NUL goes),
+// without control characters, at most `limit` of them.
 std::string CleanText(std::string_view s, size_t limit) {
-  std::string out;
-  size_t count = 0;
-  for (size_t i = 0; i < s.size() && count < limit;) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= s.size();
-    for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (!ok) {
-      ++i;
-      continue;
-    }
-    if (len == 1 && (c < 0x20 || c == 0x7F)) {
-      ++i;
-      continue;
-    }
-    out.append(s.substr(i, len));
-    i += len;
-    ++count;
+  std::u32string kept;
+  for (char32_t c : platform::DecodeUtf8(platform::WholeCharacters(s))) {
+    if (kept.size() == limit) break;
+    if (c >= 0x20 && c != 0x7F) kept.push_back(c);
   }
-  return out;
+  return platform::EncodeUtf8(kept);
 }
 
 std::string CleanTitle(std::string_view s, size_t limit) { return TaikyokuLogData::ReplaceSplit(CleanText(s, limit)); }
@@ -349,14 +332,12 @@ SlotTags Informative(SlotTags t) {
   return t;
 }
 
+// Up to four digits, no sign (the fields of a PGN date).
 std::optional<int> ReadNumber(std::string_view s) {
-  if (s.empty() || s.size() > 4) return std::nullopt;
-  int v = 0;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  return v;
+  if (s.size() > 4) return std::nullopt;
+  const std::optional<unsigned> v = platform::WholeNumber<unsigned>(s);
+  if (!v) return std::nullopt;
+  return static_cast<int>(*v);
 }
 
 platform::LocalDateTime DateOf(const RawGame& g) {

@@ -10,13 +10,14 @@
 
 namespace platform {
 
-// A whole text as a decimal integer: an optional leading '-' and digits, nothing else; none for
-// anything else (an empty text, spaces, a '+', trailing letters, a value out of range).
+// A whole text as an integer: an optional leading '-' (signed types only) and digits of `base`,
+// nothing else; none for anything else (an empty text, spaces, a '+', trailing letters, a value
+// out of range). An unsigned type reads digits only.
 template <class Int>
-std::optional<Int> WholeNumber(std::string_view text) {
+std::optional<Int> WholeNumber(std::string_view text, int base = 10) {
   Int value{};
   const char* last = text.data() + text.size();
-  const auto [end, ec] = std::from_chars(text.data(), last, value);
+  const auto [end, ec] = std::from_chars(text.data(), last, value, base);
   if (ec != std::errc() || end != last) return std::nullopt;
   return value;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/version.h"
+
 namespace platform {
 
 struct SafeArea {
@@ -26,8 +28,8 @@ class Device {
   virtual SafeArea ScreenSafeArea() = 0;
 };
 
-// What this build of the app is.
-inline constexpr const char* kAppVersionName = "1.4.0";
+// What this build of the app is. The version name comes from the build (project() in
+// CMakeLists.txt); the version code is the one the server calls send (Post.AppVerCode).
 inline constexpr int kAppVersionCode = 14;
 inline constexpr const char* kPackageId = "com.marrowgate.tavelon";
 inline constexpr const char* kProductName = "Tavelon Chess";

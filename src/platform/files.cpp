@@ -33,31 +33,41 @@ FileWriteResult WriteFailure(FileError e, const std::string& what, const std::st
 
 }  // namespace
 
-TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes) {
-  // A FIFO or a device would block an open or a read for ever: only a regular file is opened,
-  // and the open itself never waits (the check is made again on what was opened).
-  struct stat before {};
-  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
-    return ReadFailure(FileError::NotAFile, path, "not a regular file");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+namespace {
+
+// Opens `path` and reads all of it, refusing more than `maxBytes`; `accept` says which kinds of
+// file (st_mode) are read. With `checkFirst` the kind is checked before the open too, and the open
+// never waits: a FIFO or a device named where a file is expected would block it for ever.
+template <class Accept>
+TextFileRead ReadWhole(const std::string& path, std::size_t maxBytes, Accept accept, const char* refused,
+                       bool checkFirst) {
+  if (checkFirst) {
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !accept(before.st_mode))
+      return ReadFailure(FileError::NotAFile, path, refused);
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (checkFirst ? O_NONBLOCK | O_NOCTTY : 0));
   if (fd < 0) {
     int err = errno;
     return ReadFailure(err == ENOENT ? FileError::NotFound : FileError::Read, path, Reason(err));
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !accept(st.st_mode)) {
     ::close(fd);
-    return ReadFailure(FileError::NotAFile, path, "not a regular file");
+    return ReadFailure(FileError::NotAFile, path, refused);
   }
   // A regular file reads the same either way; blocking reads keep the loop below simple.
-  if (const int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (checkFirst)
+    if (const int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   const auto tooLarge = [&] {
     ::close(fd);
     return ReadFailure(FileError::TooLarge, path, fmt::format("larger than {} bytes", maxBytes));
   };
-  if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+  // A pipe or a device tells no size: the cap below still holds while it is read.
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+    return tooLarge();
   TextFileRead r;
-  if (st.st_size > 0) r.text.reserve(static_cast<size_t>(st.st_size));
+  if (S_ISREG(st.st_mode) && st.st_size > 0) r.text.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -75,6 +85,17 @@ TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes) {
   }
   ::close(fd);
   return r;
+}
+
+}  // namespace
+
+TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes) {
+  return ReadWhole(path, maxBytes, [](mode_t m) { return S_ISREG(m); }, "not a regular file", true);
+}
+
+TextFileRead ReadTextStream(const std::string& path, std::size_t maxBytes) {
+  // A script may come from a pipe: it is waited for, up to the cap.
+  return ReadWhole(path, maxBytes, [](mode_t m) { return !S_ISDIR(m); }, "a folder, not a file", false);
 }
 
 FileWriteResult WriteTextFile(const std::string& path, std::string_view text) {

@@ -35,6 +35,10 @@ struct FileWriteResult {
 // Refuses (TooLarge) a file longer than `maxBytes`, without reading more than that.
 TextFileRead ReadTextFile(const std::string& path, std::size_t maxBytes = static_cast<std::size_t>(-1));
 
+// The same for anything that can be read to its end and is no folder: a regular file, a pipe
+// (/dev/stdin, <(...)), a device. Up to `maxBytes`: a stream longer than that is refused (TooLarge).
+TextFileRead ReadTextStream(const std::string& path, std::size_t maxBytes);
+
 // Writes `text` to `path`. The new content goes to a temporary file beside it that then replaces
 // the old file in one step, so a failure part way never leaves a half-written or missing file.
 FileWriteResult WriteTextFile(const std::string& path, std::string_view text);

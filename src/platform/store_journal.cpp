@@ -7,6 +7,7 @@
 
 #include "platform/charconv.h"
 #include "platform/log.h"
+#include "platform/split.h"
 
 namespace platform {
 namespace {
@@ -106,28 +107,29 @@ bool Unseal(std::string_view text, std::string_view& body, size_t& count, std::s
   const size_t from = lastStart == std::string_view::npos ? 0 : lastStart + 1;
   const std::string_view last = text.substr(from, text.size() - 1 - from);
   body = text.substr(0, from);
-  unsigned long long n = 0, sum = 0;
-  char tail = 0;
-  if (std::sscanf(std::string(last).c_str(), "end %llu %llx%c", &n, &sum, &tail) != 2) {
+  // "end <count> <checksum in hex>", nothing more.
+  const std::vector<std::string_view> words = Split(last, ' ');
+  const std::optional<uint64_t> n = words.size() == 3 ? WholeNumber<uint64_t>(words[1]) : std::nullopt;
+  const std::optional<uint64_t> sum = words.size() == 3 ? WholeNumber<uint64_t>(words[2], 16) : std::nullopt;
+  if (words.size() != 3 || words[0] != "end" || !n || !sum) {
     if (error) *error = "the closing line is missing";
     return false;
   }
-  if (sum != Fnv1a(body)) {
+  if (*sum != Fnv1a(body)) {
     if (error) *error = "the checksum does not match";
     return false;
   }
-  count = static_cast<size_t>(n);
+  count = static_cast<size_t>(*n);
   return true;
 }
 
+// Every line ends with '\n'; a last line without one is a damaged text.
 template <class Fn>
 bool ForEachLine(std::string_view body, Fn fn) {
-  while (!body.empty()) {
-    const size_t nl = body.find('\n');
-    if (nl == std::string_view::npos) return false;
-    if (!fn(body.substr(0, nl))) return false;
-    body.remove_prefix(nl + 1);
-  }
+  const std::vector<std::string_view> lines = Split(body, '\n');
+  if (!lines.back().empty()) return false;
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (!fn(lines[i])) return false;
   return true;
 }
 

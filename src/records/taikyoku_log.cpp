@@ -14,13 +14,11 @@ namespace {
 
 platform::KeyValueStore& Store() { return platform::Service<platform::KeyValueStore>::Get(); }
 
+// Digits only: a date's fields carry no sign.
 std::optional<int> ParseDigits(std::string_view text, size_t pos, size_t count) {
-  int value = 0;
-  for (size_t i = pos; i < pos + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
+  const std::optional<unsigned> value = platform::WholeNumber<unsigned>(text.substr(pos, count));
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 int32_t PlusOne(int32_t n) { return n < std::numeric_limits<int32_t>::max() ? n + 1 : n; }

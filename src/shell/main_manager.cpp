@@ -2,6 +2,7 @@
 
 #include "mg/analytics.h"
 #include "mg/install_referrer.h"
+#include "mg/stored_value.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/service.h"
@@ -82,7 +83,7 @@ void MainManager::SetUserData(const MG::UserJson& json) {
   if (json.user.publicId.empty()) {
     // Never trade a known public id for an empty one.
     Log("MainManager.SetUserData : publicId が空なので保存しません");
-  } else {
+  } else if (MG::FitsStore("publicId", json.user.publicId, MG::MaxIdBytes)) {
     SaveData::SetPublicId(json.user.publicId);
   }
   SaveData::UpdateTutorial();

@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/service.h"
+#include "platform/split.h"
 #include "platform/store.h"
 #include "records/kept_game.h"
 #include "records/save_data.h"
@@ -58,20 +59,10 @@ bool HasCertificateDate() {
 // --- ExitDialog --------------------------------------------------------------------------------
 
 std::vector<std::string> ExitDialog::SplitList(const std::string& stored) {
-  std::vector<std::string> out;
-  if (stored.empty()) return out;
+  if (stored.empty()) return {};
   static constexpr std::string_view Circle = "\xE2\x97\x8F";  // U+25CF, character code 9679
-  size_t start = 0;
-  while (true) {
-    size_t p = stored.find(Circle, start);
-    if (p == std::string::npos) {
-      out.push_back(stored.substr(start));
-      break;
-    }
-    out.push_back(stored.substr(start, p - start));
-    start = p + Circle.size();
-  }
-  return out;
+  const std::vector<std::string_view> parts = platform::Split(stored, Circle);
+  return {parts.begin(), parts.end()};
 }
 
 void ExitDialog::OnShow() {

@@ -18,6 +18,8 @@ constexpr std::string_view FullscreenKey = "Tavelon.WindowFullscreen";
 // Sizes outside these make no window worth restoring.
 constexpr int MinSide = 100, MaxSide = 16384, MaxPosition = 1 << 20;
 
+bool sizedByCommandLine = false;
+
 KeyValueStore* Store() { return Service<KeyValueStore>::TryGet(); }
 WindowControl* Window() { return Service<WindowControl>::TryGet(); }
 
@@ -47,13 +49,17 @@ void Save(const WindowPlacement& p) {
   KeyValueStore* s = Store();
   if (!s || p.width <= 0 || p.height <= 0) return;
   StoreTransaction t(*s);
-  s->SetInt(XKey, p.x);
-  s->SetInt(YKey, p.y);
-  s->SetInt(WidthKey, p.width);
-  s->SetInt(HeightKey, p.height);
+  if (!sizedByCommandLine) {
+    s->SetInt(XKey, p.x);
+    s->SetInt(YKey, p.y);
+    s->SetInt(WidthKey, p.width);
+    s->SetInt(HeightKey, p.height);
+  }
   s->SetInt(FullscreenKey, p.fullscreen ? 1 : 0);
   t.Commit();
 }
+
+void SetSizedByCommandLine(bool on) { sizedByCommandLine = on; }
 
 bool Available() { return Window() != nullptr; }
 

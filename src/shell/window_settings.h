@@ -13,6 +13,9 @@ namespace WindowSettings {
 std::optional<platform::WindowPlacement> Load();
 // One transaction: a kill leaves the old placement or the new one.
 void Save(const platform::WindowPlacement& placement);
+// A window sized on the command line (--size) belongs to that run: from then on Save keeps the
+// stored place and size as they are and stores only full screen.
+void SetSizedByCommandLine(bool on);
 
 // Whether there is a window that can go full screen (a desktop), and whether it is.
 bool Available();

@@ -7,12 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
-build=${TAVELON_PACKAGE_BUILD:-build-pkg}
+build=${TAVELON_PACKAGE_BUILD:-$(scripts/preset-dir package)}
 id=org.tavelon.TavelonChess
 fail() { echo "check_package: $*" >&2; exit 1; }
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVELON_TESTS=OFF -DTAVELON_BENCH=OFF \
-  -DTAVELON_FUZZ=OFF -DTAVELON_RUN_IN_PLACE=OFF
+# The package preset (CMakePresets.json): Release, no tests, resources only from share/tavelon.
+cmake --preset package -B "$build"
 cmake --build "$build" --parallel "${TAVELON_TEST_JOBS:-$(nproc)}"
 rm -f "$build"/tavelon_*.deb
 (cd "$build" && cpack -G DEB)
@@ -32,7 +32,8 @@ trap 'rm -rf "$work"' EXIT
 dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
 for f in bin/tavelon bin/tavelon-cli share/tavelon/Localization.tsv share/tavelon/opening_lines.txt \
-  share/tavelon/Url.json share/applications/$id.desktop share/metainfo/$id.metainfo.xml; do
+  share/tavelon/Url.json share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+  share/doc/tavelon/copyright; do
   [ -s "$usr/$f" ] || fail "the package lacks $f"
 done
 for n in 16 32 48 64 128 256 512; do
@@ -43,6 +44,17 @@ for n in 16 32 48 64 128 256 512; do
 done
 desktop-file-validate "$usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml"
+# GPL-3.0-or-later, said the same in the package's copyright file and the metainfo; the desktop
+# entry opens PGN files given to it.
+grep -q '^License: GPL-3+$' "$usr/share/doc/tavelon/copyright" || fail "the copyright file names no GPL-3+"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo names no project licence"
+# The one version (project() in CMakeLists.txt) is the package's, and the metainfo lists its release.
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo lists no release $version"
+grep -qx 'Exec=tavelon %F' "$usr/share/applications/$id.desktop" || fail "the desktop entry does not pass files on"
+grep -qx 'MimeType=application/x-chess-pgn;' "$usr/share/applications/$id.desktop" || fail "the desktop entry opens no PGN"
 
 # The unpacked game, from another folder, with a fresh data folder and no hint to this tree.
 unset TAVELON_SOURCE_DIR TAVELON_RESOURCE_DIR TAVELON_DATA_DIR
@@ -50,13 +62,7 @@ export SDL_AUDIODRIVER=dummy
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 printf 'wait 40\nshot title.png\nquit\n' >title.txt
-run() {
-  if [ -n "${DISPLAY:-}" ]; then
-    "$usr/bin/tavelon" --script title.txt --size 450x800 --data-dir "$1"
-  else
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$usr/bin/tavelon" --script title.txt --size 450x800 --data-dir "$1"
-  fi
-}
+run() { "$src/scripts/with-display" "$usr/bin/tavelon" --script title.txt --size 450x800 --data-dir "$1"; }
 run "$work/data"
 [ -s title.png ] || fail "the unpacked game wrote no title picture"
 read -r w h colours < <(python3 "$src/tests/install/png_stats.py" title.png)

@@ -1,6 +1,7 @@
 // The ad configuration from the loopback server, with the stored and built-in fallbacks, and the
 // one-time advertising-id upload.
 #include "mg/ad_fixture.h"
+#include "mg/stored_value.h"
 
 namespace adtest {
 namespace {
@@ -10,6 +11,13 @@ using MG::Ad::AdStatus;
 
 constexpr const char* Good = R"({"adList":[{"id":11,"spot":1,"type":0,"active":true,"percent":100,"language":""}]})";
 constexpr const char* Stored = R"({"adList":[{"id":22,"spot":1,"type":0,"active":true,"percent":100}]})";
+
+// A reply that would read well but is larger than an ad configuration can be.
+const char* Oversized() {
+  static const std::string body = std::string(R"({"adList":[{"id":44,"spot":1,"type":0,"active":true,"percent":100}],"pad":")") +
+                                  std::string(MG::MaxAdConfigurationBytes, 'x') + "\"}";
+  return body.c_str();
+}
 
 struct ReplyCase {
   const char* name;
@@ -59,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"adList":[]})"},
         ReplyCase{"EmptyListNothingElseIsStillLoaded", 200, R"({"adList":[]})", false, false, AdStatus::Loaded, 0,
                   R"({"adList":[]})"},
-        ReplyCase{"NothingAtAllFails", 404, "", false, false, AdStatus::FailedToLoad, 0, ""}),
+        ReplyCase{"NothingAtAllFails", 404, "", false, false, AdStatus::FailedToLoad, 0, ""},
+        ReplyCase{"OversizedIsNeitherKeptNorUsed", 200, Oversized(), true, false, AdStatus::Loaded, 22, Stored}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdTest, LaunchersFailAtOnceWhileTheConfigurationLoadsOrHasFailed) {

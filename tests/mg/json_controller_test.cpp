@@ -218,20 +218,22 @@ TEST_F(JsonControllerTest, TruncatedReplyIsJsonLack) {
 }
 
 TEST_F(JsonControllerTest, SecretsNeverReachTheLog) {
-  server_.Reply("/acc", R"({"eof":true,"account":{"id":1,"name":"n","password":"hunter2"}})");
-  auto request = Send<MG::AccountJson>("/acc", {"name", "n", "password", "hunter2", "Token", "t0k"});
+  server_.Reply("/acc", R"({"eof":true,"account":{"id":1,"name":"n","password":"hunter2"},"generateId":"gen5"})");
+  auto request = Send<MG::AccountJson>("/acc?session=s3ss", {"name", "n", "password", "hunter2", "Token", "t0k",
+                                                             "generate_id", "g3n"});
   ASSERT_TRUE(StepUntil([&] { return request.IsComplete(); }));
   EXPECT_EQ(request.CurrentStatus(), JsonConnectionStatus::Success);
   EXPECT_THAT(request.Log(), HasSubstr("Post password : ***"));
   EXPECT_THAT(request.Log(), HasSubstr("Post Token : ***"));
+  EXPECT_THAT(request.Log(), HasSubstr("Post generate_id : ***"));
+  EXPECT_THAT(request.Log(), HasSubstr("/acc?session=***"));
   EXPECT_THAT(request.Log(), HasSubstr(R"("password":"***")"));
   for (const auto& line : log_.Lines()) {
-    EXPECT_THAT(line, Not(HasSubstr("hunter2")));
-    EXPECT_THAT(line, Not(HasSubstr("t0k")));
+    for (const char* secret : {"hunter2", "t0k", "g3n", "gen5", "s3ss"}) EXPECT_THAT(line, Not(HasSubstr(secret)));
   }
   // The server still gets the real values.
   EXPECT_THAT(server_.Requests()[0].form, ElementsAre(Pair("name", "n"), Pair("password", "hunter2"),
-                                                      Pair("Token", "t0k")));
+                                                      Pair("Token", "t0k"), Pair("generate_id", "g3n")));
 }
 
 // Replies as large as the client takes, with a secret in them, are logged without it and without
@@ -287,7 +289,26 @@ TEST(RedactedBodyTest, HidesTheValuesOfSecretFieldsAndNothingElse) {
   for (const RedactCase& c : cases) EXPECT_EQ(MG::Json::detail::RedactedBody(c.body), c.logged) << c.body;
 }
 
-TEST(RedactedBodyTest, AddressesLoseTheirUserPart) {
+// Sessions and the ids of an installation, a player or a device are kept out like passwords; a
+// bare "id" numbers a record and stays.
+TEST(RedactedBodyTest, SessionsAndIdsAreHiddenButARecordNumberIsNot) {
+  const RedactCase cases[] = {
+      {R"({"id":5,"generateId":"g1","publicId":"p1"})", R"({"id":5,"generateId":"***","publicId":"***"})"},
+      {R"({"user":{"ID":7,"user_id":"u1","advertisingId":"a1","PublicID":"p2"}})",
+       R"({"user":{"ID":7,"user_id":"***","advertisingId":"***","PublicID":"***"}})"},
+      {R"({"session":"s1","SessionKey":"s2","uid":"u2","android":"x","valid":true})",
+       R"({"session":"***","SessionKey":"***","uid":"***","android":"x","valid":true})"},
+      {R"({"link":"https://h/p?a=1&token=t1&session_id=s3#f","name":"n"})",
+       R"({"link":"https://h/p?a=1&token=***&session_id=***#f","name":"n"})"},
+  };
+  for (const RedactCase& c : cases) EXPECT_EQ(MG::Json::detail::RedactedBody(c.body), c.logged) << c.body;
+  for (const char* key : {"generate_id", "generateId", "publicId", "advertisingId", "session", "PHPSESSID", "sid"})
+    EXPECT_TRUE(MG::Json::detail::IsSecretKey(key)) << key;
+  for (const char* key : {"id", "Id", "kifu", "android", "paid", "valid", "model", "appVer", "identity"})
+    EXPECT_FALSE(MG::Json::detail::IsSecretKey(key)) << key;
+}
+
+TEST(RedactedBodyTest, AddressesLoseTheirUserPartAndTheirQuerySecrets) {
   const RedactCase cases[] = {
       {"https://user:pw@host/a", "https://***@host/a"},
       {"http://u:p@ss@host:8080?q=1", "http://***@host:8080?q=1"},
@@ -295,6 +316,9 @@ TEST(RedactedBodyTest, AddressesLoseTheirUserPart) {
       {"http://host?mail=a@b", "http://host?mail=a@b"},
       {"host@x://y", "host@x://y"},
       {"", ""},
+      {"https://u:p@host/a?token=t1&q=2&generate_id=g1", "https://***@host/a?token=***&q=2&generate_id=***"},
+      {"http://host/?Password=&id=3&sessionid=s#x", "http://host/?Password=&id=3&sessionid=***#x"},
+      {"http://host/?token", "http://host/?token"},
   };
   for (const RedactCase& c : cases) EXPECT_EQ(MG::Json::detail::RedactedUrl(c.body), c.logged) << c.body;
 }

@@ -10,6 +10,7 @@
 #include "mg/game_server.h"
 #include "mg/general.h"
 #include "mg/install_referrer.h"
+#include "mg/stored_value.h"
 #include "mg/user.h"
 #include "mg_fixture.h"
 
@@ -112,6 +113,26 @@ TEST_F(ServerCallsTest, FailedRegisterLeavesNoIdentity) {
     EXPECT_FALSE(Store().HasKey(MG::User::GenerateIdKey));
     EXPECT_FALSE(std::filesystem::exists(IdFile()));
   }
+}
+
+// A hostile or broken server cannot fill the identity file and the store: an identity longer than
+// an id can be is refused, with a log line, and the registration counts as failed.
+TEST_F(ServerCallsTest, AnIdentityLongerThanAnIdIsRefused) {
+  const std::string longest(MG::MaxIdBytes, 'g'), tooLong(MG::MaxIdBytes + 1, 'g');
+  EXPECT_FALSE(user_.SetGenerateId(tooLong));
+  EXPECT_FALSE(Store().HasKey(MG::User::GenerateIdKey));
+  EXPECT_FALSE(std::filesystem::exists(IdFile()));
+  EXPECT_TRUE(log_.Contains("generateId from the server is 257 bytes"));
+
+  server_.Reply("/User/Register", R"({"eof":true,"user":{"generateId":")" + std::string(200 * 1024, 'g') + R"("}})");
+  bool failed = false;
+  auto c = user_.Register([](const MG::UserJson&) { FAIL() << "no success expected"; }, [&] { failed = true; });
+  ASSERT_TRUE(StepUntil([&] { return c.IsComplete(); }));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(user_.GenerateId(), "");
+
+  EXPECT_TRUE(user_.SetGenerateId(longest));
+  EXPECT_EQ(user_.GenerateId(), longest);
 }
 
 TEST_F(ServerCallsTest, LoginSendsTheIdentityAndNeverChangesIt) {
@@ -330,6 +351,20 @@ TEST_F(AppSettingsTest, BoardModeFollowsThePlayersLanguageOnlyUntilChosen) {
     GeneralController::Apply(json);
     EXPECT_EQ(targets_.calls, c.expected) << c.record;
   }
+}
+
+// A record with a text longer than a setting's text can be is refused whole; the others are taken.
+TEST_F(AppSettingsTest, ARecordWithAnOversizedTextIsRefusedWhole) {
+  const std::string huge(MG::MaxSettingTextBytes + 1, 'u');
+  Fetch(R"([{"id":6,"int1":1,"string1":"T","string2":")" + huge + R"("},
+            {"id":2,"int1":8,"common":")" + huge + R"("},
+            {"id":5,"string1":")" + std::string(MG::MaxSettingTextBytes, 'p') + R"("}])");
+  ASSERT_EQ(targets_.calls.size(), 4u);
+  EXPECT_EQ(targets_.calls[0], "mode2d true");
+  EXPECT_EQ(targets_.calls[1].size(), std::string("chessurl ").size() + MG::MaxSettingTextBytes);
+  EXPECT_EQ(GeneralController::RateDialogShowCount, 3);
+  EXPECT_TRUE(log_.Contains("アプリ情報 id 6 from the server is 4097 bytes"));
+  EXPECT_TRUE(log_.Contains("アプリ情報 id 2 from the server is 4097 bytes"));
 }
 
 TEST_F(AppSettingsTest, LaterRecordOfAnIdWins) {

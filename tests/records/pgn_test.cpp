@@ -169,13 +169,12 @@ TEST_P(PgnTest, WritesTheRosterTerminationOddsAndSkippedTurns) {
 // The move text is read, move for move, by chess.js (a PGN reader nobody here wrote; test only).
 TEST_P(PgnTest, AnIndependentReaderAcceptsEveryMove) {
   if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed: no independent PGN reader to check against";
-  // cmake puts it beside the test programs, under npm/.
-  const char* npm = std::getenv("TAVELON_NPM_DIR");
-  const std::string modules =
-      (npm && *npm ? std::string(npm) : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "npm").string()) +
-      "/node_modules";
+  // scripts/setup installs it into tests/records/node_modules (npm ci, as package-lock.json says).
+  const char* src = std::getenv("TAVELON_SOURCE_DIR");
+  const std::string modules = std::string(src && *src ? src : TAVELON_SOURCE_DIR) + "/tests/records/node_modules";
   ASSERT_EQ(access((modules + "/chess.js/package.json").c_str(), R_OK), 0)
-      << "chess.js is missing under " << modules << ": cmake installs it (npm install --prefix <build>/npm chess.js@1.4.0)";
+      << "chess.js, the independent PGN reader, is missing under " << modules
+      << ": run scripts/setup (it runs npm ci in tests/records)";
   std::string all;
   std::vector<std::string> ours;
   for (const Played& g : kGames) {
@@ -582,6 +581,16 @@ TEST_P(PgnTest, AnImportRunsInSlicesAndStopsReadingWhenFull) {
   EXPECT_EQ(r.slots, (std::vector<int>{9, 10}));
   EXPECT_EQ(r.notStored, 4);
   EXPECT_TRUE(r.refused.empty()) << "the games after the slots filled are only counted";
+}
+
+// A title keeps whole characters only: an overlong NUL, a Latin-1 byte and control characters go.
+TEST_P(PgnTest, TitlesKeepWholeCharactersOnly) {
+  const std::string text = "[Title \"a\xC0\x80" "b caf\xE9 \t\xE5\xAF\xBE\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n";
+  const PgnImportResult r = ImportPgnText(text);
+  ASSERT_EQ(r.imported, 1);
+  const std::optional<KifuData> g = KifuSlots::KifuLoad(1);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->log.title, "ab caf 対");
 }
 
 TEST(FullMoves, CountsWhatTheMoveListNumbers) {

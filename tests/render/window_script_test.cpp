@@ -109,4 +109,19 @@ TEST_F(WindowScriptTest, ALastPlaceOffTheDisplayIsBroughtBackAndFullScreenIsKept
   EXPECT_EQ(Stored("Tavelon.WindowFullscreen"), 1);
 }
 
+// --size makes that run's window; what the last run without it left is what the next one gets.
+TEST_F(WindowScriptTest, ASizeFromTheCommandLineIsNotRemembered) {
+  Remember(display.bounds.x + 20, display.bounds.y + 30, 800, 450, false);
+  windowSize = "450x800";
+  ASSERT_EQ(RunOn("Title", "window_fullscreen.txt"), 0);
+  const Shot first = Picture("window_0.png");
+  EXPECT_EQ(first.w, 450);
+  EXPECT_EQ(first.h, 800);
+  ExpectFull(Picture("window_1_f11.png"), "F11");
+  EXPECT_EQ(Stored("Tavelon.WindowWidth"), 800);
+  EXPECT_EQ(Stored("Tavelon.WindowHeight"), 450);
+  EXPECT_EQ(Stored("Tavelon.WindowX"), display.bounds.x + 20);
+  EXPECT_EQ(Stored("Tavelon.WindowY"), display.bounds.y + 30);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -68,8 +69,9 @@ TEST(Script, FilesThatAreNoScriptAreRefusedWithTheReason) {
     std::string error;
   };
   const Case cases[] = {
-      {dir.File("folder"), "cannot read script " + dir.File("folder") + ": not a regular file"},
-      {"/dev/zero", "cannot read script /dev/zero: not a regular file"},
+      {dir.File("folder"), "cannot read script " + dir.File("folder") + ": a folder, not a file"},
+      // A stream without end stops at the cap.
+      {"/dev/zero", "cannot read script /dev/zero: larger than 1048576 bytes (a script holds at most 1 MiB)"},
       {dir.File("too_long.txt"),
        "cannot read script " + dir.File("too_long.txt") + ": larger than 1048576 bytes (a script holds at most 1 MiB)"},
       {dir.File("missing.txt"), "cannot read script " + dir.File("missing.txt") + ": No such file or directory"},
@@ -80,6 +82,20 @@ TEST(Script, FilesThatAreNoScriptAreRefusedWithTheReason) {
     EXPECT_EQ(r.error, c.error) << c.path;
     EXPECT_TRUE(r.commands.empty()) << c.path;
   }
+}
+
+// --script <(...) and --script /dev/stdin name a pipe; it is read to its end.
+TEST(Script, APipeIsReadToItsEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string text = "wait 3\nquit\n";
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fds[1]);
+  const ScriptParseResult r = LoadScript("/dev/fd/" + std::to_string(fds[0]));
+  close(fds[0]);
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.commands.size(), 2u);
+  EXPECT_EQ(r.commands[0].frames, 3);
 }
 
 TEST(Script, DrivesTheSceneFrameByFrameAndTakesShotsAfterDrawing) {

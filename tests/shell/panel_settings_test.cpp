@@ -299,6 +299,24 @@ TEST_F(SettingsPanelTest, TheFullScreenSwitchMovesTheWindowAndIsStoredWithItsPla
   EXPECT_FALSE(WindowSettings::Load()->fullscreen);
 }
 
+// A run with --size: full screen is still the player's choice and stored; the place and size
+// stored by an earlier run stay as they were.
+TEST(WindowSettings, ASizeFromTheCommandLineIsNotStored) {
+  auto store = platform::MakeMemoryStore();
+  platform::ScopedService<platform::KeyValueStore> service(store.get());
+  FakeWindow window;
+  platform::ScopedService<platform::WindowControl> windowService(&window);
+  WindowSettings::Save({5, 6, 800, 450, false});
+  WindowSettings::SetSizedByCommandLine(true);
+  WindowSettings::ToggleFullscreen();
+  WindowSettings::Save(window.Placement());
+  WindowSettings::SetSizedByCommandLine(false);
+  EXPECT_EQ(WindowSettings::Load(), (platform::WindowPlacement{5, 6, 800, 450, true}));
+  // Without --size the window as it is is stored again.
+  WindowSettings::Save(window.Placement());
+  EXPECT_EQ(WindowSettings::Load(), (platform::WindowPlacement{30, 40, 450, 800, true}));
+}
+
 TEST(WindowSettings, StoredValuesThatMakeNoWindowAreNotUsed) {
   auto store = platform::MakeMemoryStore();
   platform::ScopedService<platform::KeyValueStore> service(store.get());

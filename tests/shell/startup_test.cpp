@@ -4,6 +4,7 @@
 #include "mg/general.h"
 #include "mg/install_referrer.h"
 #include "mg/server_calls.h"
+#include "mg/stored_value.h"
 #include "shell/startup_fixture.h"
 
 using namespace startup_test;
@@ -132,6 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReply{"EmptyIds", 200,
                                R"({"eof":true,"error":"","user":{"generateId":"","publicId":""}})"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ids longer than an id can be are not kept: the stored ones stay, the run goes on.
+TEST_F(StartupTest, OversizedIdsInTheLoginReplyAreNotKept) {
+  MG::User{}.SetGenerateId("gid-old");
+  SaveData::SetPublicId("pub-old");
+  server_.Reply(LoginPath, UserReply(std::string(200 * 1024, 'g'), std::string(MG::MaxIdBytes + 1, 'p')));
+  Boot();
+  ASSERT_TRUE(StepUntil([&] { return RequestsTo(TutorialPath).size() == 1; }));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(SaveData::PublicId(), "pub-old");
+  EXPECT_EQ(IdFile(), "gid-old");
+  EXPECT_EQ(Field(RequestsTo(TutorialPath)[0], "generate_id"), "gid-old");
+}
 
 TEST_F(StartupTest, UnreachableServerLeavesTheTitleUsable) {
   MG::User{}.SetGenerateId("gid-old");

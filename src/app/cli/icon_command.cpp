@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charconv.h"
 #include "platform/render.h"
 #include "view/piece_art.h"
 
@@ -32,7 +33,7 @@ int RunIcon(int argc, char** argv) {
   }
   const auto picture = view_art::MakeIconPicture(size);
   if (!background.empty()) {
-    const unsigned long rgb = std::strtoul(background.c_str(), nullptr, 16);
+    const uint32_t rgb = platform::WholeNumber<uint32_t>(background, 16).value_or(0);
     const int bg[3] = {static_cast<int>(rgb >> 16 & 0xff), static_cast<int>(rgb >> 8 & 0xff), static_cast<int>(rgb & 0xff)};
     std::vector<uint8_t>& px = picture->Pixels();
     for (size_t i = 0; i + 3 < px.size(); i += 4) {

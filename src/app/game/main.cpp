@@ -15,6 +15,7 @@
 #include "app/game/check_screens.h"
 #include "app/wiring/wiring.h"
 #include "platform/audio.h"
+#include "platform/charconv.h"
 #include "platform/clipboard.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -71,15 +72,11 @@ struct Stats {
 bool ParseSize(const std::string& s, int& w, int& h) {
   const auto x = s.find_first_of("xX");
   if (x == std::string::npos) return false;
-  try {
-    size_t used = 0;
-    w = std::stoi(s.substr(0, x), &used);
-    if (used != x) return false;
-    h = std::stoi(s.substr(x + 1), &used);
-    if (used != s.size() - x - 1) return false;
-  } catch (...) {
-    return false;
-  }
+  const std::optional<int> width = platform::WholeNumber<int>(std::string_view(s).substr(0, x));
+  const std::optional<int> height = platform::WholeNumber<int>(std::string_view(s).substr(x + 1));
+  if (!width || !height) return false;
+  w = *width;
+  h = *height;
   return w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
 
@@ -144,6 +141,7 @@ int main(int argc, char** argv) {
     options.placement = WindowSettings::Load();
     options.sizeFromDisplay = true;
   }
+  WindowSettings::SetSizedByCommandLine(!size.empty());
   // A script runs as fast as it can: its frame time is fixed, not measured.
   options.vsync = commands.empty();
   if (!app.Open(options, &error)) {

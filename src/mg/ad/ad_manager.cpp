@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "mg/ad/ad_network.h"
+#include "mg/json/json_controller.h"
+#include "mg/stored_value.h"
 #include "mg/url.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -131,7 +133,9 @@ platform::Routine AdManager::FetchConfiguration(std::string base) {
     while (!transfer.Done()) co_await platform::NextFrame{};
     const platform::HttpTransfer& t = *transfer.t;
     if (!t.Error().empty()) {
-      platform::Log("MG.Ad : 広告設定の取得に失敗 : {} : {}", url, t.Error());
+      platform::Log("MG.Ad : 広告設定の取得に失敗 : {} : {}", Json::detail::RedactedUrl(url), t.Error());
+    } else if (!FitsStore("MG.Ad : 広告設定", t.Body(), MaxAdConfigurationBytes)) {
+      // Neither kept nor used: the last good configuration, or the built-in one, serves.
     } else if (ReadInformation(t.Body(), AdView, "サーバー")) {
       // Only a reply that reads is kept: a damaged one must not replace the last good one.
       if (!t.Body().empty()) SetLastData(t.Body());

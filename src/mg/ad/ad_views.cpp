@@ -6,6 +6,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/scene/scene.h"
+#include "platform/split.h"
 
 namespace MG::Ad {
 
@@ -175,16 +176,14 @@ bool Has(const std::string& message, const char* word) { return message.find(wor
 
 // "REWARDAPPROVEDINFO|<amount>|<currency>"
 bool ParseReward(const std::string& message, double& amount, std::string& currency) {
-  const size_t a = message.find('|');
-  if (a == std::string::npos) return false;
-  const size_t b = message.find('|', a + 1);
-  const std::string amountText = message.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
-  const std::string rest = b == std::string::npos ? std::string() : message.substr(b + 1);
-  currency = rest.substr(0, rest.find('|'));
+  const std::vector<std::string_view> parts = platform::Split(message, '|');
+  if (parts.size() < 3) return false;
+  currency = parts[2];
+  const std::string_view amountText = parts[1];
   const char* first = amountText.data();
   const char* last = first + amountText.size();
   auto [ptr, ec] = platform::FromChars(first, last, amount);
-  return ec == std::errc() && ptr == last && b != std::string::npos;
+  return ec == std::errc() && ptr == last;
 }
 
 }  // namespace

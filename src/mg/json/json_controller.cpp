@@ -17,7 +17,12 @@ Param::Param(double v) : absent_(false), text_(fmt::format("{}", v)) {}
 namespace detail {
 namespace {
 
-constexpr std::array<std::string_view, 4> kSecretWords = {"password", "passwd", "secret", "token"};
+// Parts of a name that make its value a secret wherever they stand in it.
+constexpr std::array<std::string_view, 6> kSecretWords = {"password", "passwd", "secret", "token", "session", "sessid"};
+// Names that are an id on their own (a user's, a device's, a session's).
+constexpr std::array<std::string_view, 8> kIdNames = {"uuid", "guid", "uid", "userid", "deviceid", "clientid", "cid", "sid"};
+// The last word of a name of several words that makes it an id (generateId, generate_id, publicId).
+constexpr std::array<std::string_view, 4> kIdWords = {"id", "ids", "uuid", "guid"};
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -60,6 +65,25 @@ bool IsSecretKey(std::string_view key) {
   const std::string k = Lower(key);
   for (std::string_view w : kSecretWords)
     if (k.find(w) != std::string::npos) return true;
+  for (std::string_view n : kIdNames)
+    if (k == n) return true;
+  // The words of the name, cut at what is not a letter or digit and before a capital that follows
+  // a small letter: an id of something is hidden, a bare "id" (a record's number) is not.
+  size_t words = 0;
+  std::string_view last;
+  for (size_t i = 0; i < key.size();) {
+    while (i < key.size() && !std::isalnum(static_cast<unsigned char>(key[i]))) ++i;
+    if (i == key.size()) break;
+    const size_t begin = i++;
+    while (i < key.size() && std::isalnum(static_cast<unsigned char>(key[i])) &&
+           !(std::isupper(static_cast<unsigned char>(key[i])) && std::islower(static_cast<unsigned char>(key[i - 1]))))
+      ++i;
+    ++words;
+    last = std::string_view(k).substr(begin, i - begin);
+  }
+  if (words < 2) return false;
+  for (std::string_view w : kIdWords)
+    if (last == w) return true;
   return false;
 }
 
@@ -116,7 +140,8 @@ std::string RedactJsonMembers(std::string_view s) {
       continue;
     }
     const size_t end = QuotedEnd(s, i, '"');
-    const std::string_view name = s.substr(i + 1, end - i - 1);
+    const size_t nameEnd = end > i + 1 && s[end - 1] == '"' ? end - 1 : end;  // without the closing quote
+    const std::string_view name = s.substr(i + 1, nameEnd - i - 1);
     out.append(s.substr(i, end - i));
     i = end;
     if (!IsSecretKey(name)) continue;
@@ -129,6 +154,33 @@ std::string RedactJsonMembers(std::string_view s) {
     out.append(s.substr(i, j - i));
     if (valueEnd > j) out += "\"***\"";
     i = valueEnd;
+  }
+  return out;
+}
+
+bool EndsQueryValue(char c) {
+  return c == '&' || c == '#' || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' || Space(c);
+}
+
+// ?name=value and &name=value pairs, in an address or anywhere in a text, whose name says secret:
+// the value becomes ***. One pass.
+std::string RedactQueryParameters(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    out += c;
+    ++i;
+    if (c != '?' && c != '&') continue;
+    size_t j = i;
+    while (j < s.size() && s[j] != '=' && s[j] != '?' && !EndsQueryValue(s[j])) ++j;
+    if (j >= s.size() || s[j] != '=' || j == i || !IsSecretKey(s.substr(i, j - i))) continue;
+    out.append(s.substr(i, j + 1 - i));
+    size_t k = j + 1;
+    while (k < s.size() && !EndsQueryValue(s[k])) ++k;
+    if (k > j + 1) out += "***";
+    i = k;
   }
   return out;
 }
@@ -216,27 +268,28 @@ std::string RedactHtmlTags(std::string_view s) {
 
 std::string RedactedBody(const std::string& body) {
   const std::string lower = Lower(body);
-  bool mentions = false;
+  // Every id name holds "id"; every secret name one of the words.
+  bool mentions = lower.find("id") != std::string::npos;
   for (std::string_view w : kSecretWords) mentions = mentions || lower.find(w) != std::string::npos;
   if (!mentions) return body;
   // Outside text meets no backtracking regex: a long quoted value would take the stack with it.
-  return RedactHtmlTags(RedactJsonMembers(body));
+  return RedactQueryParameters(RedactHtmlTags(RedactJsonMembers(body)));
 }
 
 std::string RedactedUrl(const std::string& url) {
   // scheme://user:password@host/... : what stands before the last '@' of the host part goes.
   const size_t scheme = url.find("://");
   if (scheme == std::string::npos || scheme == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
-    return url;
+    return RedactQueryParameters(url);
   for (size_t i = 1; i < scheme; ++i) {
     const char c = url[i];
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '.' && c != '-') return url;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '.' && c != '-') return RedactQueryParameters(url);
   }
   const size_t hostBegin = scheme + 3;
   const size_t hostEnd = std::min(url.find_first_of("/?#", hostBegin), url.size());
   const size_t at = url.rfind('@', hostEnd == 0 ? 0 : hostEnd - 1);
-  if (at == std::string::npos || at < hostBegin) return url;
-  return url.substr(0, hostBegin) + "***" + url.substr(at);
+  if (at == std::string::npos || at < hostBegin) return RedactQueryParameters(url);
+  return url.substr(0, hostBegin) + "***" + RedactQueryParameters(std::string_view(url).substr(at));
 }
 
 JsonThread* CreateHost(platform::NodeRef& node) {
@@ -262,7 +315,8 @@ std::string RequestLogText(const std::string& url, const std::vector<platform::H
     text += RedactedBody(t.Body());
   } else {
     text += "\nerorr : ";
-    text += t.Error();
+    // A transfer error may quote the address.
+    text += RedactQueryParameters(t.Error());
   }
   return text;
 }

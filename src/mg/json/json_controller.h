@@ -79,12 +79,16 @@ bool IsJsonShaped(const platform::HttpTransfer& t);
 // Secrets (passwords, tokens) are shown as "***", in the fields and in the reply.
 std::string RequestLogText(const std::string& url, const std::vector<platform::HttpField>& fields,
                            const platform::HttpTransfer& t);
+// A name whose value stays out of the log: a secret (password, token, ...), a session, or an id
+// of a user, device or installation (generateId, generate_id, publicId, uid); not a bare "id",
+// which numbers a record.
 bool IsSecretKey(std::string_view key);
 // The reply body as it may be logged: JSON members named like a secret get "***" as value, and
-// so do the values of HTML tags that carry one (name="csrf_token" value="..."). Linear in the
-// body's length, whatever the body holds.
+// so do the values of HTML tags that carry one (name="csrf_token" value="...") and of query
+// parameters (?token=...). Linear in the body's length, whatever the body holds.
 std::string RedactedBody(const std::string& body);
-// The address with any user:password@ before the host shown as ***@.
+// The address with any user:password@ before the host shown as ***@, and the values of query
+// parameters named like a secret as ***.
 std::string RedactedUrl(const std::string& url);
 }  // namespace detail
 

@@ -154,7 +154,7 @@ ScriptParseResult ParseScript(const std::string& source) {
 }
 
 ScriptParseResult LoadScript(const std::string& path) {
-  const TextFileRead file = ReadTextFile(path, MaxScriptBytes);
+  const TextFileRead file = ReadTextStream(path, MaxScriptBytes);
   if (!file.ok()) {
     ScriptParseResult r;
     r.error = "cannot read script " + file.message;

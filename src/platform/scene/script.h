@@ -44,8 +44,9 @@ ScriptParseResult ParseScript(const std::string& source);
 
 // Scripts are short; a longer file is refused rather than read without end.
 inline constexpr std::size_t MaxScriptBytes = 1 << 20;
-// Reads and parses a script file. A folder, a device, a missing file or one longer than
-// MaxScriptBytes is refused; the error then names the file and the reason.
+// Reads and parses a script: a file, or a stream read to its end (a pipe, /dev/stdin, <(...)).
+// A folder, a missing file or more than MaxScriptBytes is refused; the error then names the file
+// and the reason.
 ScriptParseResult LoadScript(const std::string& path);
 
 class ScriptRunner {

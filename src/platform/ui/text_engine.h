@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/scene/world.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -62,12 +63,6 @@ TextLayout LayoutText(TextEngine& engine, std::string_view utf8, float size, flo
 // The line cut to fit `width` with "…" at its end (just "…" when nothing else fits).
 TextLine EllipsizeLine(TextEngine& engine, std::string_view utf8, float size, float width);
 
-// UTF-8 helpers. Broken sequences decode as U+FFFD, one byte at a time.
-std::u32string DecodeUtf8(std::string_view s);
-std::string EncodeUtf8(std::u32string_view s);
 bool IsWideChar(char32_t cp);
-// Drops the last character (not byte) of a UTF-8 string.
-void PopUtf8(std::string& s);
-size_t Utf8Length(std::string_view s);
 
 }  // namespace platform

@@ -12,7 +12,9 @@
 #include <map>
 #include <sstream>
 
+#include "platform/charconv.h"
 #include "platform/log.h"
+#include "platform/split.h"
 
 namespace platform {
 namespace {
@@ -96,17 +98,13 @@ class LocalStorageJournal final : public StoreJournal {
     std::vector<std::pair<uint64_t, std::string>> out;
     char* all = tavelon_journal_read_all();
     if (!all) return out;
-    std::string_view rest(all);
-    while (!rest.empty()) {
-      const size_t end = std::min(rest.find('\x1e'), rest.size());
-      const std::string_view item = rest.substr(0, end);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
+    // Items "<seq>\x1f<text>", each ended by \x1e.
+    for (const std::string_view item : Split(all, '\x1e', Parts::NonEmpty)) {
       const size_t sep = item.find('\x1f');
       if (sep == std::string_view::npos) continue;
-      uint64_t seq = 0;
-      if (std::sscanf(std::string(item.substr(0, sep)).c_str(), "%llu", reinterpret_cast<unsigned long long*>(&seq)) != 1)
-        continue;
-      out.emplace_back(seq, std::string(item.substr(sep + 1)));
+      const std::optional<uint64_t> seq = WholeNumber<uint64_t>(item.substr(0, sep));
+      if (!seq) continue;
+      out.emplace_back(*seq, std::string(item.substr(sep + 1)));
     }
     free(all);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
