@@ -578,7 +578,8 @@ PgnWriteResult WritePgn(const PgnGame& g) {
   if (!termination.empty()) tag("Termination", termination);
   // Our own tag: a handicap game stopped within White's extra moves would read back as a smaller one.
   if (g.handicap > 0) tag("Handicap", std::to_string(g.handicap));
-  tag("Time", fmt::format("{:02}:{:02}:{:02}", g.date.hour, g.date.minute, g.date.second));
+  // A game whose file gave no date has the import's clock time: no time of play to tell.
+  if (t.date != UnknownDate) tag("Time", fmt::format("{:02}:{:02}:{:02}", g.date.hour, g.date.minute, g.date.second));
   if (!g.title.empty()) tag("Title", g.title);
   out.text += '\n';
   out.text += Wrap(tokens);

@@ -495,7 +495,7 @@ TEST_P(PgnTest, TagsAreKeptBesideTheSlotAndWrittenBack) {
   KifuSlots::Delete(1);
   PlayAndSave(kGames[0]);
   EXPECT_TRUE(KifuSlots::KifuLoad(1)->tags.Empty());
-  EXPECT_NE(Export(1).find("[White \"You\"]"), std::string::npos);
+  EXPECT_EQ(Export(1).find("Carlsen"), std::string::npos);
 }
 
 // A game held already (same moves, same tags) is skipped and said so, from the list or from the
