@@ -3,6 +3,7 @@
 
 #include "game/piece_manager.h"
 #include "game/rule_moves.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "records/kept_game.h"
 #include "records/save_data.h"
@@ -14,10 +15,13 @@ bool PieceManager::Keepable() const {
 void PieceManager::KeepGame() {
   if (!Keepable() || restoring || gameSet) return;
   if (nante == 0) {
-    KeptGame::Clear();
+    KeptGame::Remove(keptId);
+    keptId = 0;
     return;
   }
   KeptGame g;
+  g.id = keptId;
+  g.date = platform::CurrentClock().Now();
   g.cpu = vsMode == VSMode::PlayerVsEngine || vsMode == VSMode::EngineVsPlayer;
   g.cpuLevel = SaveData::CPULevel();
   g.white = White();
@@ -31,11 +35,14 @@ void PieceManager::KeepGame() {
   g.hints = hints;
   g.takenBack = !logSave;
   g.Save();
+  keptId = g.id;
 }
 
 bool PieceManager::RestoreKeptGame() {
-  const std::optional<KeptGame> g = KeptGame::Load();
+  const std::optional<KeptGame> g = KeptGame::Load(ResumeKeptId);
+  ResumeKeptId = 0;
   if (!g) return false;
+  keptId = g->id;
   bool whole = true;
   restoring = true;
   std::string_view rest = g->kifu;

@@ -407,6 +407,7 @@ void RemoveCreated(const std::string& path, bool journals) {
 StoreOpenResult InMemory(std::string message, std::string movedAsideTo = {}) {
   StoreOpenResult r;
   r.store = MakeMemoryStore();
+  r.inMemory = true;
   r.message = std::move(message) + "; settings are kept in memory for this run only";
   r.movedAsideTo = std::move(movedAsideTo);
   return r;
@@ -414,7 +415,15 @@ StoreOpenResult InMemory(std::string message, std::string movedAsideTo = {}) {
 
 }  // namespace
 
+static StoreOpenResult OpenSqliteStoreAt(const std::string& path);
+
 StoreOpenResult OpenSqliteStore(const std::string& path) {
+  StoreOpenResult r = OpenSqliteStoreAt(path);
+  r.path = path;
+  return r;
+}
+
+static StoreOpenResult OpenSqliteStoreAt(const std::string& path) {
   if (path.empty()) return InMemory("settings store: no file name given");
   std::error_code ec;
   fs::path parent = fs::path(path).parent_path();
