@@ -51,7 +51,7 @@ class KeptGamesList : public ComponentOf<KeptGamesList> {
       row->Rect().pivot = {0.5f, 1.0f};
       row->Rect().sizeDelta = {RowWidth, RowHeight};
       row->Rect().anchoredPosition = {0, y};
-      Node* card = MakePanel(s, row, "Card", {0, 0}, {RowWidth, RowHeight}, Card, 22);
+      Node* card = MakePanel(s, row, "Card", {0, 0}, {RowWidth, RowHeight}, Paper, 22);
       auto* tap = card->AddComponent<Button>();
       tap->targetGraphic = card->GetComponent<Image>();
       const int id = g.id;
@@ -68,7 +68,6 @@ class KeptGamesList : public ComponentOf<KeptGamesList> {
       y -= RowHeight + RowGap;
     }
     content->Rect().sizeDelta.y = std::max(-y, 10.0f);
-    scroll->SetNormalizedPosition({0, 1});  // the most recent at the top
     if (none) none->GetNode().SetActive(games.empty());
   }
 };
@@ -94,8 +93,11 @@ bool ContinueKeptGame(int id) {
 std::string KeptGameSummary(const KeptGame& g) {
   const std::string opponent =
       g.cpu ? Localization::GetText("t10") + std::to_string(g.cpuLevel) : Localization::GetText("t81");
+  const std::string moves = FullMovesText(FullMoves(g.Nante(), g.handicap));
+  // Against the computer, the side the player took; two players share the board.
+  if (!g.cpu) return fmt::format("{} \xC2\xB7 {}", opponent, moves);
   const std::string side = Localization::GetText(g.white ? "t11" : "t12");
-  return fmt::format("{} \xC2\xB7 {} \xC2\xB7 {}", opponent, side, FullMovesText(FullMoves(g.Nante(), g.handicap)));
+  return fmt::format("{} \xC2\xB7 {} \xC2\xB7 {}", opponent, side, moves);
 }
 
 std::string KeptGameDate(const KeptGame& g) {

@@ -133,9 +133,11 @@ int main(int argc, char** argv) {
     platform::Log("{}", lock->message());
     if (alreadyOpen) std::cerr << "tavelon: the game is already open on the data folder " << folder << "\n";
   }
-  // The second window touches nothing of the folder: its settings live in memory.
-  auto opened = alreadyOpen ? platform::StoreOpenResult{platform::MakeMemoryStore(), {}, {}}
+  // The second window writes nothing of the folder: it reads a copy (for the player's language
+  // and window), and its settings live in memory.
+  auto opened = alreadyOpen ? platform::ReadSqliteStoreCopy(platform::SettingsStorePath())
                             : platform::OpenSqliteStore(platform::SettingsStorePath());
+  if (alreadyOpen) opened.message.clear();
   if (!opened.message.empty()) {
     platform::Log("{}", opened.message);
     // Not only in debug builds: a run whose settings will not be kept must not pass unnoticed.
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<platform::KeyValueStore> store = std::move(opened.store);
   if (!store) {
-    std::cerr << "tavelon: the settings store could not be opened; settings last until exit\n";
+    if (!alreadyOpen) std::cerr << "tavelon: the settings store could not be opened; settings last until exit\n";
     store = platform::MakeMemoryStore();
     opened.inMemory = true;
   }
@@ -181,6 +183,7 @@ int main(int argc, char** argv) {
   if (alreadyOpen) {
     // Only the word that the game is open elsewhere: no start-up, no server, no identity file.
     platform::Service<LanguageLoader>::Set(&Localization::Loader());
+    SaveData::SetLanguage();
     RegisterAlreadyOpenScreen(folder);
   } else {
     WireTheGame();
