@@ -202,16 +202,6 @@ void KeptGame::Remove(int id) {
   tx.Commit();
 }
 
-void KeptGame::Clear() {
-  platform::KeyValueStore& s = Store();
-  platform::StoreTransaction tx(s);
-  for (int id : ReadIds(s))
-    if (s.HasKey(KeyOf(id))) s.DeleteKey(KeyOf(id));
-  WriteIds(s, {});
-  if (s.HasKey(Key)) s.DeleteKey(Key);
-  tx.Commit();
-}
-
 void KeptGame::ApplySetup() const {
   SaveData::SetPlayingSetup(SaveData::GameSetup{cpu, cpuLevel, white, drop, handicap});
 }

@@ -61,8 +61,6 @@ struct KeptGame {
   void Save();
   // Ends the kept game `id` (finished or resigned); 0 does nothing.
   static void Remove(int id);
-  // Every kept game.
-  static void Clear();
   // Makes the game screen open this game's setup; the player's stored choices stay as they are.
   void ApplySetup() const;
 };
