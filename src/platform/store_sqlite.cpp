@@ -439,7 +439,7 @@ static StoreOpenResult OpenSqliteStoreAt(const std::string& path) {
     return InMemory(fmt::format("settings store {}: the path exists but is not a file", path));
 
   Attempt a = TryOpen(path, existing);
-  if (a.outcome == Outcome::Ok) return {std::move(a.store), {}, {}};
+  if (a.outcome == Outcome::Ok) return {std::move(a.store), {}, {}, false, {}};
   if (a.outcome == Outcome::Busy)
     return InMemory(fmt::format("settings store {}: in use by another program ({})", path, a.reason));
   if (a.outcome == Outcome::ReadOnly)
@@ -477,7 +477,7 @@ static StoreOpenResult OpenSqliteStoreAt(const std::string& path) {
                                 "({}); it was left as it is",
                                 path, a.reason, fresh.reason));
   }
-  return {std::move(fresh.store), message, target};
+  return {std::move(fresh.store), message, target, false, {}};
 }
 
 

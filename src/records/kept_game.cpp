@@ -37,7 +37,10 @@ std::vector<int> ReadIds(platform::KeyValueStore& s) {
 
 void WriteIds(platform::KeyValueStore& s, const std::vector<int>& ids) {
   std::string text;
-  for (int id : ids) text += (text.empty() ? "" : " ") + std::to_string(id);
+  for (int id : ids) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(id);
+  }
   if (text.empty()) {
     if (s.HasKey(KeptGame::ListKey)) s.DeleteKey(KeptGame::ListKey);
   } else {
