@@ -16,6 +16,7 @@
 
 #include "game/game_fixture.h"
 #include "platform/temp_dir.h"
+#include "records/kept_game.h"
 #include "records/kifu_slots.h"
 #include "records/taikyoku_log.h"
 
@@ -134,6 +135,30 @@ const Scenario kScenarios[] = {
        }
        if (!pm->gameSet) _exit(4);
        if (KifuSlots::KifuSave(pm->kifu, pm->log, "scholar").result != KifuSaveResult::Saved) _exit(5);
+       between();
+     }},
+    {"KeptGames",
+     [] {
+       SeedPlayer();
+       // The one game an earlier version kept.
+       KeptGame old;
+       old.kifu = "Pe2_Pe4 Pe7_Pe5";
+       platform::Service<platform::KeyValueStore>::Get().SetString(KeptGame::Key, old.ToText());
+     },
+     [](World& w, const Boundary& between) {
+       // Moved into the list, a second game kept beside it, then that one resigned.
+       if (KeptGame::List().size() != 1) _exit(3);
+       between();
+       auto pm = std::make_unique<PieceManager>(&w.view);
+       pm->engineBridge = &w.engine;
+       pm->Start();
+       between();
+       for (const char* m : {"d2d4", "d7d5"}) {
+         if (!testsupport::TouchMove(*pm, m)) _exit(4);
+         between();
+       }
+       pm->Resign();
+       if (KeptGame::List().size() != 1) _exit(5);
        between();
      }},
     {"Delete",
