@@ -30,11 +30,12 @@ set(TAVELON_LAYER_DEPS tavelon_web_deps)
 include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
 
 # The desktop-only pieces of platform/: SQLite, curl, xdg-open, libcrypto (the desktop's device
-# identifier), libunibreak (line breaks) and the SDL backend. The GL renderer
+# identifier), libunibreak (line breaks), the data folder's lock and the SDL backend. The GL renderer
 # is the one shared file of sdl/: it speaks WebGL 2 here.
 tavelon_layer(tavelon_platform DIRS platform
   EXCLUDE "/src/platform/sdl/" "/src/platform/store_sqlite\\.cpp$" "/src/platform/http_curl\\.cpp$"
   "/src/platform/desktop_device\\.cpp$" "/src/platform/hmac\\.cpp$" "/src/platform/ui/line_breaks\\.cpp$"
+  "/src/platform/data_lock\\.cpp$"
   EXTRA ${CMAKE_SOURCE_DIR}/src/platform/sdl/gl_renderer.cpp)
 tavelon_app_layers()
 

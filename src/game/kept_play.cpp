@@ -1,6 +1,7 @@
 // The unfinished game: kept after every move, played back when the title's "Continue" opens it.
 #include "game/piece_manager.h"
 #include "game/rule_moves.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "records/kept_game.h"
 #include "records/save_data.h"
@@ -12,10 +13,13 @@ bool PieceManager::Keepable() const {
 void PieceManager::KeepGame() {
   if (!Keepable() || restoring || gameSet) return;
   if (nante == 0) {
-    KeptGame::Clear();
+    KeptGame::Remove(keptId);
+    keptId = 0;
     return;
   }
   KeptGame g;
+  g.id = keptId;
+  g.date = platform::CurrentClock().Now();
   g.cpu = vsMode == VSMode::PlayerVsEngine || vsMode == VSMode::EngineVsPlayer;
   g.cpuLevel = SaveData::CPULevel();
   g.white = White();
@@ -28,15 +32,19 @@ void PieceManager::KeepGame() {
   g.playTime = playTime;
   g.hints = hints;
   g.takenBack = !logSave;
-  if (!g.Save()) {
+  const bool stored = g.Save();
+  keptId = g.id;
+  if (!stored) {
     platform::Log("中断した対局を保存できませんでした");
     presenter->ShowStoreFailure(StoreFullKey);
   }
 }
 
 bool PieceManager::RestoreKeptGame() {
-  const std::optional<KeptGame> g = KeptGame::Load();
+  const std::optional<KeptGame> g = KeptGame::Load(ResumeKeptId);
+  ResumeKeptId = 0;
   if (!g) return false;
+  keptId = g->id;
   // The record is checked by the rules of chess; the game's own rules play it as touches would.
   const KeptGame::Replayed replayed = g->Replay();
   bool whole = replayed.refused.empty();

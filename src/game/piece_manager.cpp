@@ -29,6 +29,8 @@ PieceManager::PieceManager(BoardPresenter* p) {
 
 PieceManager::~PieceManager() {
   if (updateId_) platform::FrameLoop::Main().RemoveUpdate(updateId_);
+  // The continued game's setup ends with its screen; the next game starts from the player's.
+  if (resumed_) SaveData::SetPlayingSetup(std::nullopt);
   routines_.StopAll();
 }
 
@@ -71,6 +73,8 @@ void PieceManager::SetBeginner(::BeginnerType beginnerType, bool white) {
 
 void PieceManager::Start() {
   platform::FrameLoop::Main().SetTargetFrameRate(60);
+  // A continued game's setup is only for the screen that continues it.
+  if (!ResumeKept || Beginner || IsLoadKifu()) SaveData::SetPlayingSetup(std::nullopt);
   if (replayHooks) replayHooks->InitKifu(*this);
   if (screenHooks) screenHooks->InitCamera(*this);
   GeneratePiece();
@@ -90,6 +94,7 @@ void PieceManager::Start() {
   if (vsMode != VSMode::PlayerVsPlayer && engineBridge) engineBridge->CreateEngines(*this);
   const bool resume = ResumeKept && Keepable();
   ResumeKept = false;
+  resumed_ = resume;
   if (!resume && (vsMode == VSMode::EngineVsPlayer || vsMode == VSMode::EngineVsEngine)) RequestEngineMove(true);
   if (screenHooks) screenHooks->InitPieceCount(*this);
   if (adHooks) adHooks->LoadResultInterstitial(*this);
@@ -98,6 +103,7 @@ void PieceManager::Start() {
   CheckDominance(true);
   presenter->ShowTurn(whiteTurn == White());
   if (resume) RestoreKeptGame();
+  ResumeKeptId = 0;
   if (!updateId_) {
     updateId_ = platform::FrameLoop::Main().AddUpdate(
         [this] { Update(static_cast<float>(platform::FrameLoop::Main().DeltaTime())); });

@@ -159,6 +159,15 @@ struct PieceManagerParts {
   std::vector<std::unique_ptr<Piece>> pieces_;
   std::unique_ptr<cgEngineBase> hintEngine_;
   platform::RoutineScope routines_;
+  bool resumed_ = false;  // this screen continues a kept game, with its setup
+
+ public:
+  // This game's entry among the kept games; 0 until its first move is kept.
+  int keptId = 0;
+  // The screen is being left: a result now is logged, counted and uploaded but not shown.
+  bool resultUnseen = false;
+
+ protected:
   platform::FrameLoop::UpdateId updateId_ = 0;  // last: no tail padding for a field of PieceManager itself
 };
 
@@ -208,8 +217,10 @@ class PieceManager : public PieceManagerState, public PieceManagerParts {
   static inline int StalemateStageNo = 0;
   static inline bool StalemateRandom = true;
   static inline bool OnceStalemateRandomOff = false;
-  // The title's "Continue": the screen opens the kept unfinished game (records/kept_game.h).
+  // The title's "Continue": the screen opens a kept unfinished game (records/kept_game.h), the
+  // one numbered ResumeKeptId, or the most recently played one when that is 0.
   static inline bool ResumeKept = false;
+  static inline int ResumeKeptId = 0;
 
   // Chooses the lesson (None: an ordinary game) before the game screen opens.
   static void SetBeginner(::BeginnerType beginnerType = ::BeginnerType::None, bool white = true);
@@ -335,6 +346,12 @@ class PieceManager : public PieceManagerState, public PieceManagerParts {
   void CheckThreefoldRepetition();
   void SetResult(int result);
   void Resign();
+  // Resign() may be pressed now: the game goes on and, against the computer, it is the human's turn.
+  bool CanResign() const;
+  // The human gives the game up as the screen is left (the leave question's answer): on the
+  // computer's turn too, whose search then counts for nothing. The result is never seen, so
+  // nothing that is meant to be shown with it (the panel and its prompts, the ad) is spent.
+  void ResignLeaving();
   bool AnimationNow() const { return animationCount > 0 || prevTwo || stopTurn; }
   bool AnimationNowOnly() const { return animationCount > 0; }
   void AddTempSpecialMove(SpecialMove specialMove, bool check, int addValue);

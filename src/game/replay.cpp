@@ -311,21 +311,23 @@ void PieceManager::KifuTurnChange(bool prev, PieceType pieceType) { TurnChange(p
 void PieceManager::OpenPrevTwoDialog() {
   // Only on the human's own turn of a live game that is still going.
   if (IsLoadKifu() || Beginner || gameSet || AnimationNow() || nante < 2) return;
-  if (vsMode == VSMode::EngineVsEngine || CheckCPUTurn()) return;
+  // The hint searches the engine board, which a take-back would revert under it.
+  if (vsMode == VSMode::EngineVsEngine || CheckCPUTurn() || hintThinking) return;
   prevTwoDialogActive = true;
 }
 
 void PieceManager::PrevTwoFromKifu() {
   prevTwoDialogActive = false;
-  if (IsLoadKifu() || gameSet || AnimationNow() || nante < 2 || CheckCPUTurn()) return;
+  if (IsLoadKifu() || gameSet || AnimationNow() || nante < 2 || CheckCPUTurn() || hintThinking) return;
+  // Before the first step: it keeps the game, and a kill right after must find it marked.
+  logSave = false;
   PrevFromKifu();
   prevTwo = true;
-  logSave = false;
 }
 
 void PieceManager::UpdatePrevTwo() {
   // A finished game takes nothing back, so the button says so too.
-  prevTwoButtonInteractable = nante > 1 && !gameSet;
+  prevTwoButtonInteractable = nante > 1 && !gameSet && !hintThinking;
   if (prevTwo && animationCount == 0) {
     prevTwo = false;
     PrevFromKifu();

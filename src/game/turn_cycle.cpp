@@ -408,14 +408,17 @@ void PieceManager::SetResult(int result) {
     return;
   }
   // A finished game is no longer one to continue.
-  if (Keepable()) KeptGame::Clear();
+  if (Keepable()) KeptGame::Remove(keptId);
+  keptId = 0;
   const TaikyokuLogData entry = TaikyokuLogManager::MakeGameEndEntry(nante, result);
   log = TaikyokuLogManager::SetKyokumenLogData(entry, logSave);
 
   const int reason = ResultTypeIndex();
   if (reason == static_cast<int>(ResultType::Stalemate)) SaveData::AddSpecialMove(SpecialMove::Stalemate, true, 1);
-  presenter->ShowResult(result, nante, kResultTextKeys[static_cast<size_t>(reason)]);
-  if (adHooks) adHooks->ShowResultInterstitial(*this);
+  if (!resultUnseen) {
+    presenter->ShowResult(result, nante, kResultTextKeys[static_cast<size_t>(reason)]);
+    if (adHooks) adHooks->ShowResultInterstitial(*this);
+  }
 
   if (nante > 0) {
     MG::FinishedGame game;
@@ -447,13 +450,28 @@ void PieceManager::SetResult(int result) {
   platform::Log("対局終了 結果 {} 理由 {} 手数 {}", result, reason, nante);
 }
 
+bool PieceManager::CanResign() const { return !gameSet && (!(SaveData::CPU() || Beginner) || whiteTurn == White()); }
+
 void PieceManager::Resign() {
-  if (gameSet) return;
+  if (!CanResign()) return;
   const bool humanSide = whiteTurn == White();
-  if ((SaveData::CPU() || Beginner) && !humanSide) return;
   isResign = true;
   SettingClose();
   SetResult(humanSide ? TaikyokuLogData::LOSE : TaikyokuLogData::WIN);
+}
+
+void PieceManager::ResignLeaving() {
+  if (gameSet) return;
+  resultUnseen = true;
+  if (CanResign()) {
+    Resign();
+    return;
+  }
+  // The computer's turn: the human resigns all the same. Its answer, when it comes, finds the
+  // game over and is not played.
+  isResign = true;
+  SettingClose();
+  SetResult(TaikyokuLogData::LOSE);
 }
 
 void PieceManager::AddTempSpecialMove(SpecialMove specialMove, bool check, int addValue) {

@@ -72,6 +72,10 @@ struct StoreOpenResult {
   std::unique_ptr<KeyValueStore> store;  // null only when no store could be had at all
   std::string message;                   // what went wrong, for the log; empty when all was well
   std::string movedAsideTo;              // where a damaged file was moved, if one was
+  // The file could not be used: `store` only keeps this run's settings in memory. `path` names
+  // the file asked for.
+  bool inMemory = false;
+  std::string path;
 };
 
 // Opens (or creates) the SQLite store at `path`. A damaged file (corrupt, not a database, failing

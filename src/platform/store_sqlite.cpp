@@ -409,6 +409,7 @@ void RemoveCreated(const std::string& path, bool journals) {
 StoreOpenResult InMemory(std::string message, std::string movedAsideTo = {}) {
   StoreOpenResult r;
   r.store = MakeMemoryStore();
+  r.inMemory = true;
   r.message = std::move(message) + "; settings are kept in memory for this run only";
   r.movedAsideTo = std::move(movedAsideTo);
   return r;
@@ -416,7 +417,15 @@ StoreOpenResult InMemory(std::string message, std::string movedAsideTo = {}) {
 
 }  // namespace
 
+static StoreOpenResult OpenSqliteStoreAt(const std::string& path);
+
 StoreOpenResult OpenSqliteStore(const std::string& path) {
+  StoreOpenResult r = OpenSqliteStoreAt(path);
+  r.path = path;
+  return r;
+}
+
+static StoreOpenResult OpenSqliteStoreAt(const std::string& path) {
   if (path.empty()) return InMemory("settings store: no file name given");
   std::error_code ec;
   fs::path parent = fs::path(path).parent_path();
@@ -432,7 +441,7 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
     return InMemory(fmt::format("settings store {}: the path exists but is not a file", path));
 
   Attempt a = TryOpen(path, existing);
-  if (a.outcome == Outcome::Ok) return {std::move(a.store), {}, {}};
+  if (a.outcome == Outcome::Ok) return {std::move(a.store), {}, {}, false, {}};
   if (a.outcome == Outcome::Busy)
     return InMemory(fmt::format("settings store {}: in use by another program ({})", path, a.reason));
   if (a.outcome == Outcome::ReadOnly)
@@ -470,7 +479,7 @@ StoreOpenResult OpenSqliteStore(const std::string& path) {
                                 "({}); it was left as it is",
                                 path, a.reason, fresh.reason));
   }
-  return {std::move(fresh.store), message, target};
+  return {std::move(fresh.store), message, target, false, {}};
 }
 
 

@@ -1,5 +1,7 @@
 #include "records/kept_game.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -15,7 +17,70 @@ platform::KeyValueStore& Store() { return platform::Service<platform::KeyValueSt
 
 constexpr int kVersion = 1;
 
+// "3 1 2": the ids, most recently played first. Anything that is not an id is skipped.
+std::vector<int> ReadIds(platform::KeyValueStore& s) {
+  std::vector<int> ids;
+  const std::string text = s.GetString(KeptGame::ListKey);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    int id = 0;
+    const auto [next, ec] = std::from_chars(p, end, id);
+    if (ec == std::errc() && id > 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    p = next == p ? p + 1 : next;
+  }
+  return ids;
+}
+
+void WriteIds(platform::KeyValueStore& s, const std::vector<int>& ids) {
+  std::string text;
+  for (int id : ids) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(id);
+  }
+  if (text.empty()) {
+    if (s.HasKey(KeptGame::ListKey)) s.DeleteKey(KeptGame::ListKey);
+  } else {
+    s.SetString(KeptGame::ListKey, text);
+  }
+}
+
+// The one game an earlier version kept goes to the front of the list, in one transaction. A
+// damaged one stays where it is (logged once a run): nothing is thrown away.
+void MoveOldGameIntoList(platform::KeyValueStore& s) {
+  if (!s.HasKey(KeptGame::Key)) return;
+  std::optional<KeptGame> old = KeptGame::FromText(s.GetString(KeptGame::Key));
+  if (!old) {
+    static bool told = false;
+    if (!told) platform::Log("中断した対局が読めません");
+    told = true;
+    return;
+  }
+  platform::StoreTransaction tx(s);
+  old->id = 0;
+  old->Save();
+  s.DeleteKey(KeptGame::Key);
+  tx.Commit();
+  platform::Log("中断した対局を一覧に移しました");
+}
+
 }  // namespace
+
+std::string KeptGame::KeyOf(int id) { return std::string(Key) + "." + std::to_string(id); }
+
+int KeptGame::Nante() const {
+  int n = 0;
+  bool inToken = false;
+  for (char c : kifu) {
+    if (c != ' ' && !inToken) ++n;
+    inToken = c != ' ';
+  }
+  return n;
+}
 
 std::string KeptGame::ToText() const {
   nlohmann::json j = {{"v", kVersion},          {"cpu", cpu},         {"level", cpuLevel},
@@ -23,6 +88,7 @@ std::string KeptGame::ToText() const {
                       {"kifu", kifu},           {"c50", c50},         {"playerTime", playerTime},
                       {"enemyTime", enemyTime}, {"playTime", playTime}, {"hints", hints},
                       {"takenBack", takenBack}};
+  if (date) j["date"] = {date->year, date->month, date->day, date->hour, date->minute, date->second};
   return j.dump();
 }
 
@@ -63,39 +129,83 @@ std::optional<KeptGame> KeptGame::FromText(std::string_view text) {
       g.handicap > 2 || g.hints < 0 || !std::isfinite(g.playerTime) || !std::isfinite(g.enemyTime) ||
       !std::isfinite(g.playTime))
     return std::nullopt;
+  // The date only labels the game in the list: one that does not read is left out, the game kept.
+  if (const auto d = j.find("date"); d != j.end() && d->is_array() && d->size() == 6 &&
+                                     std::all_of(d->begin(), d->end(), [](const auto& v) { return v.is_number_integer(); })) {
+    const platform::LocalDateTime t{(*d)[0].get<int>(), (*d)[1].get<int>(), (*d)[2].get<int>(),
+                                    (*d)[3].get<int>(), (*d)[4].get<int>(), (*d)[5].get<int>()};
+    if (t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 && t.hour >= 0 &&
+        t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 60)
+      g.date = t;
+  }
   return g;
 }
 
-std::optional<KeptGame> KeptGame::Load() {
+std::vector<KeptGame> KeptGame::List() {
   platform::KeyValueStore& s = Store();
-  if (!s.HasKey(Key)) return std::nullopt;
-  std::optional<KeptGame> g = FromText(s.GetString(Key));
-  if (!g) platform::Log("中断した対局が読めません");
-  return g;
+  MoveOldGameIntoList(s);
+  std::vector<KeptGame> out;
+  for (int id : ReadIds(s)) {
+    const std::string key = KeyOf(id);
+    if (!s.HasKey(key)) continue;
+    std::optional<KeptGame> g = FromText(s.GetString(key));
+    if (!g) {
+      platform::Log("中断した対局 {} が読めません", id);
+      continue;
+    }
+    g->id = id;
+    out.push_back(std::move(*g));
+  }
+  return out;
 }
 
-bool KeptGame::Exists() { return Load().has_value(); }
+std::optional<KeptGame> KeptGame::Load(int id) {
+  std::vector<KeptGame> all = List();
+  if (id == 0) return all.empty() ? std::nullopt : std::optional<KeptGame>(std::move(all.front()));
+  for (KeptGame& g : all)
+    if (g.id == id) return std::move(g);
+  return std::nullopt;
+}
 
-bool KeptGame::Save() const {
-  platform::StoreTransaction tx(Store());
-  Store().SetString(Key, ToText());
+bool KeptGame::Exists() { return !List().empty(); }
+
+bool KeptGame::Save() {
+  platform::KeyValueStore& s = Store();
+  std::vector<int> ids = ReadIds(s);
+  if (id == 0) {
+    // A fresh id: above every id listed and every key still standing beside the list.
+    int next = 1;
+    for (int i : ids) next = std::max(next, i + 1);
+    while (s.HasKey(KeyOf(next))) ++next;
+    id = next;
+  }
+  // A move of the game played last is one write; another game also goes to the list's front.
+  const bool front = !ids.empty() && ids.front() == id;
+  platform::StoreTransaction tx(s);
+  s.SetString(KeyOf(id), ToText());
+  if (!front) {
+    std::erase(ids, id);
+    ids.insert(ids.begin(), id);
+    WriteIds(s, ids);
+  }
   return tx.Commit();
 }
 
-void KeptGame::Clear() {
+void KeptGame::Remove(int id) {
+  if (id <= 0) return;
   platform::KeyValueStore& s = Store();
-  if (s.HasKey(Key)) s.DeleteKey(Key);
+  std::vector<int> ids = ReadIds(s);
+  const bool listed = std::find(ids.begin(), ids.end(), id) != ids.end();
+  if (!listed && !s.HasKey(KeyOf(id))) return;
+  std::erase(ids, id);
+  platform::StoreTransaction tx(s);
+  if (s.HasKey(KeyOf(id))) s.DeleteKey(KeyOf(id));
+  WriteIds(s, ids);
+  if (!tx.Commit()) platform::Log("中断した対局 {} を消せません", id);
 }
 
 void KeptGame::ApplySetup() const {
-  platform::StoreTransaction tx(Store());
-  SaveData::SetCPU(cpu);
-  SaveData::SetCPULevel(cpuLevel);
-  SaveData::SetWhite(white);
-  SaveData::SetDrop(drop);
-  SaveData::SetHandicap(handicap);
-  SaveData::SetCPUFellow(false);
-  tx.Commit();
+  SaveData::SetPlayingSetup(SaveData::GameSetup{cpu, cpuLevel, white, drop, handicap});
 }
 
 KeptGame::Replayed KeptGame::Replay() const {

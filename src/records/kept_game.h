@@ -1,21 +1,30 @@
 #pragma once
-// The unfinished game: after every move of an ordinary game (against the computer or a friend)
+// The unfinished games: after every move of an ordinary game (against the computer or a friend)
 // its setup and record are kept in the store, so that a closed window, a crash or a kill loses at
-// most the move being written. The title offers it back as "Continue".
+// most the move being written. The title offers the most recent back as "Continue" and lists the
+// others. A kept game stays until it is finished or resigned; starting another game keeps it.
 //
-// It is one stored value of our own ("KeptGame"), written with one durable write, so a kill
-// leaves either the old or the new game, never a mix. Lessons, puzzles, replays and the
+// Each game is one stored value of our own ("KeptGame." + its id), written with one durable
+// write, so a kill leaves either the old or the new game, never a mix. "KeptGameList" holds the
+// ids, most recently played first. Earlier versions kept one game under "KeptGame"; it is moved
+// into the list the first time the list is read. Lessons, puzzles, replays and the
 // computer-against-computer debug mode are never kept.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "rules/rule_move.h"
 
 struct KeptGame {
+  // The single kept game of earlier versions.
   static inline constexpr std::string_view Key = "KeptGame";
+  static inline constexpr std::string_view ListKey = "KeptGameList";
+  static std::string KeyOf(int id);
 
+  // 0 until the game is first stored.
+  int id = 0;
   // The setup the game was started with.
   bool cpu = false;
   int cpuLevel = 1;
@@ -32,18 +41,27 @@ struct KeptGame {
   int hints = 0;
   // Moves were taken back: the game is no longer logged or counted when it ends.
   bool takenBack = false;
+  // When it was last played; none for a game kept by an earlier version.
+  std::optional<platform::LocalDateTime> date;
+
+  // Half-moves in the record.
+  int Nante() const;
 
   std::string ToText() const;
   // None when the text is not a kept game (damaged, or from a newer version).
   static std::optional<KeptGame> FromText(std::string_view text);
 
-  // The kept game, if there is a readable one. A damaged value is logged once and left in the
-  // store (it is replaced by the next game's first move).
-  static std::optional<KeptGame> Load();
+  // The readable kept games, most recently played first. A damaged value is logged and left in
+  // the store, never listed.
+  static std::vector<KeptGame> List();
+  // The kept game `id`, or (id 0) the most recently played one.
+  static std::optional<KeptGame> Load(int id = 0);
   static bool Exists();
-  // False when the store could not take it (a full disk).
-  bool Save() const;
-  static void Clear();
+  // Stores the game as the most recently played one; a game without an id gets a new one (set
+  // in `id`). False when the store could not take it (a full disk): nothing of it was stored.
+  bool Save();
+  // Ends the kept game `id` (finished or resigned); 0 does nothing.
+  static void Remove(int id);
   // The record played through by the rules of chess from the game's start (its odds or
   // handicap): the moves as far as each token is a legal move; `refused` is the first token that
   // is not (damaged, or illegal there), empty when the record replays whole.
@@ -52,6 +70,6 @@ struct KeptGame {
     std::string refused;
   };
   Replayed Replay() const;
-  // Writes the setup into the stored settings, so the game screen opens this game's setup.
+  // Makes the game screen open this game's setup; the player's stored choices stay as they are.
   void ApplySetup() const;
 };

@@ -93,6 +93,18 @@ void SaveData::SetLanguage() {
   loader->Load(language);
 }
 
+namespace {
+
+std::optional<SaveData::GameSetup>& Playing() {
+  static std::optional<SaveData::GameSetup> setup;
+  return setup;
+}
+
+}  // namespace
+
+void SaveData::SetPlayingSetup(std::optional<GameSetup> setup) { Playing() = setup; }
+const std::optional<SaveData::GameSetup>& SaveData::PlayingSetup() { return Playing(); }
+
 bool SaveData::Mode2D() { return GetBool(Mode2DKey, true); }
 void SaveData::SetMode2D(bool value) { SetBool(Mode2DKey, value); }
 bool SaveData::HasMode2D() { return Store().HasKey(Mode2DKey); }
@@ -101,7 +113,7 @@ bool SaveData::ChessAnime() { return GetBool(ChessAnimeKey, true); }
 void SaveData::SetChessAnime(bool value) { SetBool(ChessAnimeKey, value); }
 bool SaveData::ChessAnimeFast() { return GetBool(ChessAnimeFastKey, true); }
 void SaveData::SetChessAnimeFast(bool value) { SetBool(ChessAnimeFastKey, value); }
-bool SaveData::White() { return GetBool(WhiteKey, true); }
+bool SaveData::White() { return Playing() ? Playing()->white : GetBool(WhiteKey, true); }
 void SaveData::SetWhite(bool value) { SetBool(WhiteKey, value); }
 bool SaveData::Mark() { return GetBool(MarkKey, true); }
 void SaveData::SetMark(bool value) { SetBool(MarkKey, value); }
@@ -111,11 +123,11 @@ bool SaveData::Coordinates() { return GetBool(CoordinatesKey, true); }
 void SaveData::SetCoordinates(bool value) { SetBool(CoordinatesKey, value); }
 bool SaveData::LegendShown() { return GetBool(LegendShownKey, false); }
 void SaveData::SetLegendShown(bool value) { SetBool(LegendShownKey, value); }
-bool SaveData::CPU() { return GetBool(CPUKey, true); }
+bool SaveData::CPU() { return Playing() ? Playing()->cpu : GetBool(CPUKey, true); }
 void SaveData::SetCPU(bool value) { SetBool(CPUKey, value); }
-int32_t SaveData::CPULevel() { return GetInt(CPULevelKey, 1); }
+int32_t SaveData::CPULevel() { return Playing() ? Playing()->cpuLevel : GetInt(CPULevelKey, 1); }
 void SaveData::SetCPULevel(int32_t value) { SetInt(CPULevelKey, value); }
-bool SaveData::CPUFellow() { return GetBool(CPUFellowKey, false); }
+bool SaveData::CPUFellow() { return Playing() ? false : GetBool(CPUFellowKey, false); }
 void SaveData::SetCPUFellow(bool value) { SetBool(CPUFellowKey, value); }
 int32_t SaveData::CPU2Level() { return GetInt(CPU2LevelKey, 1); }
 void SaveData::SetCPU2Level(int32_t value) { SetInt(CPU2LevelKey, value); }
@@ -125,9 +137,9 @@ void SaveData::SetPlayCount(int32_t value) { SetInt(PlayCountKey, value); }
 int32_t SaveData::WinCount() { return GetInt(WinCountKey, 0); }
 void SaveData::SetWinCount(int32_t value) { SetInt(WinCountKey, value); }
 
-int32_t SaveData::Drop() { return GetInt(DropKey, 0); }
+int32_t SaveData::Drop() { return Playing() ? Playing()->drop : GetInt(DropKey, 0); }
 void SaveData::SetDrop(int32_t value) { SetInt(DropKey, value); }
-int32_t SaveData::Handicap() { return GetInt(HandicapKey, 0); }
+int32_t SaveData::Handicap() { return Playing() ? Playing()->handicap : GetInt(HandicapKey, 0); }
 void SaveData::SetHandicap(int32_t value) { SetInt(HandicapKey, value); }
 
 int32_t SaveData::BeginnerYear() { return GetInt(BeginnerYearKey, 0); }

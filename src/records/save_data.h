@@ -6,6 +6,7 @@
 //
 // Booleans are stored as the integer 1 or 0 and read as true only when the stored value is 1.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,19 @@ class SaveData {
   static void SetCoordinates(bool value);
   static bool LegendShown();
   static void SetLegendShown(bool value);
+  // The setup of a continued game. While one is set, the readers of the game's setup (White,
+  // CPU, CPULevel, CPUFellow, Drop, Handicap) answer with it; the setters and the store keep the
+  // player's own choices. Held in memory only.
+  struct GameSetup {
+    bool cpu = false;
+    int32_t cpuLevel = 1;
+    bool white = true;
+    int32_t drop = 0;
+    int32_t handicap = 0;
+  };
+  static void SetPlayingSetup(std::optional<GameSetup> setup);
+  static const std::optional<GameSetup>& PlayingSetup();
+
   static bool CPU();
   static void SetCPU(bool value);
   static int32_t CPULevel();

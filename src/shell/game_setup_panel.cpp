@@ -11,7 +11,6 @@
 #include "common/widgets.h"
 #include "game/piece_manager.h"
 #include "platform/log.h"
-#include "records/kept_game.h"
 #include "records/save_data.h"
 #include "shell/panel_kit.h"
 
@@ -121,25 +120,11 @@ void GameSettingManager::StartGame(bool cpuFellow) {
   SceneChange::FadeInOut("Game");
 }
 
-void GameSettingManager::GameStart() {
-  // A new game ends the unfinished one: say so first.
-  if (KeptGame::Exists() && endKeptDialog) {
-    endKeptDialog->SetActive(true);
-    return;
-  }
-  StartGame(false);
-}
-
-void GameSettingManager::StartOverKept() {
-  if (endKeptDialog) endKeptDialog->SetActive(false);
-  KeptGame::Clear();
-  StartGame(false);
-}
+void GameSettingManager::GameStart() { StartGame(false); }
 void GameSettingManager::AIGameStart() { StartGame(true); }
 
 void GameSettingManager::Remap(const CopyContext& ctx) {
   toggleCPU = ctx.Map(toggleCPU);
-  endKeptDialog = ctx.Map(endKeptDialog);
   toggleHuman = ctx.Map(toggleHuman);
   toggleWhite = ctx.Map(toggleWhite);
   toggleBlack = ctx.Map(toggleBlack);
@@ -236,18 +221,6 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   start->GetComponent<Button>()->onClick.AddListener([m] { m->GameStart(); });
   if (Node* filter = dialog->Find("Back Filter")) {
     filter->AddComponent<Button>()->onClick.AddListener([d] { d->Tap(); });
-  }
-
-  // Asked when Start would end the unfinished game.
-  {
-    Node* ask = MakeDialog(s, dialog, "End Kept Dialog", {600, 340});
-    Node* card = ask->Find("Frame");
-    MakeKeyedText(s, card, "Message", "setup.endKeptAsk", {0, 60}, {540, 150}, 30, Ink);
-    Node* no = MakeKeyedButton(s, card, "No", "common.cancel", {-140, -95}, {240, 84}, ButtonKind::Quiet, 30, true);
-    Node* yes = MarkDefault(MakeKeyedButton(s, card, "Yes", "setup.endKeptYes", {140, -95}, {240, 84}, ButtonKind::Primary, 30));
-    no->GetComponent<Button>()->onClick.AddListener([ask] { ask->SetActive(false); });
-    yes->GetComponent<Button>()->onClick.AddListener([m] { m->StartOverKept(); });
-    m->endKeptDialog = ask;
   }
 
   m->Init();

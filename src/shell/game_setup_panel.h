@@ -18,8 +18,6 @@ class GameSettingManager : public platform::ComponentOf<GameSettingManager> {
   platform::Dropdown* dropdownCPULevel = nullptr;
   platform::Node* cpuLevelCover = nullptr;
   platform::Node* debugObject = nullptr;
-  // "Your unfinished game will end": asked by Start while a game is kept.
-  platform::Node* endKeptDialog = nullptr;
   platform::Dropdown* dropdownCPU2Level = nullptr;
   platform::Dropdown* dropdownDrop = nullptr;
   platform::Dropdown* dropdownHandicap = nullptr;
@@ -35,10 +33,9 @@ class GameSettingManager : public platform::ComponentOf<GameSettingManager> {
   void ChangeCPU2Level(int index);
   void ChangeDrop(int index);
   void ChangeHandicap(int index);
-  // An ordinary game: no replay, no lesson, then the game screen behind a fade.
+  // An ordinary game: no replay, no lesson, then the game screen behind a fade. Games kept for
+  // later stay kept.
   void GameStart();
-  // Ends the kept game and starts the new one (the answer to endKeptDialog).
-  void StartOverKept();
   // Debug builds: the computer plays both sides.
   void AIGameStart();
 

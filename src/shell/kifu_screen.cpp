@@ -21,6 +21,7 @@
 #include "platform/ui/event_system.h"
 #include "records/save_data.h"
 #include "records/statistics.h"
+#include "shell/kept_games.h"
 #include "shell/record_screen.h"
 #include "view/game_screen.h"
 
@@ -692,14 +693,27 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
   // PGN out and in (saved-games screen): every game to a file, and the clipboard's games in.
   const bool pgnRow = !dialog;
   if (pgnRow) {
-    Node* all = MakeKeyedButton(s, area, "Export All Button", "kifu.exportAll", {-170, top - 128}, {300, 60},
+    // Upright three in a row; wide, a column as wide as the count above it.
+    auto column = [](Node* b, float y) {
+      constexpr Vec2 size{300, 60};
+      InLandscape(b, {SideX, y}, size);
+      InLandscape(b->Find("Face"), {0, 4}, size);
+      InLandscape(b->Find("Face/Label"), {0, 0}, size - Vec2(32, 8));
+    };
+    Node* all = MakeKeyedButton(s, area, "Export All Button", "kifu.exportAll", {-226, top - 128}, {212, 60},
                                 ButtonKind::Secondary, 24);
-    InLandscape(all, {SideX, 90});
+    column(all, 90);
     OnClick(all, [m] { m->ExportAllButton(); });
-    Node* paste = MakeKeyedButton(s, area, "Paste Button", "kifu.paste", {170, top - 128}, {300, 60},
+    Node* paste = MakeKeyedButton(s, area, "Paste Button", "kifu.paste", {0, top - 128}, {212, 60},
                                   ButtonKind::Secondary, 24);
-    InLandscape(paste, {SideX, 20});
+    column(paste, 20);
     OnClick(paste, [m] { m->PasteButton(); });
+    // The games kept for later, beside the saved ones.
+    Node* kept = MakeKeyedButton(s, area, "Kept Games Button", "kept.others", {226, top - 128}, {212, 60},
+                                 ButtonKind::Secondary, 24);
+    column(kept, -50);
+    Node* keptList = BuildKeptGamesList(s, canvas);
+    OnClick(kept, [keptList] { OpenKeptGamesList(keptList); });
   }
   const float listTop = top - (pgnRow ? 166 : 96);
   const float listHeight = dialog ? listTop - (-520 + 110) : listTop + areaHeight / 2;

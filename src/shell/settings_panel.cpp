@@ -261,7 +261,10 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   });
   Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -526}, {210, 84}, ButtonKind::Quiet, 28, true);
   InLandscapeButton(toTitle, {R - 190, -262}, {180, 84});
-  toTitle->GetComponent<Button>()->onClick.AddListener([] { SceneChange::FadeInOut("Title"); });
+  toTitle->GetComponent<Button>()->onClick.AddListener([m] {
+    if (m->leaveToTitle) m->leaveToTitle();
+    else SceneChange::FadeInOut("Title");
+  });
   m->gameDispList.push_back(toGame);
   m->gameDispList.push_back(toTitle);
   toGame->SetActive(false);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/dialog.h"
 #include "common/localization.h"
@@ -22,6 +23,7 @@
 #include "records/kept_game.h"
 #include "records/save_data.h"
 #include "shell/game_setup_panel.h"
+#include "shell/kept_games.h"
 #include "shell/help_manager.h"
 #include "shell/market_induction.h"
 #include "shell/settings_panel.h"
@@ -184,31 +186,27 @@ void TitleManager::GoGame() {
 
 void TitleManager::GoNewGame() { OpenPanel(gameSetupPanel); }
 
-void TitleManager::ContinueGame() {
-  const std::optional<KeptGame> kept = KeptGame::Load();
-  if (!kept) return;
-  kept->ApplySetup();
-  PieceManager::LoadKifuNo = 0;
-  PieceManager::SetBeginner(BeginnerType::None, true);
-  PieceManager::ResumeKept = true;
-  SceneChange::FadeInOut("Game");
-}
+void TitleManager::ContinueGame() { ContinueKeptGame(0); }
+
+void TitleManager::OpenKeptList() { OpenKeptGamesList(keptList); }
 
 void TitleManager::InitContinue() {
-  const bool kept = KeptGame::Exists();
+  const size_t keptCount = KeptGame::List().size();
+  const bool kept = keptCount > 0;
   Show(newGameButton, kept);
+  Show(keptListButton, keptCount > 1);
   if (Text* label = ButtonLabel(gameButton))
     if (auto* keyed = label->GetNode().GetComponent<LocalizationLabel>()) keyed->SetKey(kept ? "title.continue" : "title.game");
   if (!kept || !gameButton) return;
-  // Room for the smaller button: the lesson buttons step down under it.
+  // Room for the smaller buttons: the lesson buttons step down under them.
   const float below = 58;
   for (Node* n : {pieveMoveButton, normalRuleButton, specialRuleButton}) {
     if (n) n->Rect().anchoredPosition.y -= below;
   }
-  if (newGameButton) {
-    const Vec2 at = gameButton->Rect().anchoredPosition;
-    newGameButton->Rect().anchoredPosition = {at.x, at.y - 71};
-  }
+  const Vec2 at = gameButton->Rect().anchoredPosition;
+  const float apart = keptCount > 1 ? 156 : 0;
+  if (newGameButton) newGameButton->Rect().anchoredPosition = {at.x - apart, at.y - 71};
+  if (keptListButton) keptListButton->Rect().anchoredPosition = {at.x + apart, at.y - 71};
 }
 void TitleManager::GoSetting() { OpenPanel(settingPanel); }
 
@@ -276,6 +274,8 @@ void TitleManager::InitBeginner() {
 
 void TitleManager::Remap(const CopyContext& ctx) {
   exitDialog = ctx.Map(exitDialog);
+  keptList = ctx.Map(keptList);
+  keptListButton = ctx.Map(keptListButton);
   for (Node** n : {&gameButton, &newGameButton, &pieveMoveButton, &normalRuleButton, &specialRuleButton, &certificationButton,
                    &kifuButton, &settingButton, &certificationWindow, &arrow, &prButton, &gameSetupPanel, &settingPanel}) {
     *n = ctx.Map(*n);
@@ -306,20 +306,29 @@ Node* Emblem(Scene& s, Node* parent, Vec2 pos) {
 }
 
 // The store file the player was last told about: the word comes once, on the first title after
-// the program found its store damaged and moved the file aside.
-std::string& ToldMovedAside() {
+// the program found its store damaged and moved the file aside, or found it unusable and kept
+// this run in memory.
+std::string& ToldAbout() {
   static std::string told;
   return told;
 }
 
 void StoreDamageNotice(Scene& s, Node* canvas) {
   auto* opened = Service<StoreOpenResult>::TryGet();
-  if (!opened || opened->movedAsideTo.empty() || opened->movedAsideTo == ToldMovedAside()) return;
-  ToldMovedAside() = opened->movedAsideTo;
+  if (!opened) return;
+  // Nothing of this run will be kept: that comes first, naming the folder the player can look at.
+  const bool memory = opened->inMemory;
+  std::string where = opened->movedAsideTo;
+  if (memory) {
+    where = std::filesystem::path(opened->path).parent_path().string();
+    if (where.empty()) where = opened->path;
+  }
+  if ((!memory && where.empty()) || where == ToldAbout()) return;
+  ToldAbout() = where;
   Node* dialog = MakeDialog(s, canvas, "Store Notice", {640, 480});
   Node* frame = dialog->Find("Frame");
-  MakeKeyedText(s, frame, "Message", "title.storeDamaged", {0, 110}, {560, 170}, 30, Ink);
-  Text* path = MakeText(s, frame, "Path", opened->movedAsideTo, {0, -30}, {560, 110}, 24, InkSoft);
+  MakeKeyedText(s, frame, "Message", memory ? "title.storeMemory" : "title.storeDamaged", {0, 110}, {560, 170}, 30, Ink);
+  Text* path = MakeText(s, frame, "Path", where, {0, -30}, {560, 110}, 24, InkSoft);
   path->bestFit = true;
   path->minFontSize = 14;
   Node* ok = MarkDefault(MakeKeyedButton(s, frame, "Ok Button", "common.ok", {0, -165}, {240, 84}, ButtonKind::Primary, 32));
@@ -374,6 +383,7 @@ Image* BuildHeader(Scene& s, Node* canvas) {
 struct Menu {
   Node* game;
   Node* newGame;  // under the game button while a game is kept
+  Node* keptList;  // beside it while several are kept
   Node* pieceMove;
   Node* normalRule;
   Node* specialRule;
@@ -393,6 +403,8 @@ Menu BuildMenu(Scene& s, Node* canvas) {
   m.specialRule = MakeKeyedButton(s, menu, "Special Rule Button", "title.specialRule", {0, -150}, big, ButtonKind::Secondary);
   m.newGame = MakeKeyedButton(s, menu, "New Game Button", "title.newGame", {0, 79}, {300, 50}, ButtonKind::Quiet, 26);
   m.newGame->SetActive(false);
+  m.keptList = MakeKeyedButton(s, menu, "Kept List Button", "kept.others", {0, 79}, {300, 50}, ButtonKind::Quiet, 26);
+  m.keptList->SetActive(false);
 
   // The guide arrow, from the button's left.
   m.arrow = s.CreateUiNode("Arrow", menu);
@@ -497,6 +509,7 @@ void BuildTitleScreen(Scene& s) {
   const Menu menu = BuildMenu(s, canvas);
   title->gameButton = menu.game;
   title->newGameButton = menu.newGame;
+  title->keptListButton = menu.keptList;
   title->pieveMoveButton = menu.pieceMove;
   title->normalRuleButton = menu.normalRule;
   title->specialRuleButton = menu.specialRule;
@@ -528,11 +541,14 @@ void BuildTitleScreen(Scene& s) {
   InLandscape(contact.button, ContactPosWide);
   InLandscape(contact.frame, {0, 0}, ContactFrameSizeWide);
 
+  title->keptList = BuildKeptGamesList(s, canvas);
+
   // The exit dialog, last so that it covers everything.
   title->exitDialog = BuildExitDialog(s, canvas, title);
 
   OnClick(title->gameButton, [title] { title->GoGame(); });
   OnClick(title->newGameButton, [title] { title->GoNewGame(); });
+  OnClick(title->keptListButton, [title] { title->OpenKeptList(); });
   OnClick(title->pieveMoveButton, [title] { title->GoPieceMove(); });
   OnClick(title->normalRuleButton, [title] { title->GoNormalRule(); });
   OnClick(title->specialRuleButton, [title] { title->GoSpecialRule(); });

@@ -22,6 +22,9 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
   platform::Node* gameButton = nullptr;
   // Beneath the game button while an unfinished game is kept (the game button then continues it).
   platform::Node* newGameButton = nullptr;
+  // Beside it while more than one is kept: the list of them all, and that list.
+  platform::Node* keptListButton = nullptr;
+  platform::Node* keptList = nullptr;
   platform::Node* pieveMoveButton = nullptr;
   platform::Node* normalRuleButton = nullptr;
   platform::Node* specialRuleButton = nullptr;
@@ -56,8 +59,11 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
   // Continues the kept unfinished game when there is one, else opens the game setup.
   void GoGame();
   void GoNewGame();
+  // The most recently played kept game.
   void ContinueGame();
-  // The game button reads "Continue" while a game is kept, with "New game" beneath it.
+  void OpenKeptList();
+  // The game button reads "Continue" while a game is kept, with "New game" beneath it (and the
+  // list of the kept games beside it while there are several).
   void InitContinue();
   void GoKifu();
   void GoSetting();

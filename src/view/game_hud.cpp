@@ -578,7 +578,9 @@ void GameHud::Build(Scene& s) {
       s, canvas, "Resign Dialog", "game.resignConfirm", "game.resign", "common.cancel",
       [this] {
         resignDialog->SetActive(false);
-        if (pm) pm->Resign();
+        if (!pm) return;
+        if (!pm->CanResign()) guide.ShowReason("reason.resignWait");
+        pm->Resign();
       },
       [this] { resignDialog->SetActive(false); });
 
@@ -751,7 +753,15 @@ void GameHud::ShowResult(int result, int nante, std::string_view reasonKey) {
 }
 
 void GameHud::InitSettingPanel() {
-  if (!settings_ && pm && Services()) settings_ = Services()->BuildSettingPanel(*scene_, canvas, *pm, settingPanel);
+  if (!settings_ && pm && Services()) {
+    settings_ = Services()->BuildSettingPanel(*scene_, canvas, *pm, settingPanel);
+    // Its way to the title asks first, as the top bar's does.
+    if (settings_)
+      settings_->leaveToTitle = [this] {
+        if (pm) pm->SettingClose();
+        LeaveTo([] { ChangeScreen("Title"); });
+      };
+  }
   if (settings_) settings_->Init();
 }
 
@@ -763,6 +773,11 @@ void GameHud::SetClockText(std::string_view text) { clock_ = std::string(text); 
 
 void GameHud::OnResign() {
   if (!pm || pm->gameSet) return;
+  // On the computer's turn a resignation would do nothing: say so rather than ask.
+  if (!pm->CanResign()) {
+    guide.ShowReason("reason.resignWait");
+    return;
+  }
   resignDialog->SetActive(true);
 }
 

@@ -5,6 +5,8 @@
 // tests) every ask finds nothing there: no prompt opens, no panel or ad is built.
 //
 //   if (auto* services = platform::Service<GameScreenServices>::TryGet()) services->OpenKifuSave(pm);
+#include <functional>
+
 #include "platform/scene/scene.h"
 
 class PieceManager;
@@ -17,6 +19,8 @@ class GameSettingPanel {
   virtual void Init() = 0;
   virtual void Show(bool show) = 0;
   virtual bool IsOpen() const = 0;
+  // Its "Back to title" inside a game: the game screen asks first whether to leave the game.
+  std::function<void()> leaveToTitle;
 };
 
 class GameScreenServices {

@@ -67,11 +67,7 @@ void LeaveGameDialog::Keep() {
 
 void LeaveGameDialog::Resign() {
   Close();
-  if (pm_ && !pm_->gameSet) {
-    // Against the computer only the human's own turn may resign; the game then stays kept.
-    const bool humanToMove = pm_->whiteTurn == pm_->White();
-    if (pm_->vsMode != VSMode::PlayerVsPlayer && !humanToMove) pm_->KeepGame();
-    else pm_->Resign();
-  }
+  // The player goes at once and never sees the result.
+  if (pm_) pm_->ResignLeaving();
   if (auto leave = std::move(leave_)) leave();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/run_program.h"
+#include "platform/data_lock.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -162,6 +163,26 @@ TEST(CliPgn, AFullDiskIsSaidAndOnlyStoredGamesAreCounted) {
 
   const std::string pgn = RunCli("pgn-export --data-dir '" + data.string() + "'", &code);
   EXPECT_EQ(Count(pgn, "[Event "), static_cast<size_t>(1 + imported)) << out << pgn;
+}
+
+// The game's window holds its data folder: an import beside it would write a store the window
+// reads from a stale copy.
+TEST(CliPgn, ImportWaitsWhileTheGameHoldsTheFolder) {
+  platform_test::TempDir dir;
+  const std::string file = dir.File("in.pgn");
+  std::ofstream(file) << "1. e4 e5 2. Nf3 Nc6 1-0\n";
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data);
+  int code = 0;
+  {
+    const auto window = platform::DataDirLock::Take(data.string());
+    ASSERT_TRUE(window->Held());
+    EXPECT_EQ(RunCli("pgn-import --data-dir '" + data.string() + "' '" + file + "'", &code), "");
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(fs::exists(data / "prefs.sqlite3")) << "nothing was written";
+  }
+  EXPECT_EQ(RunCli("pgn-import --data-dir '" + data.string() + "' '" + file + "'", &code), "imported 1\n");
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

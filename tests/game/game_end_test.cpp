@@ -1,5 +1,6 @@
 // How a game ends: the result, its log entry, the counters and the upload.
 #include "game_fixture.h"
+#include "records/kept_game.h"
 #include "records/taikyoku_log.h"
 
 namespace {
@@ -234,6 +235,44 @@ TEST_F(GameEndTest, KingAndBishopAgainstKingAndTwoKnightsIsDrawnAtOnce) {
   EXPECT_TRUE(pm->isPowerLack);
   EXPECT_EQ(pm->ResultTypeIndex(), static_cast<int>(ResultType::PowerLack));
   EXPECT_EQ(view.resultShown, TaikyokuLogData::DRAW);
+}
+
+class CountingAdHooks : public AdHooks {
+ public:
+  int shown = 0;
+  void ShowResultInterstitial(PieceManager&) override { ++shown; }
+};
+
+// Resigned from the question before leaving, on the computer's turn too: the game is over,
+// logged, counted and uploaded, but nothing meant to be seen with its result is shown or spent.
+TEST_F(GameEndTest, ResignedWhileLeavingOnTheComputersTurn) {
+  SaveData::SetCPU(true);
+  SaveData::SetWhite(true);
+  CountingAdHooks ads;
+  Open();
+  pm->adHooks = &ads;
+  ASSERT_TRUE(Play("e2e4"));
+  ASSERT_TRUE(pm->isAIThinking);
+  EXPECT_FALSE(pm->CanResign()) << "the resign button does nothing on the computer's turn";
+  pm->Resign();
+  EXPECT_FALSE(pm->gameSet);
+
+  pm->ResignLeaving();
+  EXPECT_TRUE(pm->gameSet);
+  EXPECT_TRUE(pm->isResign);
+  EXPECT_EQ(view.resultShown, -1) << "no result panel, so no rating question with it";
+  EXPECT_EQ(ads.shown, 0) << "the between-games ad waits for a result that is seen";
+  const auto entries = TaikyokuLogManager::GetKyokumenLogData();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].result, TaikyokuLogData::LOSE);
+  EXPECT_EQ(SaveData::PlayCount(), 1);
+  EXPECT_EQ(server.games.size(), 1u);
+  EXPECT_FALSE(KeptGame::Exists());
+
+  // The computer's answer, arriving late, is not played.
+  const std::string kifu = pm->kifuAll;
+  pm->AIEngineCallback(cgSimpleMove(12, 28, 0), *pm->CreateAI(1));
+  EXPECT_EQ(pm->kifuAll, kifu);
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ class GameTest : public testing::Test {
   }
   ~GameTest() override {
     pm.reset();
+    SaveData::SetPlayingSetup(std::nullopt);
+    PieceManager::ResumeKept = false;
+    PieceManager::ResumeKeptId = 0;
     PieceManager::LoadKifuNo = 0;
     PieceManager::SetBeginner(BeginnerType::None, true);
     platform::FrameLoop::Main().Reset();

@@ -50,4 +50,26 @@ TEST_F(HintTest, OnlyOnThePlayersOwnTurnAgainstTheComputer) {
   EXPECT_TRUE(pm->CanHint());
 }
 
+// The hint searches the engine board: a take-back, which reverts that board, waits for it.
+TEST_F(HintTest, NoTakeBackWhileTheHintIsSearched) {
+  Open(1);
+  ASSERT_TRUE(TouchAll("e2e4"));
+  ASSERT_TRUE(WaitForEngine());
+  ASSERT_EQ(pm->nante, 2);
+  pm->RequestHint();
+  ASSERT_TRUE(pm->hintThinking);
+  pm->UpdatePrevTwo();
+  EXPECT_FALSE(pm->prevTwoButtonInteractable);
+  pm->OpenPrevTwoDialog();
+  EXPECT_FALSE(pm->prevTwoDialogActive);
+  pm->PrevTwoFromKifu();
+  EXPECT_EQ(pm->nante, 2);
+  ASSERT_TRUE(loop.StepUntil([&] { return !pm->hintThinking; }, 20000));
+  ExpectBoardsInStep();
+  pm->UpdatePrevTwo();
+  EXPECT_TRUE(pm->prevTwoButtonInteractable);
+  pm->OpenPrevTwoDialog();
+  EXPECT_TRUE(pm->prevTwoDialogActive);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game_fixture.h"
 #include "notation/san.h"
 #include "records/kept_game.h"
+#include "records/taikyoku_log.h"
 
 namespace {
 
@@ -143,12 +144,12 @@ TEST_F(KeptGameFlowTest, TheComputerResumesThinkingOnlyOnItsTurn) {
   EXPECT_TRUE(pm->isAIThinking);
 
   // The computer as White with the human to move: nothing is asked.
+  pm.reset();
   KeptGame g = *KeptGame::Load();
   g.white = false;
   g.kifu = "Pe2_Pe4";
   g.Save();
   g.ApplySetup();
-  pm.reset();
   engine.asked.clear();
   PieceManager::ResumeKept = true;
   Open();
@@ -192,6 +193,120 @@ TEST(KeptGameText, ReplaysItsRecordFromItsOwnStart) {
   EXPECT_TRUE(r.refused.empty()) << r.refused;
   ASSERT_EQ(r.moves.size(), 5u);
   EXPECT_EQ(r.moves[4].Uci(), "d4e5");
+}
+
+// Leaving a game for another keeps both; each goes when it ends, and the title opens the one
+// played last.
+TEST_F(KeptGameFlowTest, SeveralGamesAreKeptUntilEachEnds) {
+  Open();
+  ASSERT_TRUE(Play("e2e4 e7e5"));
+  const int first = pm->keptId;
+  ASSERT_GT(first, 0);
+  pm.reset();  // "Keep for later", then a new game
+  Open();
+  ASSERT_TRUE(Play("d2d4"));
+  const int second = pm->keptId;
+  EXPECT_NE(second, first);
+  std::vector<KeptGame> kept = KeptGame::List();
+  ASSERT_EQ(kept.size(), 2u) << "the new game's first move must not take the kept game's place";
+  EXPECT_EQ(kept[0].id, second);
+  EXPECT_EQ(kept[0].kifu, pm->kifuAll);
+  EXPECT_EQ(kept[1].kifu, "Pe2_Pe4 Pe7_Pe5");
+  ASSERT_TRUE(kept[0].date);
+  EXPECT_EQ(kept[0].date->year, 2024);
+  EXPECT_EQ(KeptGame::Load()->id, second) << "Continue opens the game played last";
+
+  // The older one, continued from the list, becomes the latest; resigning it ends it alone.
+  pm.reset();
+  PieceManager::ResumeKept = true;
+  PieceManager::ResumeKeptId = first;
+  Open();
+  EXPECT_EQ(pm->kifuAll, "Pe2_Pe4 Pe7_Pe5");
+  EXPECT_EQ(pm->keptId, first);
+  ASSERT_TRUE(Play("g1f3"));
+  EXPECT_EQ(KeptGame::Load()->id, first);
+  EXPECT_EQ(KeptGame::Load(second)->kifu, "Pd2_Pd4");
+  pm->Resign();
+  kept = KeptGame::List();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].id, second);
+  EXPECT_FALSE(store->HasKey(KeptGame::KeyOf(first)));
+
+  // Taken back to the start, a game is no longer one to continue.
+  pm.reset();
+  PieceManager::ResumeKept = true;
+  Open();
+  ASSERT_TRUE(Play("d7d5"));
+  pm->PrevTwoFromKifu();
+  pm->UpdatePrevTwo();
+  ASSERT_EQ(pm->nante, 0);
+  EXPECT_FALSE(KeptGame::Exists());
+}
+
+TEST_F(KeptGameFlowTest, TheOneGameOfAnEarlierVersionIsMovedIntoTheList) {
+  KeptGame old;
+  old.cpu = true;
+  old.cpuLevel = 2;
+  old.kifu = "Pe2_Pe4 Pe7_Pe5";
+  store->SetString(KeptGame::Key, old.ToText());
+  const std::vector<KeptGame> kept = KeptGame::List();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].kifu, old.kifu);
+  EXPECT_EQ(kept[0].cpuLevel, 2);
+  EXPECT_FALSE(kept[0].date) << "an earlier version kept no date; none is made up";
+  EXPECT_FALSE(store->HasKey(KeptGame::Key));
+  EXPECT_EQ(store->GetString(KeptGame::ListKey), std::to_string(kept[0].id));
+  // A later game goes beside it.
+  Open();
+  ASSERT_TRUE(Play("d2d4"));
+  EXPECT_EQ(KeptGame::List().size(), 2u);
+}
+
+// Continuing a game plays it with its own setup and leaves the player's choices for the next one.
+TEST_F(KeptGameFlowTest, ContinueLeavesThePlayersStoredChoices) {
+  SaveData::SetHandicap(1);
+  Open();
+  ASSERT_TRUE(Play("e2e4 d2d4"));  // a handicap: White moves twice
+  pm.reset();
+  SaveData::SetCPU(true);
+  SaveData::SetCPULevel(3);
+  SaveData::SetWhite(false);
+  SaveData::SetHandicap(0);
+  SaveData::SetDrop(2);
+
+  KeptGame::Load()->ApplySetup();
+  PieceManager::ResumeKept = true;
+  Open();
+  EXPECT_EQ(pm->vsMode, VSMode::PlayerVsPlayer);
+  EXPECT_EQ(pm->nante, 2);
+  EXPECT_FALSE(pm->whiteTurn);
+  pm->Resign();
+  const std::vector<TaikyokuLogData> log = TaikyokuLogManager::GetKyokumenLogData();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(static_cast<int>(log[0].playerType), -1) << "logged as the game it was: two players";
+  EXPECT_EQ(log[0].handicap, 1);
+  EXPECT_EQ(log[0].drop, 0);
+
+  pm.reset();
+  EXPECT_TRUE(SaveData::CPU());
+  EXPECT_EQ(SaveData::CPULevel(), 3);
+  EXPECT_FALSE(SaveData::White());
+  EXPECT_EQ(SaveData::Handicap(), 0);
+  EXPECT_EQ(SaveData::Drop(), 2);
+  Open();
+  EXPECT_EQ(pm->vsMode, VSMode::EngineVsPlayer) << "a new game starts from the player's own choices";
+}
+
+// The take-back marks the game as not to be logged before its first step keeps it: a kill
+// between the two steps must not find a game that is still logged and counted.
+TEST_F(KeptGameFlowTest, ATakeBackCutOffAfterItsFirstStepIsKeptAsTakenBack) {
+  Open();
+  ASSERT_TRUE(Play("e2e4 e7e5 g1f3 b8c6"));
+  pm->PrevTwoFromKifu();
+  const std::optional<KeptGame> g = KeptGame::Load();
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Nante(), 3);
+  EXPECT_TRUE(g->takenBack);
 }
 
 TEST(KeptGameText, RoundTripsAndRefusesDamage) {

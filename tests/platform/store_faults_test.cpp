@@ -172,6 +172,8 @@ TEST_P(StoreOpenFaultTest, FileIsLeftAloneAndTheRunGoesOnInMemory) {
     EXPECT_EQ(r.movedAsideTo, "");
     EXPECT_NE(r.message.find("left as it is"), std::string::npos) << r.message;
     EXPECT_NE(r.message.find("memory"), std::string::npos) << r.message;
+    EXPECT_TRUE(r.inMemory);
+    EXPECT_EQ(r.path, path);
     EXPECT_EQ(r.store->GetInt("kept", -1), -1);  // the memory store
     r.store->SetInt("this run", 1);
     EXPECT_EQ(r.store->GetInt("this run"), 1);

@@ -454,6 +454,8 @@ TEST_F(SqliteStoreTest, NoFileStoreFallsBackToMemory) {
     ASSERT_TRUE(r.store);
     EXPECT_NE(r.message.find("memory"), std::string::npos) << r.message;
     EXPECT_EQ(r.movedAsideTo, "");
+    EXPECT_TRUE(r.inMemory) << "the title must be able to say so";
+    EXPECT_EQ(r.path, p);
     r.store->SetInt("works", 2);
     EXPECT_EQ(r.store->GetInt("works"), 2);
   }

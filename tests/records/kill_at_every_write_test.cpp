@@ -146,6 +146,30 @@ const Scenario kScenarios[] = {
        if (KifuSlots::KifuSave(pm->kifu, pm->log, "scholar").result != KifuSaveResult::Saved) _exit(5);
        between();
      }},
+    {"KeptGames",
+     [] {
+       SeedPlayer();
+       // The one game an earlier version kept.
+       KeptGame old;
+       old.kifu = "Pe2_Pe4 Pe7_Pe5";
+       platform::Service<platform::KeyValueStore>::Get().SetString(KeptGame::Key, old.ToText());
+     },
+     [](World& w, const Boundary& between) {
+       // Moved into the list, a second game kept beside it, then that one resigned.
+       if (KeptGame::List().size() != 1) _exit(3);
+       between();
+       auto pm = std::make_unique<PieceManager>(&w.view);
+       pm->engineBridge = &w.engine;
+       pm->Start();
+       between();
+       for (const char* m : {"d2d4", "d7d5"}) {
+         if (!testsupport::TouchMove(*pm, m)) _exit(4);
+         between();
+       }
+       pm->Resign();
+       if (KeptGame::List().size() != 1) _exit(5);
+       between();
+     }},
     {"Delete",
      SeedPlayer,
      [](World&, const Boundary& between) {

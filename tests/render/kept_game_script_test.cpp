@@ -114,8 +114,43 @@ TEST_F(KeptGameScriptTest, AGameAgainstTheComputerKilledWhileItThinksIsContinued
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].result, TaikyokuLogData::LOSE);
     EXPECT_GE(log[0].nante, 2) << "the computer answered after the game was continued";
-    EXPECT_TRUE(SaveData::CPU()) << "Continue opened the kept game's own setup";
+    EXPECT_EQ(static_cast<int>(log[0].playerType), 1) << "Continue played the kept game's own setup";
+    EXPECT_FALSE(SaveData::CPU()) << "and left the player's own choice as it was";
   });
+}
+
+TEST_F(KeptGameScriptTest, SeveralKeptGamesAreListedAndTheOlderOneIsContinued) {
+  Settings(false);
+  int older = 0, newer = 0;
+  WithStore([&](platform::KeyValueStore&) {
+    KeptGame a;
+    a.kifu = "Pe2_Pe4 Pe7_Pe5";
+    a.date = platform::LocalDateTime{2026, 12, 30, 18, 5, 0};
+    a.Save();
+    KeptGame b;
+    b.cpu = true;
+    b.cpuLevel = 2;
+    b.kifu = "Pd2_Pd4";
+    b.date = platform::LocalDateTime{2027, 1, 2, 9, 41, 0};
+    b.Save();
+    older = a.id, newer = b.id;
+  });
+  ASSERT_EQ(RunOn("Title", "kept_list.txt"), 0);
+  Shot title = Picture("kept_list_1_title.png"), list = Picture("kept_list_2_list.png"),
+       continued = Picture("kept_list_3_continued.png"), moved = Picture("kept_list_4_moved.png");
+  EXPECT_GT(list.Diff(title), 5.0) << "the list opened";
+  EXPECT_GT(continued.Diff(list), 5.0);
+  EXPECT_GT(moved.Diff(continued, 0, 0.22, 1, 0.78), 0.5);
+  WithStore([&](platform::KeyValueStore&) {
+    const std::vector<KeptGame> kept = KeptGame::List();
+    ASSERT_EQ(kept.size(), 2u) << "continuing one game keeps the other";
+    EXPECT_EQ(kept[0].id, older) << "the game continued from the list is the one played last now";
+    EXPECT_EQ(kept[0].Nante(), 3);
+    EXPECT_EQ(kept[1].id, newer);
+    EXPECT_EQ(kept[1].kifu, "Pd2_Pd4");
+  });
+  ASSERT_EQ(RunOn("Kifu", "kept_list_kifu.txt"), 0);
+  EXPECT_GT(Picture("kept_list_5_kifu.png").Diff(title), 5.0);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "common/widgets.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "game/piece_manager.h"
+#include "records/kept_game.h"
 #include "shell/help_manager.h"
+#include "shell/kept_games.h"
 #include "shell/market_induction.h"
 #include "shell/title.h"
 #include "shell_fixture.h"
@@ -207,6 +210,72 @@ TEST_F(TitleTest, AStoreFileMovedAsideIsToldOnceNamingTheKeptCopy) {
   Open("Title");
   world.Step(30);
   EXPECT_FALSE(Shown("Store Notice")) << "told once";
+}
+
+// The store could not be used: everything of this run lives in memory. The title says so once,
+// naming the folder, as it does for a damaged file.
+TEST_F(TitleTest, AStoreKeptInMemoryIsToldOnceNamingTheFolder) {
+  platform::StoreOpenResult opened;
+  opened.inMemory = true;
+  opened.path = "/srv/readonly/tavelon/prefs.sqlite3";
+  platform::ScopedService<platform::StoreOpenResult> service(&opened);
+  Open("Title");
+  world.Step(30);
+  ASSERT_TRUE(Shown("Store Notice"));
+  platform::Node* frame = Find("Store Notice")->Find("Frame");
+  EXPECT_EQ(frame->Find("Path")->GetComponent<platform::Text>()->text, "/srv/readonly/tavelon");
+  EXPECT_EQ(frame->Find("Message")->GetComponent<platform::Text>()->text, Localization::GetText("title.storeMemory"));
+  Click("Ok Button");
+  world.Step(40);
+  Open("Title");
+  world.Step(30);
+  EXPECT_FALSE(Shown("Store Notice")) << "told once";
+}
+
+// Continue opens the game played last; with several kept, a list of them all beside it.
+TEST_F(TitleTest, KeptGamesAreContinuedAndListed) {
+  Open("Title");
+  EXPECT_FALSE(Shown("New Game Button"));
+  EXPECT_FALSE(Shown("Kept List Button"));
+
+  KeptGame older;
+  older.kifu = "Pe2_Pe4 Pe7_Pe5";
+  older.date = platform::LocalDateTime{2026, 12, 30, 18, 5, 0};
+  older.Save();
+  Open("Title");
+  EXPECT_TRUE(Shown("New Game Button"));
+  EXPECT_FALSE(Shown("Kept List Button")) << "one kept game: Continue is all it needs";
+
+  KeptGame newer;
+  newer.cpu = true;
+  newer.cpuLevel = 2;
+  newer.white = false;
+  newer.kifu = "Pd2_Pd4";
+  newer.Save();
+  SaveData::SetCPU(false);
+  Open("Title");
+  ASSERT_TRUE(Shown("Kept List Button"));
+  Click("Kept List Button");
+  world.Step(2);
+  ASSERT_TRUE(Shown("Kept Games Dialog"));
+  Node* list = Find("Kept Games Dialog");
+  Node* first = list->FindInChildren("Kept Game " + std::to_string(newer.id));
+  Node* second = list->FindInChildren("Kept Game " + std::to_string(older.id));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_GT(first->Rect().anchoredPosition.y, second->Rect().anchoredPosition.y) << "the one played last on top";
+  EXPECT_EQ(first->FindInChildren("Summary")->GetComponent<platform::Text>()->text,
+            KeptGameSummary(newer));
+  EXPECT_NE(KeptGameSummary(newer).find(Localization::GetText("t10") + "2"), std::string::npos);
+  EXPECT_EQ(second->FindInChildren("Date")->GetComponent<platform::Text>()->text, "2026/12/30 18:05");
+
+  // The older game, from its row: opened with its own setup, the player's choice kept.
+  second->FindInChildren("Continue Button")->GetComponent<platform::Button>()->Click();
+  EXPECT_TRUE(PieceManager::ResumeKept);
+  EXPECT_EQ(PieceManager::ResumeKeptId, older.id);
+  EXPECT_EQ(store->GetInt("SaveData.CPUKey", -1), 0) << "the stored choice stays";
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(scene().ScreenName(), "Game");
 }
 
 TEST_F(TitleTest, ProgressWithoutACompletionDateShowsNoCertificate) {

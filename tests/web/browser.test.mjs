@@ -126,7 +126,7 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     await phone.frames(30);
     await phone.tapButton('Keep');
     await phone.frames(60);
-    assert.match(await phone.stored('KeptGame'), /\S/, 'the game is kept');
+    assert.match(await phone.keptGame(), /\S/, 'the game is kept');
   });
 
   let japaneseTitle;
@@ -146,7 +146,7 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
 
   await t.test('after a reload: the language, the game in the log and the saved slot are there', async () => {
     const log = await phone.stored('LogDataNew');
-    const kept = await phone.stored('KeptGame');
+    const kept = await phone.keptGame();
     await phone.reload();
     await phone.frames(30);
     const again = await phone.settled();
@@ -154,7 +154,7 @@ test('the game in a phone browser, played by touch, keeps what it stored across 
     const apart = diff(again, japaneseTitle, 0, 0.3, 1, 1);
     assert.ok(apart < 2, `the title is in Japanese again (apart by ${apart.toFixed(2)})`);
     assert.equal(await phone.stored('LogDataNew'), log);
-    assert.equal(await phone.stored('KeptGame'), kept);
+    assert.equal(await phone.keptGame(), kept);
     assert.match(log, /\S/);
     assert.match(await savedTitles(phone), /Fool/);
     await phone.tapButton('Kifu Button');

@@ -15,7 +15,7 @@ const shots = process.env.TAVELON_WEB_SHOTS || path.join(root, 'build-web/shots'
 
 // The moves of the game on the board, as the store keeps it after every move.
 async function keptMoves(phone) {
-  const text = await phone.stored('KeptGame');
+  const text = await phone.keptGame();
   return text ? JSON.parse(text).kifu.split(' ').filter(Boolean) : [];
 }
 

@@ -236,6 +236,12 @@ export class Phone {
   async stored(key) {
     return this.page.evaluate((k) => Module.ccall('tavelon_web_store_text', 'string', ['string'], [k]), key);
   }
+
+  // The game kept for later that was played last ("" when none): the first of the list's ids.
+  async keptGame() {
+    const ids = (await this.stored('KeptGameList')).split(' ').filter(Boolean);
+    return ids.length ? this.stored('KeptGame.' + ids[0]) : '';
+  }
 }
 
 // Mean colour difference (0..255) between two grids over a part of the screen given in

@@ -2,12 +2,14 @@
 // into its free slots. Texts are the game's own, in English.
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "common/pgn_text.h"
 #include "notation/pgn.h"
+#include "platform/data_lock.h"
 #include "platform/service.h"
 #include "platform/store.h"
 
@@ -51,6 +53,15 @@ int RunPgnImport(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  // The game's window writes the same folder: never beside it. (The store would make the folder
+  // anyway; made first, its lock can be taken.)
+  std::error_code made;
+  std::filesystem::create_directories(dir, made);
+  const std::unique_ptr<platform::DataDirLock> lock = platform::DataDirLock::Take(dir);
+  if (lock->state() == platform::DataDirLock::State::HeldElsewhere) {
+    std::cerr << "pgn-import: the game is open on the data folder " << dir << "; close it first\n";
+    return 1;
   }
   platform::StoreOpenResult opened = platform::OpenSqliteStore(StorePath(dir));
   if (!opened.message.empty()) {

@@ -17,6 +17,7 @@
 #include "platform/audio.h"
 #include "platform/charconv.h"
 #include "platform/clipboard.h"
+#include "platform/data_lock.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/links.h"
@@ -32,6 +33,9 @@
 #include "platform/store.h"
 #include "platform/ui/layout_check.h"
 #include "platform/window.h"
+#include "common/localization.h"
+#include "records/save_data.h"
+#include "shell/already_open.h"
 #include "shell/window_settings.h"
 #include "view/game_screen.h"
 
@@ -117,7 +121,20 @@ int main(int argc, char** argv) {
 
   // The data folder decides where the settings store lives; the flag wins over the environment.
   if (!dataDir.empty()) setenv("TAVELON_DATA_DIR", dataDir.c_str(), 1);
-  auto opened = platform::OpenSqliteStore(platform::SettingsStorePath());
+  // One window per data folder: a second one would work from a stale copy of the saved games. The
+  // lock is held until the process ends, however it ends.
+  const std::string folder = platform::DataDir();
+  const std::unique_ptr<platform::DataDirLock> lock = platform::DataDirLock::Take(folder);
+  const bool alreadyOpen = lock->state() == platform::DataDirLock::State::HeldElsewhere;
+  if (!lock->Held()) {
+    platform::Log("{}", lock->message());
+    if (alreadyOpen) std::cerr << "tavelon: the game is already open on the data folder " << folder << "\n";
+  }
+  // The second window writes nothing of the folder: it reads a copy (for the player's language
+  // and window), and its settings live in memory.
+  auto opened = alreadyOpen ? platform::ReadSqliteStoreCopy(platform::SettingsStorePath())
+                            : platform::OpenSqliteStore(platform::SettingsStorePath());
+  if (alreadyOpen) opened.message.clear();
   if (!opened.message.empty()) {
     platform::Log("{}", opened.message);
     // Not only in debug builds: a run whose settings will not be kept must not pass unnoticed.
@@ -125,8 +142,9 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<platform::KeyValueStore> store = std::move(opened.store);
   if (!store) {
-    std::cerr << "tavelon: the settings store could not be opened; settings last until exit\n";
+    if (!alreadyOpen) std::cerr << "tavelon: the settings store could not be opened; settings last until exit\n";
     store = platform::MakeMemoryStore();
+    opened.inMemory = true;
   }
   platform::ScopedService<platform::KeyValueStore> storeService(store.get());
   // The title tells the player about a damaged file that was moved aside.
@@ -160,16 +178,25 @@ int main(int argc, char** argv) {
   platform::FrameLoop& loop = platform::FrameLoop::Main();
   loop.SetTargetFrameRate(60);
   platform::Scene& scene = platform::Scene::Main();
-  WireTheGame();
-  RegisterCheckScreens();
-  const std::string first = !screen.empty() ? screen : platform::ScreenNameAt(0);
+  if (alreadyOpen) {
+    // Only the word that the game is open elsewhere: no start-up, no server, no identity file.
+    platform::Service<LanguageLoader>::Set(&Localization::Loader());
+    SaveData::SetLanguage();
+    RegisterAlreadyOpenScreen(folder);
+  } else {
+    WireTheGame();
+    RegisterCheckScreens();
+  }
+  const std::string first = alreadyOpen ? AlreadyOpenScreenName : !screen.empty() ? screen : platform::ScreenNameAt(0);
   if (!scene.LoadScreenNow(first)) {
     std::cerr << "tavelon: no screen named '" << first << "'\n";
     return 2;
   }
 
   // Named on the command line: imported as if dropped on the window.
-  for (const std::string& f : pgnFiles) platform::QueueDroppedFile(f);
+  if (alreadyOpen && !pgnFiles.empty()) std::cerr << "tavelon: no PGN file is imported while the game is open elsewhere\n";
+  if (!alreadyOpen)
+    for (const std::string& f : pgnFiles) platform::QueueDroppedFile(f);
 
   Stats st;
   platform::ScriptRunner runner(std::move(commands));
@@ -225,7 +252,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The window as it is now opens the next run (a script's window is the script's).
-  if (!scripted) WindowSettings::Save(app.Placement());
+  if (!scripted && !alreadyOpen) WindowSettings::Save(app.Placement());
   // Screens go before the services they use.
   scene.Reset();
   loop.Reset();
