@@ -122,7 +122,7 @@ void GameServer::ApiRoutes() {
     if (game.ok()) {
       user = storage_.UserOf(game.value->generateId);
       if (!user) game = Checked<KifuUpload>::Refused("unknown identity");
-    } else if (const std::string* id = form.Find("generate_id"); id && id->size() <= kIdText) {
+    } else if (const std::string* id = form.Find("generate_id"); id && id->size() <= kIdText && ValidText(*id)) {
       user = storage_.UserOf(*id);
     }
     if (!game.ok()) {

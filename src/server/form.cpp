@@ -135,6 +135,30 @@ std::string PgnOfGame(const KifuUpload& g, const std::string& receivedAt) {
   return w.ok() ? w.text : std::string();
 }
 
+namespace {
+
+// The forms the game's writer produces; its reader is lenient (it ignores what follows a square),
+// so a token is first held to them.
+bool TokenShaped(std::string_view t) {
+  if (t == "O-O" || t == "O-O-O") return true;
+  auto piece = [](char c) { return std::string_view("PRNBQK").find(c) != std::string_view::npos; };
+  auto square = [&](size_t at) {
+    return at + 3 <= t.size() && piece(t[at]) && t[at + 1] >= 'a' && t[at + 1] <= 'h' && t[at + 2] >= '1' &&
+           t[at + 2] <= '8';
+  };
+  if (!square(0) || t.size() < 7 || t[3] != '_' || !square(4)) return false;
+  size_t at = 7;
+  if (at < t.size() && t[at] == '_') {
+    if (!square(at + 1)) return false;
+    at += 4;
+  }
+  if (at + 2 == t.size() && t[at] == '=' && std::string_view("RNBQ").find(t[at + 1]) != std::string_view::npos)
+    at += 2;
+  return at == t.size();
+}
+
+}  // namespace
+
 std::string RecordProblem(const std::string& kifu, const std::string& count50, int drop, int handicap) {
   if (kifu.empty()) return "the record is empty";
   if (kifu.front() == ' ' || kifu.back() == ' ' || kifu.find("  ") != std::string::npos)
@@ -149,10 +173,18 @@ std::string RecordProblem(const std::string& kifu, const std::string& count50, i
   InRulesWorld world;
   NotationBoard board(drop, handicap);
   for (size_t i = 0; i < tokens.size(); ++i) {
+    if (!TokenShaped(tokens[i])) return fmt::format("half-move {} ({}) is not a move of the record's notation", i + 1, tokens[i]);
     if (board.Ended()) return fmt::format("half-move {} ({}) comes after the game had ended", i + 1, tokens[i]);
     const std::optional<RuleMove> m = board.MoveOfToken(tokens[i]);
     if (!m) return fmt::format("half-move {} ({}) is not a legal move there", i + 1, tokens[i]);
     board.Play(*m);
+    // The reader takes a token by its squares; the record must also name the pieces as the game's
+    // writer does (the rules' own record of the move just played).
+    const std::string& written = board.Position().kifu;
+    if (!written.ends_with(tokens[i]) ||
+        (written.size() > tokens[i].size() && written[written.size() - tokens[i].size() - 1] != ' '))
+      return fmt::format("half-move {} ({}) names its pieces wrongly (the rules write {})", i + 1, tokens[i],
+                         written.substr(written.rfind(' ') == std::string::npos ? 0 : written.rfind(' ') + 1));
     const std::optional<int> c = platform::WholeNumber<int>(counters[i + 1]);
     if (!c || *c != board.Position().count50)
       return fmt::format("the counter after half-move {} is {}, the rules count {}", i + 1, counters[i + 1],
