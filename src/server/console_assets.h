@@ -200,12 +200,13 @@ const svgEl = (tag, attrs, text) => {
   return e;
 };
 
-// Stacked bars per day, one colour per series.
-function dayChart(box, data) {
+// Bars per day, one colour per series: stacked (parts of a whole) or side by side.
+function dayChart(box, data, sideBySide = false) {
   box.replaceChildren();
   if (!data.days.length) { box.append(el('p', { text: 'No data yet.' })); return; }
   const W = 900, H = 220, L = 40, B = 40;
-  const totals = data.days.map((_, i) => data.series.reduce((s, x) => s + x.counts[i], 0));
+  const totals = data.days.map((_, i) => sideBySide ? Math.max(...data.series.map((x) => x.counts[i]))
+                                                    : data.series.reduce((s, x) => s + x.counts[i], 0));
   const max = Math.max(1, ...totals);
   const bw = Math.max(2, Math.min(40, (W - L) / data.days.length - 4));
   const svg = svgEl('svg', { viewBox: `0 0 ${W} ${H + 20 * Math.ceil(data.series.length / 4)}`, width: '100%', class: 'drawn' });
@@ -215,11 +216,12 @@ function dayChart(box, data) {
     const x = L + 4 + i * (bw + 4);
     data.series.forEach((s, k) => {
       const h = (s.counts[i] / max) * (H - B - 10);
+      const w = sideBySide ? bw / data.series.length : bw;
       if (h > 0) {
-        const r = svgEl('rect', { x, y: y - h, width: bw, height: h, fill: kColours[k % kColours.length] });
+        const r = svgEl('rect', { x: sideBySide ? x + k * w : x, y: y - h, width: w, height: h, fill: kColours[k % kColours.length] });
         r.append(svgEl('title', {}, `${day} ${s.label}: ${s.counts[i]}`));
         svg.append(r);
-        y -= h;
+        if (!sideBySide) y -= h;
       }
     });
     if (data.days.length <= 31) svg.append(svgEl('text', { x, y: H - B + 14 }, day.slice(5)));
@@ -249,7 +251,7 @@ function barChart(box, pairs) {
 
 async function loadReports() {
   const r = await api('/console/api/reports');
-  dayChart($('chartInstalls'), r.installs);
+  dayChart($('chartInstalls'), r.installs, true);
   dayChart($('chartGames'), r.games);
   barChart($('chartEndings'), r.endings);
   barChart($('chartFunnel'), r.funnel);
