@@ -26,7 +26,7 @@ struct ServerOptions {
   size_t maxBody = 256 * 1024;
   // Requests per second per address, with a burst of four seconds' worth; 0 turns it off.
   double ratePerSecond = 50;
-  int threads = 16;
+  int threads = 64;
   // Session lifetime of the console.
   int64_t sessionSeconds = 12 * 3600;
   // Marks the session cookie Secure (the console is reached through a TLS proxy).

@@ -39,10 +39,12 @@ class ServerProcess {
   }
 
   // Starts serving; false (with `log` holding its output) when it did not say it listens.
-  bool Start(const std::vector<std::string>& extra = {}) {
+  // `fixedPort` 0 takes any free port.
+  bool Start(const std::vector<std::string>& extra = {}, int fixedPort = 0) {
     int out[2];
     if (pipe(out) != 0) return false;
-    std::vector<std::string> args = {BuiltProgram("tavelon-server").string(), "--listen", "127.0.0.1:0",
+    std::vector<std::string> args = {BuiltProgram("tavelon-server").string(), "--listen",
+                                     "127.0.0.1:" + std::to_string(fixedPort),
                                      "--rate-limit", "0"};
     args.insert(args.end(), where_.begin(), where_.end());
     args.insert(args.end(), extra.begin(), extra.end());
