@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The cluster syncs its commits, as a real one does.
+  setenv("TAVELON_PG_FSYNC", "1", 1);
   servertest::TestDatabase db(o.engine);
   if (!db.skip.empty()) {
     std::fprintf(stderr, "%s\n", db.skip.c_str());

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -19,6 +23,24 @@ thread_local bool tTimed = false;
 std::mutex& LogMutex() {
   static std::mutex m;
   return m;
+}
+
+// The library listens with a backlog of 5, fixed when it was built: a burst of new connections
+// beyond the request threads then has its handshakes dropped and retried a second later. The
+// listening socket of this port is found among our descriptors and given the system's bound.
+void WidenBacklog(int port) {
+  for (int fd = 3; fd < 4096; ++fd) {
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+    sockaddr_storage addr{};
+    socklen_t alen = sizeof addr;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
+    int p = 0;
+    if (addr.ss_family == AF_INET) p = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+    else if (addr.ss_family == AF_INET6) p = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    if (p == port) ::listen(fd, SOMAXCONN);
+  }
 }
 
 }  // namespace
@@ -131,8 +153,12 @@ bool GameServer::Bind() {
   } else if (http_.bind_to_port(options_.host, options_.port)) {
     port_ = options_.port;
   }
-  if (port_ == 0) LogEvent("error", "cannot listen", {{"host", options_.host}, {"port", options_.port}});
-  return port_ != 0;
+  if (port_ == 0) {
+    LogEvent("error", "cannot listen", {{"host", options_.host}, {"port", options_.port}});
+    return false;
+  }
+  WidenBacklog(port_);
+  return true;
 }
 
 void GameServer::Run() { http_.listen_after_bind(); }

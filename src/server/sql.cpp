@@ -19,6 +19,19 @@ int64_t SqlRow::Int(size_t i) const {
 
 namespace {
 
+// SQLite takes one writer at a time; writers of this process queue here instead of sleeping and
+// retrying in the busy handler (which made the slowest requests wait seconds under load). Other
+// processes on the same file still meet the busy timeout.
+std::mutex& SqliteWriter() {
+  static std::mutex m;
+  return m;
+}
+
+bool Reads(std::string_view sql) {
+  while (!sql.empty() && (sql.front() == ' ' || sql.front() == '\n')) sql.remove_prefix(1);
+  return sql.size() >= 6 && (sql.substr(0, 6) == "SELECT" || sql.substr(0, 6) == "PRAGMA");
+}
+
 class SqliteConnection final : public SqlConnection {
  public:
   explicit SqliteConnection(const std::string& path) {
@@ -29,17 +42,58 @@ class SqliteConnection final : public SqlConnection {
       db_ = nullptr;
       throw SqlError("cannot open " + path + ": " + why);
     }
-    // Writers from several threads and processes wait for each other instead of failing.
+    // Writers of other processes (a migration, set-password) wait instead of failing.
     sqlite3_busy_timeout(db_, 10000);
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
-    Exec("PRAGMA foreign_keys=ON");
+    Run("PRAGMA journal_mode=WAL", {});
+    Run("PRAGMA synchronous=FULL", {});
+    Run("PRAGMA foreign_keys=ON", {});
   }
   ~SqliteConnection() override { sqlite3_close_v2(db_); }
 
   SqlEngine Engine() const override { return SqlEngine::Sqlite; }
 
   SqlRows Query(std::string_view sql, const SqlParams& params) override {
+    std::unique_lock<std::mutex> writer;
+    if (!inTransaction_ && !Reads(sql)) writer = std::unique_lock(SqliteWriter());
+    return Run(sql, params);
+  }
+  void Begin() override {
+    SqliteWriter().lock();
+    try {
+      Run("BEGIN IMMEDIATE", {});
+    } catch (...) {
+      SqliteWriter().unlock();
+      throw;
+    }
+    inTransaction_ = true;
+  }
+  void Commit() override { End("COMMIT"); }
+  void Rollback() override {
+    if (!inTransaction_) return;
+    try {
+      End("ROLLBACK");
+    } catch (...) {
+    }
+  }
+  bool Healthy() override { return healthy_ && !inTransaction_ && sqlite3_get_autocommit(db_); }
+
+ private:
+  // Ends the transaction; the write lock goes with it whatever happens.
+  void End(const char* sql) {
+    struct Release {
+      SqliteConnection* c;
+      ~Release() {
+        if (!sqlite3_get_autocommit(c->db_)) {
+          sqlite3_exec(c->db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        c->inTransaction_ = false;
+        SqliteWriter().unlock();
+      }
+    } release{this};
+    Run(sql, {});
+  }
+
+  SqlRows Run(std::string_view sql, const SqlParams& params) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
       throw SqlError(std::string("sqlite: ") + sqlite3_errmsg(db_));
@@ -78,16 +132,10 @@ class SqliteConnection final : public SqlConnection {
     }
     return rows;
   }
-  void Begin() override { Exec("BEGIN IMMEDIATE"); }
-  void Commit() override { Exec("COMMIT"); }
-  void Rollback() override {
-    if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
-  }
-  bool Healthy() override { return healthy_ && sqlite3_get_autocommit(db_); }
 
- private:
   sqlite3* db_ = nullptr;
   bool healthy_ = true;
+  bool inTransaction_ = false;
 };
 
 class PostgresConnection final : public SqlConnection {
@@ -128,7 +176,9 @@ class PostgresConnection final : public SqlConnection {
     } clear{r};
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-      std::string why = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
+      // Only the primary message: the detail of a constraint names the values (an identity).
+      const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+      std::string why = primary ? primary : PQerrorMessage(conn_);
       while (!why.empty() && why.back() == '\n') why.pop_back();
       throw SqlError("postgresql: " + why);
     }

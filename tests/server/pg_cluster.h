@@ -67,7 +67,9 @@ class PgCluster {
       return;
     }
     const std::string opts = "-p " + std::to_string(port_) + " -k " + dir_ +
-                             " -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off";
+                             " -c listen_addresses=127.0.0.1 -c max_connections=300" +
+                             // Tests need no crash safety of the cluster itself; the bench measures with it.
+                             (std::getenv("TAVELON_PG_FSYNC") ? "" : " -c fsync=off");
     if (Run(Bin("pg_ctl") + " -D " + dir_ + "/data -l " + dir_ + "/server.log -o '" + opts + "' -w -t 120 start > /dev/null 2>&1") != 0) {
       why_ = "pg_ctl start failed: " + Slurp(dir_ + "/server.log");
       return;
