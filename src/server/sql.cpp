@@ -162,8 +162,12 @@ class PostgresConnection final : public SqlConnection {
     text.reserve(sql.size() + 16);
     int n = 0;
     for (char c : sql) {
-      if (c == '?') text += "$" + std::to_string(++n);
-      else text += c;
+      if (c == '?') {
+        text += '$';
+        text += std::to_string(++n);
+      } else {
+        text += c;
+      }
     }
     std::vector<const char*> values;
     values.reserve(params.size());
