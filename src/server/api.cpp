@@ -27,32 +27,15 @@ json UserJson(const UserRow& u) {
 }
 
 // Reads the fields a handler needs; the first refusal ends the request with 400.
-class Fields {
+class Fields : public FieldReader {
  public:
-  explicit Fields(const httplib::Request& q) : form_(Form::Parse(q.body)) {}
-  std::string Text(const char* key, size_t cap, bool allowEmpty = true) {
-    if (!problem_.empty()) return {};
-    auto r = TextField(form_, key, cap, allowEmpty);
-    if (!r.ok()) problem_ = r.problem;
-    return r.ok() ? *r.value : std::string();
-  }
-  int64_t Int(const char* key, int64_t lo, int64_t hi) {
-    if (!problem_.empty()) return 0;
-    auto r = IntField(form_, key, lo, hi);
-    if (!r.ok()) problem_ = r.problem;
-    return r.ok() ? *r.value : 0;
-  }
+  explicit Fields(const httplib::Request& q) : FieldReader(Form::Parse(q.body)) {}
   // True (and the reply made) when a field was refused.
   bool Refused(httplib::Response& r) {
-    if (problem_.empty()) return false;
-    ReplyError(r, 400, problem_);
+    if (problem().empty()) return false;
+    ReplyError(r, 400, problem());
     return true;
   }
-  const Form& form() const { return form_; }
-
- private:
-  Form form_;
-  std::string problem_;
 };
 
 json GeneralJson(const GeneralRow& g) {

@@ -142,29 +142,16 @@ void GameServer::ConsoleRoutes() {
     ReplyOk(r, {{"generalList", list}});
   });
   post("/console/api/general", [this](const httplib::Request& q, httplib::Response& r) {
-    const Form f = Form::Parse(q.body);
+    FieldReader f(Form::Parse(q.body));
     GeneralRow g;
-    std::string problem;
-    auto number = [&](const char* key, int64_t lo, int64_t hi, int64_t& out) {
-      if (!problem.empty()) return;
-      auto v = IntField(f, key, lo, hi);
-      v.ok() ? void(out = *v.value) : void(problem = v.problem);
-    };
-    auto text = [&](const char* key, size_t cap, std::string& out) {
-      if (!problem.empty()) return;
-      auto v = TextField(f, key, cap);
-      v.ok() ? void(out = *v.value) : void(problem = v.problem);
-    };
-    number("id", 1, 9999, g.id);
-    int64_t active = 1;
-    number("active", 0, 1, active);
-    g.active = active != 0;
-    for (int i = 0; i < 5; ++i) number(fmt::format("int{}", i + 1).c_str(), INT32_MIN, INT32_MAX, g.ints[i]);
-    for (int i = 0; i < 5; ++i) text(fmt::format("string{}", i + 1).c_str(), kLongText, g.strings[i]);
-    text("common", kLongText, g.common);
-    text("start", kShortText, g.start);
-    text("end", kShortText, g.end);
-    if (!problem.empty()) return ReplyError(r, 400, problem);
+    g.id = f.Int("id", 1, 9999);
+    g.active = f.Flag("active");
+    for (int i = 0; i < 5; ++i) g.ints[i] = f.Int(fmt::format("int{}", i + 1), INT32_MIN, INT32_MAX);
+    for (int i = 0; i < 5; ++i) g.strings[i] = f.Text(fmt::format("string{}", i + 1), kLongText);
+    g.common = f.Text("common", kLongText);
+    g.start = f.Text("start", kShortText);
+    g.end = f.Text("end", kShortText);
+    if (!f.problem().empty()) return ReplyError(r, 400, f.problem());
     storage_.SaveGeneral(g);
     LogEvent("info", "settings record saved", {{"id", g.id}});
     ReplyOk(r, {{"record", GeneralRecordJson(g)}});
@@ -176,47 +163,31 @@ void GameServer::ConsoleRoutes() {
     ReplyOk(r, {{"incentiveList", list}});
   });
   post("/console/api/offers", [this](const httplib::Request& q, httplib::Response& r) {
-    const Form f = Form::Parse(q.body);
+    FieldReader f(Form::Parse(q.body));
     OfferRow o;
-    std::string problem;
-    auto number = [&](const char* key, int64_t lo, int64_t hi, int64_t& out) {
-      if (!problem.empty()) return;
-      auto v = IntField(f, key, lo, hi);
-      v.ok() ? void(out = *v.value) : void(problem = v.problem);
-    };
-    auto flag = [&](const char* key, bool& out) {
-      int64_t v = 0;
-      number(key, 0, 1, v);
-      out = v != 0;
-    };
-    auto text = [&](const char* key, size_t cap, std::string& out) {
-      if (!problem.empty()) return;
-      auto v = TextField(f, key, cap);
-      v.ok() ? void(out = *v.value) : void(problem = v.problem);
-    };
-    number("id", 1, INT32_MAX, o.id);
-    if (f.Find("delete") && problem.empty()) {
+    o.id = f.Int("id", 1, INT32_MAX);
+    if (f.form().Find("delete") && f.problem().empty()) {
       storage_.DeleteOffer(o.id);
       return ReplyOk(r);
     }
-    number("spot", INT32_MIN, INT32_MAX, o.spot);
-    flag("active", o.active);
-    text("language", kShortText, o.language);
-    number("firstView", 0, INT32_MAX, o.firstView);
-    flag("last", o.last);
-    number("interval", -1, INT32_MAX, o.interval);
-    number("incentiveType", INT32_MIN, INT32_MAX, o.incentiveType);
-    number("incentiveVolume", INT32_MIN, INT32_MAX, o.incentiveVolume);
-    text("title", kLongText, o.title);
-    text("message", kLongText, o.message);
-    text("textOk", kShortText, o.textOk);
-    text("textNg", kShortText, o.textNg);
-    text("imageName", kIdText, o.imageName);
-    text("url", kReferrerText, o.url);
-    text("appVer", kShortText, o.appVer);
-    text("start", kShortText, o.start);
-    text("end", kShortText, o.end);
-    if (!problem.empty()) return ReplyError(r, 400, problem);
+    o.spot = f.Int("spot", INT32_MIN, INT32_MAX);
+    o.active = f.Flag("active");
+    o.language = f.Text("language", kShortText);
+    o.firstView = f.Int("firstView", 0, INT32_MAX);
+    o.last = f.Flag("last");
+    o.interval = f.Int("interval", -1, INT32_MAX);
+    o.incentiveType = f.Int("incentiveType", INT32_MIN, INT32_MAX);
+    o.incentiveVolume = f.Int("incentiveVolume", INT32_MIN, INT32_MAX);
+    o.title = f.Text("title", kLongText);
+    o.message = f.Text("message", kLongText);
+    o.textOk = f.Text("textOk", kShortText);
+    o.textNg = f.Text("textNg", kShortText);
+    o.imageName = f.Text("imageName", kIdText);
+    o.url = f.Text("url", kReferrerText);
+    o.appVer = f.Text("appVer", kShortText);
+    o.start = f.Text("start", kShortText);
+    o.end = f.Text("end", kShortText);
+    if (!f.problem().empty()) return ReplyError(r, 400, f.problem());
     storage_.SaveOffer(o);
     LogEvent("info", "offer saved", {{"id", o.id}});
     ReplyOk(r, {{"record", OfferRecordJson(o)}});

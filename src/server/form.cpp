@@ -193,33 +193,22 @@ std::string RecordProblem(const std::string& kifu, const std::string& count50, i
   return {};
 }
 
-Checked<KifuUpload> ParseKifuUpload(const Form& f) {
+Checked<KifuUpload> ParseKifuUpload(const Form& form) {
   KifuUpload u;
-  std::string problem;
-  auto text = [&](const char* key, size_t cap, std::string& out) {
-    if (!problem.empty()) return;
-    auto r = TextField(f, key, cap);
-    if (r.ok()) out = *r.value;
-    else problem = r.problem;
-  };
-  auto number = [&](const char* key, int64_t lo, int64_t hi, int64_t& out) {
-    if (!problem.empty()) return;
-    auto r = IntField(f, key, lo, hi);
-    if (r.ok()) out = *r.value;
-    else problem = r.problem;
-  };
-  text("generate_id", kIdText, u.generateId);
-  text("kifu", kRecordText, u.kifu);
-  text("count50", kRecordText, u.count50);
-  number("drop_type", 0, 7, u.dropType);
-  number("handicap", 0, 2, u.handicap);
-  number("cpu_level", -1, 3, u.cpuLevel);
-  number("result", 0, 2, u.result);
-  number("play_time", 0, 10LL * 365 * 24 * 3600, u.playTime);
-  number("play_count", 0, 100000, u.playCount);
-  number("play_order", 0, 1, u.playOrder);
-  number("play_unique", 0, 5, u.playUnique);
-  number("app_ver", 0, 1000000, u.appVer);
+  FieldReader f(form);
+  u.generateId = f.Text("generate_id", kIdText);
+  u.kifu = f.Text("kifu", kRecordText);
+  u.count50 = f.Text("count50", kRecordText);
+  u.dropType = f.Int("drop_type", 0, 7);
+  u.handicap = f.Int("handicap", 0, 2);
+  u.cpuLevel = f.Int("cpu_level", -1, 3);
+  u.result = f.Int("result", 0, 2);
+  u.playTime = f.Int("play_time", 0, 10LL * 365 * 24 * 3600);
+  u.playCount = f.Int("play_count", 0, 100000);
+  u.playOrder = f.Int("play_order", 0, 1);
+  u.playUnique = f.Int("play_unique", 0, 5);
+  u.appVer = f.Int("app_ver", 0, 1000000);
+  std::string problem = f.problem();
   if (problem.empty() && u.cpuLevel == 0) problem = "the field cpu_level is 0, neither a level (1..3) nor -1";
   if (problem.empty() && u.dropType > 0 && u.handicap > 0) problem = "piece odds and a handicap in one game";
   if (problem.empty())

@@ -54,6 +54,32 @@ Checked<std::string> TextField(const Form& f, const std::string& key, size_t cap
 // Required whole number in [lo, hi].
 Checked<int64_t> IntField(const Form& f, const std::string& key, int64_t lo, int64_t hi);
 
+// Reads several fields in a row; after the first refusal the rest read as empty and `problem`
+// says what was refused.
+class FieldReader {
+ public:
+  explicit FieldReader(Form form) : form_(std::move(form)) {}
+  std::string Text(const std::string& key, size_t cap, bool allowEmpty = true) {
+    if (!problem_.empty()) return {};
+    auto r = TextField(form_, key, cap, allowEmpty);
+    if (!r.ok()) problem_ = r.problem;
+    return r.ok() ? *r.value : std::string();
+  }
+  int64_t Int(const std::string& key, int64_t lo, int64_t hi) {
+    if (!problem_.empty()) return 0;
+    auto r = IntField(form_, key, lo, hi);
+    if (!r.ok()) problem_ = r.problem;
+    return r.ok() ? *r.value : 0;
+  }
+  bool Flag(const std::string& key) { return Int(key, 0, 1) != 0; }
+  const std::string& problem() const { return problem_; }
+  const Form& form() const { return form_; }
+
+ private:
+  Form form_;
+  std::string problem_;
+};
+
 // One finished game as the game sends it.
 struct KifuUpload {
   std::string generateId;
