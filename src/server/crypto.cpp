@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <semaphore>
 #include <vector>
 
 namespace server {
@@ -25,7 +26,20 @@ std::string RandomPublicId() {
   return id;
 }
 
+namespace {
+// Each hash takes 64 MiB for a moment: a few at a time, however many sign-ins arrive together.
+std::counting_semaphore<4>& Hashing() {
+  static std::counting_semaphore<4> s(4);
+  return s;
+}
+struct HashSlot {
+  HashSlot() { Hashing().acquire(); }
+  ~HashSlot() { Hashing().release(); }
+};
+}  // namespace
+
 std::string HashPassword(std::string_view password) {
+  HashSlot slot;
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str_alg(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                             crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
@@ -35,6 +49,7 @@ std::string HashPassword(std::string_view password) {
 
 bool VerifyPassword(const std::string& hash, std::string_view password) {
   if (hash.empty()) return false;
+  HashSlot slot;
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

@@ -183,7 +183,6 @@ void EnsureTable(SqlConnection& c) {
 }  // namespace
 
 int SchemaVersion(SqlConnection& c) {
-  EnsureTable(c);
   SqlRows r = c.Query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
   return r.empty() ? 0 : static_cast<int>(r[0].Int(0));
 }

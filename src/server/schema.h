@@ -19,7 +19,7 @@ const std::vector<Migration>& Migrations();
 
 // Applies the missing migrations; the versions applied now, in order.
 std::vector<int> Migrate(SqlConnection& c);
-// The highest version applied so far; 0 on an empty database.
+// The highest version applied so far (SqlError before the first migration ever ran).
 int SchemaVersion(SqlConnection& c);
 
 }  // namespace server
