@@ -194,7 +194,7 @@ void GameServer::ConsoleRoutes() {
   });
 
   get("/console/api/reports", [this](const httplib::Request&, httplib::Response& r) {
-    const Reports rep = storage_.MakeReports();
+    const Reports rep = reports_.MakeReports();
     auto series = [](const Series& s) {
       json labels = json::array();
       for (size_t i = 0; i < s.labels.size(); ++i) labels.push_back({{"label", s.labels[i]}, {"counts", s.counts[i]}});
@@ -214,7 +214,7 @@ void GameServer::ConsoleRoutes() {
 
   get("/console/api/feedback", [this](const httplib::Request& q, httplib::Response& r) {
     json list = json::array();
-    for (const FeedbackRow& f : storage_.Feedback(100, ParamInt(q, "offset", 0, 0, INT32_MAX)))
+    for (const FeedbackRow& f : reports_.Feedback(100, ParamInt(q, "offset", 0, 0, INT32_MAX)))
       list.push_back({{"id", f.id},
                       {"receivedAt", f.receivedAt},
                       {"publicId", f.publicId},
@@ -226,7 +226,7 @@ void GameServer::ConsoleRoutes() {
 
   get("/console/api/days", [this](const httplib::Request&, httplib::Response& r) {
     json list = json::array();
-    for (auto& [day, n] : storage_.GameDays()) list.push_back({{"day", day}, {"games", n}});
+    for (auto& [day, n] : reports_.GameDays()) list.push_back({{"day", day}, {"games", n}});
     ReplyOk(r, {{"days", list}});
   });
 
@@ -235,7 +235,7 @@ void GameServer::ConsoleRoutes() {
     if (!day.empty() && !ValidDay(day)) return ReplyError(r, 400, "day is YYYY-MM-DD");
     const bool refused = q.get_param_value("refused") == "1";
     json list = json::array();
-    for (const GameRow& g : storage_.Games(day, 100, ParamInt(q, "offset", 0, 0, INT32_MAX), refused))
+    for (const GameRow& g : reports_.Games(day, 100, ParamInt(q, "offset", 0, 0, INT32_MAX), refused))
       list.push_back({{"id", g.id},
                       {"receivedAt", g.receivedAt},
                       {"publicId", g.publicId},
@@ -253,7 +253,7 @@ void GameServer::ConsoleRoutes() {
   KnownPaths().insert("/console/api/game.pgn");
   http_.Get("/console/api/game.pgn", guarded(false, [this](const httplib::Request& q, httplib::Response& r) {
     const int64_t id = ParamInt(q, "id", 0, 1, INT64_MAX);
-    const std::optional<GameRow> g = id ? storage_.Game(id) : std::nullopt;
+    const std::optional<GameRow> g = id ? reports_.Game(id) : std::nullopt;
     if (!g || g->status != "accepted") return ReplyError(r, 404, "no such game");
     const std::string pgn = PgnOfGame(g->game, g->receivedAt);
     if (pgn.empty()) return ReplyError(r, 500, "the stored record does not replay");
@@ -266,7 +266,7 @@ void GameServer::ConsoleRoutes() {
     if (!ValidDay(day)) return ReplyError(r, 400, "day is YYYY-MM-DD");
     std::string all;
     for (int64_t offset = 0;; offset += 500) {
-      const std::vector<GameRow> games = storage_.Games(day, 500, offset);
+      const std::vector<GameRow> games = reports_.Games(day, 500, offset);
       for (const GameRow& g : games) all += PgnOfGame(g.game, g.receivedAt);
       if (games.size() < 500) break;
     }

@@ -133,8 +133,8 @@ bool RateLimiter::Allow(const std::string& address) {
   return true;
 }
 
-GameServer::GameServer(Storage& storage, ServerOptions options)
-    : storage_(storage), options_(std::move(options)), limiter_(options_.ratePerSecond) {
+GameServer::GameServer(Storage& storage, ServerOptions options, Storage* reports)
+    : storage_(storage), reports_(reports ? *reports : storage), options_(std::move(options)), limiter_(options_.ratePerSecond) {
   const int threads = options_.threads;
   http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http_.set_payload_max_length(options_.maxBody);

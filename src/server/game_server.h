@@ -71,7 +71,8 @@ void LogEvent(const std::string& level, const std::string& message, nlohmann::js
 
 class GameServer {
  public:
-  GameServer(Storage& storage, ServerOptions options);
+  // `reports`, when given, serves the console's reads (a read replica); the rest goes to `storage`.
+  GameServer(Storage& storage, ServerOptions options, Storage* reports = nullptr);
   ~GameServer();
 
   // Binds the address; false (and logged) when it cannot.
@@ -91,6 +92,7 @@ class GameServer {
   bool SignedIn(const httplib::Request& q);
 
   Storage& storage_;
+  Storage& reports_;
   ServerOptions options_;
   httplib::Server http_;
   Metrics metrics_;

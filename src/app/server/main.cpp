@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
   AddWhere(app, where);
   std::string listen = "127.0.0.1:8470";
   server::ServerOptions options;
+  std::string reportsDatabase;
+  app.add_option("--reports-database", reportsDatabase,
+                 "A PostgreSQL read replica (postgresql://...) for the console's reports and game browser");
   app.add_option("--listen", listen, "Address and port to serve on (TLS comes from a reverse proxy in front)");
   app.add_option("--rate-limit", options.ratePerSecond, "Requests per second per client address (0: no limit)");
   app.add_option("--threads", options.threads, "Requests served at once")->check(CLI::Range(1, 512));
@@ -145,7 +148,13 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    server::GameServer http(storage, options);
+    std::unique_ptr<server::SqlPool> replicaPool;
+    std::unique_ptr<server::Storage> replica;
+    if (!reportsDatabase.empty()) {
+      replicaPool = OpenPool(Where{where.data, reportsDatabase});
+      replica = std::make_unique<server::Storage>(*replicaPool);
+    }
+    server::GameServer http(storage, options, replica.get());
     if (!http.Bind()) return 1;
     std::thread waiter([&] {
       int sig = 0;
