@@ -67,6 +67,7 @@ inline constexpr const char* kConsoleHtml = R"HTML(<!doctype html>
 )HTML";
 
 inline constexpr const char* kConsoleCss = R"CSS(
+[hidden] { display: none !important; }
 body { font: 15px/1.4 system-ui, sans-serif; margin: 0; color: #1d2430; background: #f6f4ef; }
 header { display: flex; gap: 1em; align-items: center; flex-wrap: wrap; padding: .6em 1em; background: #263447; color: #fff; }
 header h1 { font-size: 1.1em; margin: 0; }
