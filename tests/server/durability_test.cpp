@@ -23,6 +23,9 @@ TEST_P(DurabilityTest, AcknowledgedUploadsOutliveASigkill) {
   if (!db.skip.empty()) GTEST_SKIP() << db.skip;
   ServerProcess server(GetParam() == Engine::Sqlite ? std::vector<std::string>{"--data", db.dir.string()}
                                                     : std::vector<std::string>{"--database", db.url});
+  // The schema is made by the migrate command alone; serving finds nothing left to do.
+  ASSERT_EQ(server.RunCommand("migrate", ""), 0);
+  EXPECT_EQ(db.pool->Get()->Query("SELECT COUNT(*) FROM schema_migrations").at(0).Int(0), 1);
   ASSERT_TRUE(server.Start()) << server.log;
   const int port = server.port;
 
