@@ -28,7 +28,10 @@ function findChromium() {
 
 async function startServer(data) {
   execFileSync(BIN, ['set-password', '--data', data], { input: PASSWORD + '\n', stdio: ['pipe', 'ignore', 'ignore'] });
-  const child = spawn(BIN, ['--data', data, '--listen', '127.0.0.1:0', '--rate-limit', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const child = spawn(BIN, ['--data', data, '--listen', '127.0.0.1:0', '--rate-limit', '0'], { stdio: ['ignore', 'pipe', 'pipe'],
+                                                                                                env: { ...process.env, TAVELON_SERVER_LOG_ALL: '1' } });
+  child.log = '';
+  child.stderr.on('data', (d) => { child.log += d; });
   const port = await new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('the server did not say it listens')), BUSY_MS);
@@ -51,17 +54,24 @@ async function post(base, p, fields) {
 const kFoolsMate = { kifu: 'Pf2_Pf3 Pe7_Pe5 Pg2_Pg4 Qd8_Qh4', count50: '0 0 0 0 1' };
 const kScholar = { kifu: 'Pe2_Pe4 Pe7_Pe5 Qd1_Qh5 Nb8_Nc6 Bf1_Bc4 Ng8_Nf6 Qh5_Qf7_Pf7', count50: '0 0 0 1 2 3 4 0' };
 
-// A short burst as the game sends it: installs register, play, finish lessons.
+// A short burst as the game sends it: installs register, play, finish lessons; the identities.
 async function burst(base) {
+  const ids = [];
   for (let i = 0; i < 6; ++i) {
     const { user } = await post(base, '/User/Register', { language: 'English', appVer: i < 4 ? '1.4.0' : '1.3.0', model: 'Phone' });
+    ids.push(user.generateId, user.publicId);
     const game = i % 2 ? kFoolsMate : kScholar;
     const r = await post(base, '/Tavelon/History/InsertKifu', {
       generate_id: user.generateId, ...game, drop_type: 0, handicap: 0, cpu_level: i % 2 ? -1 : 1 + (i % 3),
       result: i % 2 ? 1 : 0, play_time: 30, play_count: i % 2 ? 4 : 7, play_order: 0, play_unique: 0, app_ver: 14 });
     assert.equal(r.error, '');
     await post(base, '/Tavelon/History/UpdateTutorial', { generate_id: user.generateId, tutorial: i < 3 ? 3 : 1, app_ver: 14 });
+    // Refused ones too: an unknown identity, a broken record.
+    await post(base, '/User/Login', { generateId: user.generateId + 'x', appVer: '1', model: 'Phone' });
+    await post(base, '/Tavelon/History/InsertKifu', { generate_id: user.generateId, kifu: 'Pe2_Pe5', count50: '0 0' });
   }
+  await post(base, '/FeedBack/Send', { generate_id: ids[0], type: 0, comment: '<img src=x onerror=alert(1)> 駒が動かない', app_ver: '1.4.0' });
+  return ids;
 }
 
 test('the console in a browser', { skip: !BIN ? 'TAVELON_SERVER_BIN is not set' : !findChromium() ? 'no chromium on PATH (scripts/setup --web installs it)' : false }, async (t) => {
@@ -78,7 +88,7 @@ test('the console in a browser', { skip: !BIN ? 'TAVELON_SERVER_BIN is not set' 
     fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(data, { recursive: true, force: true });
   });
-  await burst(base);
+  const ids = await burst(base);
   const page = await browser.newPage();
   page.setDefaultTimeout(BUSY_MS);
   const errors = [];
@@ -123,6 +133,14 @@ test('the console in a browser', { skip: !BIN ? 'TAVELON_SERVER_BIN is not set' 
     if (process.env.TAVELON_CONSOLE_SHOTS) await page.screenshot({ path: path.join(process.env.TAVELON_CONSOLE_SHOTS, 'console_reports.png'), fullPage: true });
   });
 
+  await t.test('the feedback inbox shows a comment as text', async () => {
+    await page.click('nav button[data-tab=feedback]');
+    await page.waitForSelector('body[data-loaded="feedback"]');
+    const cells = await page.$$eval('#feedbackTable tbody td', (c) => c.map((x) => x.textContent));
+    assert.ok(cells.includes('<img src=x onerror=alert(1)> 駒が動かない'), cells.join('|'));
+    assert.equal(await page.$('#feedbackTable img'), null);
+  });
+
   await t.test('a game is read as PGN in the game browser', async () => {
     await page.click('nav button[data-tab=games]');
     await page.waitForSelector('body[data-loaded="games"]');
@@ -134,5 +152,11 @@ test('the console in a browser', { skip: !BIN ? 'TAVELON_SERVER_BIN is not set' 
     const pgn = await page.$eval('#pgn', (e) => e.textContent);
     assert.match(pgn, /4\. Qxf7# 1-0/);
     assert.deepEqual(errors, []);
+  });
+
+  await t.test('the log names no identity and no password', async () => {
+    assert.match(child.log, /"path":"\/User\/Login","status":200/);
+    for (const id of ids) assert.ok(!child.log.includes(id), 'an identity in the log');
+    assert.ok(!child.log.includes(PASSWORD));
   });
 });
