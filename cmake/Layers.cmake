@@ -40,3 +40,12 @@ function(tavelon_app_layers)
   # What is plugged into what (app/wiring), for the programs and the tests of whole screens.
   tavelon_layer(tavelon_app DIRS app/wiring DEPS tavelon_ui)
 endfunction()
+
+# The game server (desktop builds only): over the rules, notation and records of the game, with its
+# HTTP library, libsodium and libpq; never the screens or a window backend.
+function(tavelon_server_layer)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)
+  pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET GLOBAL libpq)
+  tavelon_layer(tavelon_server DIRS server DEPS tavelon_core PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::LIBPQ)
+endfunction()
