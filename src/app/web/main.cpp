@@ -185,6 +185,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_store_text(const char* k
   return out.c_str();
 }
 
+// 1 while a write is kept nowhere (storage refused or full): the page's tests look at it.
+extern "C" EMSCRIPTEN_KEEPALIVE int tavelon_web_store_kept_nowhere() {
+  return g_game && g_game->store && g_game->store->KeptNowhere() ? 1 : 0;
+}
+
 // The buttons, toggles and fields on screen, one a line, in drawing order (the last of a name is the topmost):
 // "name<TAB>left bottom right top" in canvas units. The page's tests tap them by name, so a
 // button that moves in a new layout is still found.
