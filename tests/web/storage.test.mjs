@@ -116,6 +116,16 @@ test('a second tab says the game is open elsewhere and takes the store over with
   assert.deepEqual([...failures(first), ...failures(second)], []);
 });
 
+test('every packed resource is an input of the build\'s data file: an edited text builds anew', (t) => {
+  const build = path.dirname(dist);
+  if (!fs.existsSync(path.join(build, 'build.ninja'))) return t.skip(`no Ninja build beside ${dist}`);
+  const inputs = execFileSync('ninja', ['-C', build, '-t', 'query', 'tavelon.js'], { encoding: 'utf8' });
+  const resources = fs.readdirSync(path.join(root, 'resources'), { recursive: true, withFileTypes: true })
+    .filter((e) => e.isFile()).map((e) => path.join(e.parentPath ?? e.path, e.name));
+  assert.ok(resources.some((f) => f.endsWith('Localization.tsv')));
+  for (const f of resources) assert.ok(inputs.includes(`| ${f}\n`), `${f} is an input of tavelon.js and tavelon.data`);
+});
+
 // The build's own stamping step over a copy of dist/ whose data file has one text changed (in
 // place, the same length, so the packed files keep their places): a rebuilt dist/.
 function rebuiltWithText(to, from, text) {
