@@ -9,7 +9,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { Phone, keptMoves, until, typeMove, twoPlayerGame, opened } from './phone.mjs';
+import { PHONE, Phone, keptMoves, until, typeMove, twoPlayerGame, opened } from './phone.mjs';
+
+// The smaller phone of the two the tests hold.
+const SMALL = { ...PHONE, width: 360, height: 640 };
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const dist = process.env.TAVELON_WEB_DIST || path.join(root, 'build-web/dist');
@@ -44,7 +47,7 @@ function copyDist(to) {
 }
 
 test('with site data blocked the game starts, says once why nothing is kept, and plays', async (t) => {
-  const phone = await opened(t, dist, {}, { blockSiteData: true });
+  const phone = await opened(t, dist, { viewport: SMALL }, { blockSiteData: true });
   await twoPlayerGame(phone);
   assert.equal(await phone.page.evaluate(() => { try { return String(localStorage.length); } catch (e) { return e.name; } }),
                'SecurityError', 'the browser refuses the page its storage');
@@ -89,7 +92,7 @@ test('a second tab says the game is open elsewhere and takes the store over with
   const first = await opened(t, dist);
   await twoPlayerGame(first);
   await typeMove(first, 'e2e4', 1);
-  const second = await Phone.open(first.env);
+  const second = await Phone.open(first.env, { viewport: SMALL });
   await second.page.goto(first.url, { waitUntil: 'load' });
   await waitFor(async () => /open in another tab/.test(await loaderSays(second)), 'the second tab\'s notice');
   assert.equal(await loaderSays(second), 'Tavelon Chess is open in another tab. [Continue here]');

@@ -248,8 +248,8 @@ int main() {
   g_game = new Game();  // lives as long as the page
   Game& g = *g_game;
   // The stored settings are read from IndexedDB while the window is made; the game starts when
-  // both are done (the answer comes in a later task, never inside Open).
-  // IndexedDB may answer at once, inside this call, when the browser refuses it.
+  // both are done. The answer comes later, or at once (inside this call) when the browser
+  // refuses IndexedDB.
   platform::MountWebStorage([](bool, std::string) {
     g_game->mounted = true;
     if (g_game->opened) StartGame();
