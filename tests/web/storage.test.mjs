@@ -105,6 +105,8 @@ test('a second tab says the game is open elsewhere and takes the store over with
   await second.page.tap('#ask');
   await second.waitStarted();
   await waitFor(async () => /goes on in another tab/.test(await loaderSays(first)), 'the first tab\'s notice');
+  assert.equal(await loaderSays(first), 'The game goes on in another tab. [Continue here]');
+  await first.shot(path.join(shots, 'web_first_tab_handed_over.png'));
   assert.deepEqual(await keptMoves(second), ['Pe2_Pe4', 'Pe7_Pe5'], 'nothing lost in the handing over');
   await second.shot(path.join(shots, 'web_second_tab_took_over.png'));
   // What the second tab does now is kept; the first one writes nothing any more.
