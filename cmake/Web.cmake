@@ -48,6 +48,9 @@ target_link_options(tavelon PRIVATE
   -sEXPORTED_RUNTIME_METHODS=[ccall,FS] -sENVIRONMENT=web
   --preload-file ${CMAKE_SOURCE_DIR}/resources@/resources
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free])
+# The data file is made by the link: an edited or new resource links again.
+file(GLOB_RECURSE WEB_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+set_property(TARGET tavelon APPEND PROPERTY LINK_DEPENDS ${WEB_RESOURCES})
 
 # The page around it: index.html, the loader, the manifest, the icons and the service worker.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page/*)
@@ -77,7 +80,7 @@ add_custom_command(OUTPUT ${WEB_DIST}/sw.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_DIST}
   COMMAND ${CMAKE_COMMAND} -E copy tavelon.js tavelon.wasm tavelon.data ${WEB_DIST}/
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/src/platform/web/page ${WEB_DIST}
-  COMMAND ${CMAKE_COMMAND} -DDIST=${WEB_DIST} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/platform/web/page/sw.js.in
+  COMMAND ${CMAKE_COMMAND} -DDIST=${WEB_DIST} -DPAGE=${CMAKE_SOURCE_DIR}/src/platform/web/page
           -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
   DEPENDS tavelon ${WEB_PAGE_FILES} ${WEB_ICONS} ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

@@ -1,5 +1,16 @@
-# Writes dist/sw.js with a build id made from the build's files, so that a phone that has the
-# game offline fetches a new build whole. Run by the browser build: cmake -DDIST=... -DTEMPLATE=... -P
+# Stamps a built dist/ with what the page checks: the size and SHA-256 of the wasm and the data
+# file go into loader.js (which refuses a damaged or cut-short file) and sw.js (which caches only
+# whole files), and sw.js gets a build id made from the build's files, so that a phone that has
+# the game offline fetches a new build whole. Run by the browser build, after the files are in
+# DIST: cmake -DDIST=... -DPAGE=<the page's templates> -P
+foreach(f wasm data)
+  file(SIZE ${DIST}/tavelon.${f} size)
+  file(SHA256 ${DIST}/tavelon.${f} hash)
+  string(TOUPPER ${f} name)
+  set(${name}_SIZE ${size})
+  set(${name}_SHA256 ${hash})
+endforeach()
+configure_file(${PAGE}/loader.js.in ${DIST}/loader.js @ONLY)
 set(ids)
 foreach(f tavelon.js tavelon.wasm tavelon.data loader.js index.html manifest.webmanifest icon-180.png icon-192.png icon-512.png)
   file(SHA256 ${DIST}/${f} h)
@@ -7,5 +18,5 @@ foreach(f tavelon.js tavelon.wasm tavelon.data loader.js index.html manifest.web
 endforeach()
 string(SHA256 id "${ids}")
 string(SUBSTRING ${id} 0 16 BUILD_ID)
-configure_file(${TEMPLATE} ${DIST}/sw.js @ONLY)
-file(REMOVE ${DIST}/sw.js.in)
+configure_file(${PAGE}/sw.js.in ${DIST}/sw.js @ONLY)
+file(REMOVE ${DIST}/sw.js.in ${DIST}/loader.js.in)

@@ -5,6 +5,8 @@
 //   for (const std::string& path : platform::TakeDroppedFiles()) ...
 //
 // The SDL backend serves the desktop clipboard; headless runs and tests keep it in memory.
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,10 @@ class Clipboard {
   virtual bool SetText(std::string_view text) = 0;
   // "" when it holds no text.
   virtual std::string GetText() = 0;
+  // The text as it is now, given to `done`: at once here, later where reading is asked of a
+  // browser. No text and the reason when the clipboard was refused to the game.
+  using ReadDone = std::function<void(std::optional<std::string> text, std::string refused)>;
+  virtual void ReadText(ReadDone done) { done(GetText(), {}); }
 };
 
 class MemoryClipboard : public Clipboard {

@@ -26,6 +26,8 @@ class Device {
   virtual int ScreenWidth() = 0;
   virtual int ScreenHeight() = 0;
   virtual SafeArea ScreenSafeArea() = 0;
+  // Whether the app can end itself (a browser tab cannot: it is the player's to close).
+  virtual bool CanQuit() { return true; }
 };
 
 // What this build of the app is. The version name comes from the build (project() in
@@ -105,6 +107,7 @@ class FakeDevice : public Device {
   int width = 720;
   int height = 1280;
   SafeArea safeArea{0, 0, 720, 1280};
+  bool canQuit = true;
 
   std::string SystemLanguage() override { return language; }
   std::string DeviceModel() override { return model; }
@@ -117,6 +120,7 @@ class FakeDevice : public Device {
   int ScreenWidth() override { return width; }
   int ScreenHeight() override { return height; }
   SafeArea ScreenSafeArea() override { return safeArea; }
+  bool CanQuit() override { return canQuit; }
 };
 
 // The process-wide desktop device (the window backend sets its screen size and safe area).

@@ -43,4 +43,14 @@ TextFileRead ReadTextStream(const std::string& path, std::size_t maxBytes);
 // the old file in one step, so a failure part way never leaves a half-written or missing file.
 FileWriteResult WriteTextFile(const std::string& path, std::string_view text);
 
+// Hands a file to the player where the app's own folders are beyond their reach (a browser: a
+// download, or the system's share sheet). Installed as Service<FileOffer> where needed; the
+// desktop writes into the documents folder instead.
+class FileOffer {
+ public:
+  virtual ~FileOffer() = default;
+  // False with the reason when nothing could be offered.
+  virtual bool Offer(std::string_view name, std::string_view text, std::string_view mimeType, std::string* why) = 0;
+};
+
 }  // namespace platform

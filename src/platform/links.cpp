@@ -181,6 +181,10 @@ bool DesktopLinkHandler::HasMarketHandler() {
   return *marketHandler_;
 }
 
+bool DesktopLinkHandler::CanOpen(LinkKind kind) {
+  return kind == LinkKind::Market ? HasMarketHandler() : LinkHandler::CanOpen(kind);
+}
+
 bool DesktopLinkHandler::OpenLink(std::string_view url) {
   ReapFinished();
   LinkKind kind = ClassifyLink(url);

@@ -22,6 +22,9 @@ class LinkHandler {
   // True when the link was handed to the system; false when it was refused or nothing could take
   // it (a log line says which).
   virtual bool OpenLink(std::string_view url) = 0;
+  // Whether a link of this kind could open here at all (a store page needs a store), so that
+  // what cannot be followed is not offered.
+  virtual bool CanOpen(LinkKind kind) { return kind == LinkKind::Web || kind == LinkKind::Mail; }
 };
 
 // Hands links to xdg-open, started directly with an argument vector (no shell sees the link).
@@ -40,6 +43,7 @@ class DesktopLinkHandler : public LinkHandler {
   DesktopLinkHandler& operator=(const DesktopLinkHandler&) = delete;
 
   bool OpenLink(std::string_view url) override;
+  bool CanOpen(LinkKind kind) override;
 
   // Whether the desktop has a handler for store links (asked once, then remembered).
   bool HasMarketHandler();
@@ -59,6 +63,7 @@ class DesktopLinkHandler : public LinkHandler {
 class RecordingLinkHandler : public LinkHandler {
  public:
   bool OpenLink(std::string_view url) override;
+  bool CanOpen(LinkKind kind) override { return kind == LinkKind::Market ? acceptMarket : LinkHandler::CanOpen(kind); }
 
   bool acceptMarket = true;
   std::vector<std::string> opened;

@@ -313,8 +313,8 @@ void JournaledStore::DeleteKey(std::string_view key) {
 void JournaledStore::DeleteAll() { Write({StoreOp::DeleteAll, {}, {}}); }
 
 void JournaledStore::Flush() {
-  // Every write is in the journal already; this only saves the snapshot sooner.
-  if (!unsaved_.empty()) ScheduleSnapshot();
+  // Every write is in the journal already (or kept nowhere yet): this saves the snapshot sooner.
+  if (!unsaved_.empty() || dirtySeq_ != 0) ScheduleSnapshot();
 }
 
 void JournaledStore::BeginTransaction() {
@@ -374,7 +374,20 @@ void JournaledStore::RollbackTransaction() {
   if (--depth_ == 0) doomed_ = false;
 }
 
+void JournaledStore::Release(std::function<void()> done) {
+  released_ = true;
+  if (saving_) {
+    releasedDone_ = std::move(done);
+    return;
+  }
+  if (done) done();
+}
+
 void JournaledStore::Write(StoreOp op) {
+  if (released_) {
+    ApplyStoreOps(values_, {op});
+    return;
+  }
   if (depth_ > 0) {
     if (doomed_) return;
     ApplyStoreOps(values_, {op});
@@ -386,6 +399,7 @@ void JournaledStore::Write(StoreOp op) {
 }
 
 void JournaledStore::Record(std::vector<StoreOp> ops) {
+  if (released_) return;  // a transaction committed after the release
   const uint64_t seq = ++seq_;
   std::string error;
   if (journal_->Append(seq, EncodeStoreOps(ops), &error)) {
@@ -395,11 +409,14 @@ void JournaledStore::Record(std::vector<StoreOp> ops) {
     // would lose it, so the snapshot is saved at once.
     Log("store: a write could not be made durable at once ({}); saving the whole store now", error);
     again_ = true;
+    dirtySeq_ = seq;
+    journalError_ = error;
   }
   ScheduleSnapshot();
 }
 
 void JournaledStore::ScheduleSnapshot() {
+  if (released_) return;
   if (saving_) {
     again_ = true;
     return;
@@ -409,7 +426,7 @@ void JournaledStore::ScheduleSnapshot() {
   defer_([this, alive = life_.Ref()] {
     if (!alive) return;
     scheduled_ = false;
-    SaveSnapshot();
+    if (!released_) SaveSnapshot();
   });
 }
 
@@ -434,8 +451,17 @@ void JournaledStore::SaveSnapshot() {
           keep.push_back(s);
       }
       unsaved_ = std::move(keep);
+      if (dirtySeq_ <= covers) dirtySeq_ = 0;
+    } else if (dirtySeq_ != 0) {
+      Log("store: the settings could not be saved ({}) and the journal refused them ({}): they are kept nowhere",
+          error, journalError_);
+      if (notKept_) notKept_(journalError_ + "; " + error);
     } else {
       Log("store: the settings could not be saved ({}); the journal keeps them", error);
+    }
+    if (released_) {
+      if (auto done = std::move(releasedDone_)) done();
+      return;
     }
     // A failed save is tried again with the next write, not in a loop.
     if (again_) ScheduleSnapshot();

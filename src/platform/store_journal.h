@@ -106,6 +106,17 @@ class JournaledStore final : public KeyValueStore {
   int PendingRecords() const { return static_cast<int>(unsaved_.size()); }
   bool SavingSnapshot() const { return saving_; }
 
+  // A write that neither the journal took nor a saved snapshot holds yet: it lives only in
+  // memory. Flush() tries again to save it; `notKept` hears why each time that failed.
+  bool KeptNowhere() const { return dirtySeq_ != 0; }
+  void OnNotKept(std::function<void(const std::string& why)> notKept) { notKept_ = std::move(notKept); }
+
+  // Lets go of the journal and the snapshot file for another owner (another tab): from now on a
+  // write changes only what this store holds in memory. `done` runs once no save of this store
+  // is under way any more, so that the new owner reads everything this one made durable.
+  void Release(std::function<void()> done);
+  bool Released() const { return released_; }
+
  private:
   void Write(StoreOp op);
   void Record(std::vector<StoreOp> ops);
@@ -120,6 +131,11 @@ class JournaledStore final : public KeyValueStore {
   uint64_t seq_ = 0;                 // last journal record written
   std::vector<uint64_t> unsaved_;    // journal records a saved snapshot does not cover yet
   bool scheduled_ = false, saving_ = false, again_ = false;
+  uint64_t dirtySeq_ = 0;            // newest write the journal refused and no snapshot holds
+  std::string journalError_;         // why the journal refused it
+  std::function<void(const std::string&)> notKept_;
+  bool released_ = false;
+  std::function<void()> releasedDone_;  // waits for the save under way
   int depth_ = 0;
   bool doomed_ = false;              // rolled back; writes are dropped until the outermost end
   StoreMap before_;                  // values at the outermost begin

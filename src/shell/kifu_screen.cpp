@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/routine.h"
+#include "platform/service.h"
 #include "platform/ui/event_system.h"
 #include "records/save_data.h"
 #include "records/statistics.h"
@@ -428,19 +429,32 @@ std::string ImportNotice(const PgnImportResult& r) {
   return text + PgnImportSummary(r);
 }
 
-// Writes the text to a new file in the documents folder and onto the clipboard; what happened.
+std::string Filled(std::string line, const std::vector<std::pair<std::string_view, std::string>>& fields) {
+  for (const auto& [key, value] : fields) {
+    if (const size_t at = line.find(key); at != std::string::npos) line.replace(at, key.size(), value);
+  }
+  return line;
+}
+
+// Writes the text to a new file in the documents folder (in a browser: offers it as a download or
+// to the share sheet) and onto the clipboard; what happened.
 std::string ExportText(const std::string& text, std::string_view what, const std::vector<PgnProblem>& skipped) {
   std::string notice;
   for (const PgnProblem& p : skipped) notice += PgnProblemText(p) + "\n";
   const std::string path = PgnExportPath(what);
-  const FileWriteResult w = WriteTextFile(path, text);
   CurrentClipboard().SetText(text);
-  std::string line = Localization::GetText(w.ok() ? "kifu.exported" : "kifu.exportFailed");
-  for (auto [key, value] : {std::pair<std::string_view, std::string>{"{path}", path}, {"{detail}", w.message}}) {
-    if (const size_t at = line.find(key); at != std::string::npos) line.replace(at, key.size(), value);
+  if (FileOffer* offer = Service<FileOffer>::TryGet()) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string why;
+    const bool ok = offer->Offer(name, text, "application/x-chess-pgn", &why);
+    if (!ok) Log("PGN export: {}", why);
+    return notice + Filled(Localization::GetText(ok ? "kifu.offered" : "kifu.exportFailed"),
+                           {{"{name}", name}, {"{detail}", why}});
   }
+  const FileWriteResult w = WriteTextFile(path, text);
   if (!w.ok()) Log("PGN export: {}", w.message);
-  return notice + line;
+  return notice + Filled(Localization::GetText(w.ok() ? "kifu.exported" : "kifu.exportFailed"),
+                         {{"{path}", path}, {"{detail}", w.message}});
 }
 
 }  // namespace
@@ -586,12 +600,23 @@ void StartImport(std::string text, std::string path) {
 }  // namespace
 
 void KifuLocalUserDataManager::PasteButton() {
-  const std::string text = CurrentClipboard().GetText();
-  if (text.empty()) {
-    ShowPgnNotice(Localization::GetText("kifu.clipboardEmpty"));
-    return;
-  }
-  StartImport(text, {});
+  // A browser answers later: the list may be gone by then, and then the answer is dropped.
+  NodeRef self(&GetNode());
+  CurrentClipboard().ReadText([self](std::optional<std::string> text, std::string refused) {
+    Node* n = self.Get();
+    auto* m = n ? n->GetComponent<KifuLocalUserDataManager>() : nullptr;
+    if (!m) return;
+    if (!text) {
+      Log("Paste PGN: the clipboard was refused ({})", refused);
+      m->ShowPgnNotice(Localization::GetText("kifu.clipboardRefused"));
+      return;
+    }
+    if (text->empty()) {
+      m->ShowPgnNotice(Localization::GetText("kifu.clipboardEmpty"));
+      return;
+    }
+    StartImport(std::move(*text), {});
+  });
 }
 
 void KifuLocalUserDataManager::ImportFile(const std::string& path) { StartImport({}, path); }

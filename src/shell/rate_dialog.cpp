@@ -139,6 +139,12 @@ void SecondRateDialog::Awake() { current = this; }
 
 bool SecondRateDialog::Initialize(int win) {
   if (win != 0 || ServerSecondRateUseFlg == 0 || SecondAppRateFlg() == 1) return false;
+  // The question leads to the store page: where no store link can open (a browser, a desktop
+  // without a store) it is not asked. The results were counted all the same.
+  if (!CurrentLinkHandler().CanOpen(LinkKind::Market)) {
+    Log("SecondRateDialog: no store here, the rating question is not shown");
+    return false;
+  }
   SetSecondAppRateFlg(1);
   Open(dialog1);
   return true;

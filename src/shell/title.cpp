@@ -89,6 +89,7 @@ void ExitDialog::OnShow() {
   if (buttonText) buttonText->text = japanese ? ServerButtonTitleString : ServerButtonTitleStringEn;
   const bool useLink = ServerUrlButtonUse == 1;
   Show(urlButton, useLink);
+  Show(rightButton, CurrentDevice().CanQuit());
   const float x = useLink ? SideUsePosition : SideNormalPosition;
   const float w = useLink ? SideUseSize : SideNormalSize;
   for (auto [node, sign] : {std::pair{leftButton, -1.0f}, std::pair{rightButton, 1.0f}}) {
@@ -151,6 +152,8 @@ void TitleManager::Update() {
       return;
     }
   }
+  // A browser tab is the player's to close: there the key has nothing to ask.
+  if (!CurrentDevice().CanQuit()) return;
   if (exitDialog && !exitNode->ActiveSelf()) exitDialog->Open();
 }
 

@@ -188,6 +188,57 @@ TEST_F(StoreJournalTest, AFullJournalFailsATransactionWhole) {
   EXPECT_EQ(Load()->GetInt("games"), 3);
 }
 
+TEST_F(StoreJournalTest, AWriteKeptNowhereIsToldAndSavedOnceStorageTakesItAgain) {
+  auto s = Load();
+  std::vector<std::string> told;
+  s->OnNotKept([&](const std::string& why) { told.push_back(why); });
+  s->SetInt("journaled", 1);
+  Settle();
+  EXPECT_FALSE(s->KeptNowhere()) << "the journal or a snapshot holds every write";
+  disk_.journalFull = true;
+  disk_.saveFails = true;
+  s->SetInt("kept", 5);
+  Settle();
+  EXPECT_TRUE(s->KeptNowhere());
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("QuotaExceededError"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("IndexedDB refused"), std::string::npos) << told[0];
+  // Tried again without a new write; the journal's own failures alone are not told.
+  disk_.saveFails = false;
+  s->Flush();
+  Settle();
+  EXPECT_FALSE(s->KeptNowhere());
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(Load()->GetInt("kept"), 5);
+}
+
+TEST_F(StoreJournalTest, AReleasedStoreWaitsForItsSaveAndThenWritesNothing) {
+  auto s = Load();
+  s->SetInt("a", 1);
+  // The snapshot's save is under way when another tab asks for the store.
+  ASSERT_FALSE(deferred_.empty());
+  deferred_.front()();
+  deferred_.pop_front();
+  ASSERT_TRUE(s->SavingSnapshot());
+  bool released = false;
+  s->Release([&] { released = true; });
+  EXPECT_FALSE(released) << "not while its save may still land after the new owner's";
+  s->SetInt("b", 2);
+  Settle();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(s->GetInt("b"), 2) << "still readable here";
+  EXPECT_TRUE(disk_.journal.empty());
+  auto next = Load();  // the other tab
+  EXPECT_EQ(next->GetInt("a"), 1);
+  EXPECT_FALSE(next->HasKey("b"));
+  next->SetInt("c", 3);
+  s->SetInt("d", 4);
+  s->Flush();
+  Settle();
+  EXPECT_EQ(Load()->GetInt("c"), 3);
+  EXPECT_FALSE(Load()->HasKey("d"));
+}
+
 TEST_F(StoreJournalTest, TypesAreKeptApart) {
   auto s = Load();
   s->SetInt("n", 12);

@@ -9,6 +9,8 @@
 #include "game/piece_manager.h"
 #include "platform/clipboard.h"
 #include "platform/env_guard.h"
+#include "platform/files.h"
+#include "platform/service.h"
 #include "platform/temp_dir.h"
 #include "records/kifu_slots.h"
 #include "shell/kifu_screen.h"
@@ -238,6 +240,54 @@ TEST_F(KifuScreenTest, ExportToTheDocumentsFolderAndPasteBack) {
   EXPECT_NE(notice.find("Game 2: move 2. Ke3 cannot be played"), std::string::npos) << notice;
   EXPECT_NE(notice.find("Imported 1 game"), std::string::npos) << notice;
   EXPECT_EQ(Manager()->kifuItemList[1]->tesuuText->text, "4 half-moves");
+}
+
+// Where the documents folder is out of the player's reach (a browser), the file is offered
+// instead (a download); the clipboard answers later there, or refuses, and the list waits for it.
+TEST_F(KifuScreenTest, ExportOffersTheFileAndPasteWaitsForTheClipboardsAnswer) {
+  struct Offered : platform::FileOffer {
+    std::vector<std::pair<std::string, std::string>> files;
+    bool Offer(std::string_view name, std::string_view text, std::string_view, std::string*) override {
+      files.emplace_back(name, text);
+      return true;
+    }
+  } offer;
+  struct LateClipboard : platform::MemoryClipboard {
+    std::vector<ReadDone> asked;
+    void ReadText(ReadDone done) override { asked.push_back(std::move(done)); }
+  } clipboard;
+  platform::ScopedService<platform::FileOffer> offerScope(&offer);
+  platform::ScopedService<platform::Clipboard> clipboardScope(&clipboard);
+  const auto CloseDialogs = [this] { Find("Pgn Notice Dialog")->SetActive(false); };
+  KifuSlots::KifuSave("Pf2_Pf3 Pe7_Pe5 Pg2_Pg4 Qd8_Qh4", EndLog(-1, 4, TaikyokuLogData::LOSE), "Mate");
+  Open("Kifu");
+  Click("Export All Button");
+  ASSERT_EQ(offer.files.size(), 1u);
+  EXPECT_EQ(offer.files[0].first, "tavelon-games-20240309-102030.pgn");
+  EXPECT_NE(offer.files[0].second.find("1. f3 e5 2. g4 Qh4# 0-1"), std::string::npos);
+  EXPECT_EQ(clipboard.GetText(), offer.files[0].second);
+  EXPECT_NE(Manager()->pgnNoticeText->text.find("Handed over as tavelon-games-20240309-102030.pgn"), std::string::npos)
+      << Manager()->pgnNoticeText->text;
+  CloseDialogs();
+
+  Click("Paste Button");
+  ASSERT_EQ(clipboard.asked.size(), 1u);
+  EXPECT_FALSE(Shown("Pgn Notice Dialog")) << "nothing to say before the answer";
+  clipboard.asked[0](offer.files[0].second, {});
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Mate", "Mate"}));
+  EXPECT_NE(Manager()->pgnNoticeText->text.find("Imported 1 game"), std::string::npos);
+  CloseDialogs();
+
+  Click("Paste Button");
+  ASSERT_EQ(clipboard.asked.size(), 2u);
+  clipboard.asked[1](std::nullopt, "NotAllowedError");
+  EXPECT_EQ(Manager()->pgnNoticeText->text, Localization::GetText("kifu.clipboardRefused"));
+  EXPECT_EQ(RowTitles().size(), 2u);
+  // An answer that comes after the list is gone is dropped.
+  Click("Paste Button");
+  Open("Title");
+  clipboard.asked[2](std::string("1. e4 e5 *"), {});
+  EXPECT_EQ(KifuSlots::KifuLoad(3), std::nullopt);
 }
 
 // A file dropped on another screen is imported and the saved-games screen opens to say so.

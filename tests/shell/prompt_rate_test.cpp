@@ -86,9 +86,19 @@ TEST_F(RatePromptTest, RateOpensTheStorePageAndEndsThePrompt) {
   EXPECT_EQ(ResultThatOpens({WIN, WIN, WIN, WIN, WIN, WIN}), -1);
 }
 
-TEST_F(RatePromptTest, WithoutAStoreRateSaysSoAndEndsNothing) {
-  links.acceptMarket = false;  // a desktop with no app store
+TEST_F(RatePromptTest, WithoutAStoreTheQuestionIsNotAskedButResultsCount) {
+  links.acceptMarket = false;  // a browser, a desktop with no app store
+  EXPECT_EQ(ResultThatOpens({WIN, WIN, WIN, LOSE}), -1);
+  EXPECT_EQ(SaveData::AppRateCount(), 4);
+  EXPECT_EQ(SecondRateDialog::SecondAppRateCount(), 4);
+  EXPECT_EQ(SecondRateDialog::SecondAppRateFlg(), 0) << "still to be asked where a store opens";
+  links.acceptMarket = true;
+  EXPECT_EQ(ResultThatOpens({WIN}), 0);
+}
+
+TEST_F(RatePromptTest, AStoreThatDoesNotOpenSaysSoAndEndsNothing) {
   ASSERT_EQ(ResultThatOpens({WIN, WIN, WIN}), 2);
+  links.acceptMarket = false;  // the store's handler went away meanwhile
   ClickIn("Rate Question", "Frame/Yes Button");
   ClickIn("Rate Dialog", "Frame/Rate Button");
   Settle();
@@ -101,6 +111,7 @@ TEST_F(RatePromptTest, WithoutAStoreRateSaysSoAndEndsNothing) {
   ClickIn("Rate Dialog", "Frame/Later Button");
   Settle();
   EXPECT_FALSE(Shown("Rate Dialog"));
+  links.acceptMarket = true;
   EXPECT_EQ(ResultThatOpens({WIN, WIN, WIN}), 2);
 }
 

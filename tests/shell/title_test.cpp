@@ -386,6 +386,19 @@ TEST_F(TitleTest, ExitDialogQuitButtonAsksTheProgramToEnd) {
   EXPECT_TRUE(platform::Input::QuitRequested());
 }
 
+TEST_F(TitleTest, WhereTheAppCannotEndItselfNothingOffersToQuit) {
+  device.canQuit = false;  // a browser tab
+  Open("Title");
+  BackKey();
+  world.Step(30);
+  EXPECT_FALSE(Shown("Exit Dialog"));
+  // Opened all the same (the server's link), it has no Quit button.
+  ExitDialogBox()->Open();
+  world.Step(1);
+  EXPECT_TRUE(Shown("Left Button"));
+  EXPECT_FALSE(Shown("Right Button"));
+}
+
 TEST_F(TitleTest, LanguageSwitchRetextsEveryShownLabelAtOnce) {
   store->SetInt("SaveData.LanguageKey", 1);
   Open("Title");

@@ -7,55 +7,16 @@ import fs from 'node:fs';
 import zlib from 'node:zlib';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startBrowser, Phone } from './phone.mjs';
+import { startBrowser, Phone, keptMoves, until, typeMove, twoPlayerGame, opened } from './phone.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const dist = process.env.TAVELON_WEB_DIST || path.join(root, 'build-web/dist');
 const shots = process.env.TAVELON_WEB_SHOTS || path.join(root, 'build-web/shots');
 
-// The moves of the game on the board, as the store keeps it after every move.
-async function keptMoves(phone) {
-  const text = await phone.keptGame();
-  return text ? JSON.parse(text).kifu.split(' ').filter(Boolean) : [];
-}
-
-// Waits (in frames, not time) until `check` holds; false when it never did.
-async function until(phone, check, { gap = 10, tries = 60 } = {}) {
-  for (let i = 0; i < tries; ++i) {
-    if (await check()) return true;
-    await phone.frames(gap);
-  }
-  return check();
-}
-
-// A move typed on the keyboard, then Enter, and the frames until the store has it.
-async function typeMove(phone, text, count) {
-  await phone.page.keyboard.type(text);
-  await phone.page.keyboard.press('Enter');
-  const played = await until(phone, async () => (await keptMoves(phone)).length === count);
-  assert.ok(played, `'${text}' was played (the game has ${(await keptMoves(phone)).length} moves, not ${count})`);
-}
-
-async function twoPlayerGame(phone) {
-  await phone.load(phone.url);
-  await phone.frames(20);
-  await phone.startGame('Human');
-  await phone.tapButton('Close Button');  // the legend of the board's marks, before the first game
-  await phone.frames(10);
-}
-
-async function opened(t, options) {
-  const env = await startBrowser(dist);
-  t.after(() => env.close());
-  const phone = await Phone.open(env, options);
-  phone.url = env.url;
-  return phone;
-}
-
 const failures = (phone) => phone.logs.filter((l) => /page error|Aborted|RuntimeError/.test(l));
 
 test('a hardware keyboard plays typed moves, refuses a wrong one and takes back with Ctrl+Z', async (t) => {
-  const phone = await opened(t);
+  const phone = await opened(t, dist);
   await twoPlayerGame(phone);
   // Coordinates and the short form, castling included.
   const moves = ['e2e4', 'e7e5', 'Nf3', 'Nc6', 'Bc4', 'Bc5', 'O-O'];
@@ -87,7 +48,7 @@ test('a hardware keyboard plays typed moves, refuses a wrong one and takes back 
 });
 
 test('a .pgn file dropped on the page goes into the next free slots, with what became of each game', async (t) => {
-  const phone = await opened(t);
+  const phone = await opened(t, dist);
   await phone.load(phone.url);
   await phone.frames(20);
   const pgn = '[White "A"]\n[Black "B"]\n\n1. d4 d5 2. c4 {a comment} (2. Nf3) 1/2-1/2\n\n' +
@@ -115,7 +76,7 @@ test('a .pgn file dropped on the page goes into the next free slots, with what b
 
 test('a wide page gets the landscape layout, and turning it upright mid-game keeps the game', async (t) => {
   const laptop = { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: true };
-  const phone = await opened(t, { viewport: laptop });
+  const phone = await opened(t, dist, { viewport: laptop });
   await twoPlayerGame(phone);
   assert.deepEqual(await phone.canvasSize(), { width: 1280, height: 720 });
   await typeMove(phone, 'e2e4', 1);
@@ -138,7 +99,7 @@ test('a wide page gets the landscape layout, and turning it upright mid-game kee
 });
 
 test('sound waits for the first gesture: no audio context before it, the music starts with it', async (t) => {
-  const phone = await opened(t);
+  const phone = await opened(t, dist);
   // Puppeteer's own evaluate counts as a gesture of the player, so the page is read here through
   // the browser's protocol without one.
   const cdp = await phone.page.createCDPSession();

@@ -28,10 +28,17 @@ export function findChromium() {
 const BUSY_MS = 180000;
 
 // Starts the server and the browser with a fresh profile. `dist` is the built page.
-export async function startBrowser(dist) {
+// `blockSiteData`: the profile refuses every site its storage, as a player's setting can.
+// `serveOptions` go to the server (serve.mjs).
+export async function startBrowser(dist, { blockSiteData = false, serveOptions = {} } = {}) {
   if (!fs.existsSync(path.join(dist, 'index.html'))) throw new Error(`${dist} holds no built page (scripts/web --build-only)`);
-  const server = await serve(dist, 0);
+  const server = await serve(dist, 0, '127.0.0.1', serveOptions);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tavelon-chromium-'));
+  if (blockSiteData) {
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+      JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+  }
   const args = [
     // WebGL 2 in software, as there is no GPU here.
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
@@ -256,4 +263,46 @@ export function diff(a, b, x0 = 0, y0 = 0, x1 = 1, y1 = 1) {
     }
   }
   return n ? sum / n : 0;
+}
+
+// The moves of the game on the board, as the store keeps it after every move.
+export async function keptMoves(phone) {
+  const text = await phone.keptGame();
+  return text ? JSON.parse(text).kifu.split(' ').filter(Boolean) : [];
+}
+
+// Waits (in frames, not time) until `check` holds; false when it never did.
+export async function until(phone, check, { gap = 10, tries = 60 } = {}) {
+  for (let i = 0; i < tries; ++i) {
+    if (await check()) return true;
+    await phone.frames(gap);
+  }
+  return check();
+}
+
+// A move typed on the keyboard, then Enter, and the frames until the store has it.
+export async function typeMove(phone, text, count) {
+  await phone.page.keyboard.type(text);
+  await phone.page.keyboard.press('Enter');
+  const played = await until(phone, async () => (await keptMoves(phone)).length === count);
+  if (!played) throw new Error(`'${text}' was not played (the game has ${(await keptMoves(phone)).length} moves, not ${count})`);
+}
+
+// From a fresh page: a two-player game started, the legend of the board's marks closed.
+export async function twoPlayerGame(phone) {
+  await phone.load(phone.url);
+  await phone.frames(20);
+  await phone.startGame('Human');
+  await phone.tapButton('Close Button');  // shown before the first game
+  await phone.frames(10);
+}
+
+// A browser of the test's own (a fresh store) with the phone's page; closed after the test.
+export async function opened(t, dist, options = {}, browserOptions = {}) {
+  const env = await startBrowser(dist, browserOptions);
+  t.after(() => env.close());
+  const phone = await Phone.open(env, options);
+  phone.url = env.url;
+  phone.env = env;
+  return phone;
 }

@@ -18,10 +18,12 @@ const TYPES = {
   '.css': 'text/css; charset=utf-8',
 };
 
-// Resolves to the server once it listens; port 0 picks a free one.
-export function serve(root, port = 8080, host = '127.0.0.1') {
-  const base = path.resolve(root);
+// Resolves to the server once it listens; port 0 picks a free one. `server.root` may be changed
+// later (a new build put in place). `lastModifiedOnly`: the validator that many static servers
+// send alone, no Cache-Control, which lets a browser reuse what it has by its own rule of thumb.
+export function serve(root, port = 8080, host = '127.0.0.1', { lastModifiedOnly = false } = {}) {
   const server = http.createServer((req, res) => {
+    const base = server.root;
     let rel;
     try {
       rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -41,15 +43,22 @@ export function serve(root, port = 8080, host = '127.0.0.1') {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
         return;
       }
+      const since = req.headers['if-modified-since'];
+      const modified = new Date(Math.floor(st.mtimeMs / 1000) * 1000);
+      if (lastModifiedOnly && since && new Date(since) >= modified) {
+        res.writeHead(304).end();
+        return;
+      }
       res.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': st.size,
-        'Cache-Control': 'no-cache',
+        ...(lastModifiedOnly ? { 'Last-Modified': modified.toUTCString() } : { 'Cache-Control': 'no-cache' }),
       });
       if (req.method === 'HEAD') return res.end();
       fs.createReadStream(file).pipe(res);
     });
   });
+  server.root = path.resolve(root);
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));

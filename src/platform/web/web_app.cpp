@@ -66,6 +66,27 @@ EM_JS(void, tavelon_install_text_input, (), {
     if (el.value) Module.ccall('tavelon_web_text', null, ['string'], [el.value]);
     el.value = '';
   });
+  // A phone's keyboard covers the page's bottom (half of it and more in landscape) without
+  // resizing it: while a field has the focus, the page is lifted so that the field stays in the
+  // visual viewport, its top kept in sight first. Touches follow: they are read on the lifted canvas.
+  var lift = function() {
+    var vv = window.visualViewport, f = el.tavelonField, shift = 0;
+    if (vv && f && document.activeElement === el) {
+      var bottom = vv.offsetTop + vv.height - 8;
+      if (f.y + f.h > bottom) shift = Math.max(0, Math.min(f.y + f.h - bottom, f.y - vv.offsetTop - 8));
+    }
+    var t = shift > 0 ? 'translateY(' + (-shift) + 'px)' : '';
+    Module.canvas.style.transform = t;
+    el.style.transform = t;
+    Module.tavelonLift = shift;
+  };
+  Module.tavelonLiftField = lift;
+  el.addEventListener('focus', lift);
+  el.addEventListener('blur', lift);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', lift);
+    window.visualViewport.addEventListener('scroll', lift);
+  }
 });
 
 // Files dropped on the page go to the game as files of its own file system, as a desktop window
@@ -112,8 +133,11 @@ EM_JS(void, tavelon_text_input_focus, (int on, int x, int y, int w, int h), {
     el.style.width = Math.max(1, w) + 'px';
     el.style.height = Math.max(1, h) + 'px';
     el.value = '';
+    el.tavelonField = {x: x, y: y, w: w, h: h};
     el.focus({preventScroll: true});
+    Module.tavelonLiftField();
   } else {
+    el.tavelonField = null;
     el.blur();
     el.style.left = '0px';
     el.style.top = '0px';
@@ -236,7 +260,9 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   } else {
     platform::Input::Queue({Kind::KeyUp, 0, {}, k, {}});
   }
-  // Space and arrows would scroll the page; Backspace and Tab stay with a focused text field.
+  // Space and arrows would scroll the page; Backspace and Tab stay with a focused text field, and
+  // so does everything while it has the focus (a space typed into a title).
+  if (tavelon_text_input_focused()) return EM_FALSE;
   return k == platform::Key::Space || k == platform::Key::Up || k == platform::Key::Down ? EM_TRUE : EM_FALSE;
 }
 

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/log.h"
 #include "platform/service.h"
@@ -84,6 +85,54 @@ EM_JS(char*, tavelon_clipboard_read, (), {
   return allocateUTF8(C.text);
 });
 
+// Asks the browser for the clipboard's text; the answer comes to tavelon_web_clipboard_read.
+EM_JS(void, tavelon_clipboard_read_async, (int id), {
+  var C = Module.tavelonClipboard;
+  var answer = function(ok, text) { Module.ccall('tavelon_web_clipboard_read', null, ['number', 'number', 'string'], [id, ok, text]); };
+  if (!navigator.clipboard || !navigator.clipboard.readText) {
+    // Nothing to ask: what was pasted into the page is all there is.
+    if (C.text) answer(1, C.text); else answer(0, 'this browser lets no page read the clipboard');
+    return;
+  }
+  navigator.clipboard.readText().then(function(t) { C.text = t; answer(1, t); },
+                                      function(e) { answer(0, String(e && e.name ? e.name + ': ' + e.message : e)); });
+});
+
+// A download of the text as a file, or the share sheet where the browser has one for files (a
+// phone's): the player then picks where it goes. A share the player cancels is not downloaded.
+EM_JS(char*, tavelon_offer_file, (const char* name, const char* text, const char* mime), {
+  try {
+    var n = UTF8ToString(name), type = UTF8ToString(mime);
+    var blob = new Blob([UTF8ToString(text)], {type: type});
+    var download = function() {
+      var url = URL.createObjectURL(blob), a = document.createElement('a');
+      a.href = url;
+      a.download = n;
+      a.style.display = 'none';
+      document.body.appendChild(a);
+      a.click();
+      document.body.removeChild(a);
+      setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+    };
+    var file = typeof File === 'function' ? new File([blob], n, {type: type}) : null;
+    if (file && navigator.share && navigator.canShare && navigator.canShare({files: [file]})) {
+      navigator.share({files: [file], title: n}).catch(function(e) {
+        if (!e || e.name !== 'AbortError') download();
+      });
+    } else {
+      download();
+    }
+    return 0;
+  } catch (e) {
+    return allocateUTF8(String(e && e.name ? e.name + ': ' + e.message : e));
+  }
+});
+
+std::map<int, Clipboard::ReadDone>& PendingReads() {
+  static std::map<int, Clipboard::ReadDone> reads;
+  return reads;
+}
+
 std::string Take(char* s) {
   std::string out = s ? s : "";
   free(s);
@@ -129,4 +178,31 @@ std::string WebClipboard::GetText() {
   return Take(tavelon_clipboard_read());
 }
 
+void WebClipboard::ReadText(ReadDone done) {
+  tavelon_clipboard_setup();
+  static int next = 1;
+  const int id = next++;
+  PendingReads()[id] = std::move(done);
+  tavelon_clipboard_read_async(id);
+}
+
+bool WebFileOffer::Offer(std::string_view name, std::string_view text, std::string_view mimeType, std::string* why) {
+  char* error = tavelon_offer_file(std::string(name).c_str(), std::string(text).c_str(), std::string(mimeType).c_str());
+  if (!error) return true;
+  if (why) *why = Take(error);
+  return false;
+}
+
 }  // namespace platform
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tavelon_web_clipboard_read(int id, int ok, const char* text) {
+  auto& reads = platform::PendingReads();
+  auto it = reads.find(id);
+  if (it == reads.end()) return;
+  platform::Clipboard::ReadDone done = std::move(it->second);
+  reads.erase(it);
+  if (ok)
+    done(std::string(text ? text : ""), {});
+  else
+    done(std::nullopt, text ? text : "");
+}

@@ -6,6 +6,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/device.h"
+#include "platform/files.h"
 #include "platform/links.h"
 
 namespace platform {
@@ -26,6 +27,14 @@ class WebClipboard : public Clipboard {
  public:
   bool SetText(std::string_view text) override;
   std::string GetText() override;
+  // Asks the browser and waits for it: the text as it is now, or why it was refused.
+  void ReadText(ReadDone done) override;
+};
+
+// Exported files go to the player as a download, or through the share sheet where there is one.
+class WebFileOffer : public FileOffer {
+ public:
+  bool Offer(std::string_view name, std::string_view text, std::string_view mimeType, std::string* why) override;
 };
 
 // The browser's language, its platform, and an identifier made once for this browser.
@@ -37,6 +46,7 @@ class WebDevice : public AppDevice {
   // 32 random hex digits made on the first visit and kept in local storage.
   std::string DeviceIdentifier() override;
   SafeArea ScreenSafeArea() override { return {0, 0, width_, height_}; }
+  bool CanQuit() override { return false; }
 
  private:
   std::string id_;

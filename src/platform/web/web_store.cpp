@@ -29,6 +29,24 @@ int g_nextSync = 1;
 
 EM_JS(void, tavelon_mount_idbfs, (const char* dir), {
   var path = UTF8ToString(dir);
+  // A write that IndexedDB refuses for want of room aborts its transaction, and Emscripten's
+  // IDBFS listens only for request errors: its sync would never answer. The abort answers it.
+  if (!IDBFS.tavelonAbortAnswers) {
+    IDBFS.tavelonAbortAnswers = true;
+    var reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = function(src, dst, callback) {
+      var answered = false;
+      var once = function(err) { if (!answered) { answered = true; callback(err); } };
+      var db = src.type === 'remote' ? src.db : dst.db, make = db && db.transaction;
+      if (!make) return reconcile(src, dst, once);
+      db.transaction = function() {
+        var tx = make.apply(db, arguments);
+        tx.addEventListener('abort', function() { once(tx.error || new Error('the IndexedDB write was aborted')); });
+        return tx;
+      };
+      try { reconcile(src, dst, once); } finally { db.transaction = make; }
+    };
+  }
   try {
     try { FS.mkdir(path); } catch (e) {}
     FS.mount(IDBFS, {}, path);
