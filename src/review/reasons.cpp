@@ -142,8 +142,33 @@ Reason ExplainMove(const Position& before, Move played, Move best, Move reply, b
 
   if (haveReply) {
     r.reply = after.San(reply);
+    const Position next = after.Play(reply);
+    const Square s = reply.To();
+    const PieceType attacker = TypeOf(next.At(s));
     // The piece the answer takes for nothing.
-    if (FreeCapture(after, reply) && OwnedBy(after.At(reply.To()), mover)) {
+    const bool hanging = FreeCapture(after, reply) && OwnedBy(after.At(reply.To()), mover);
+    const int taken = hanging ? PieceValue(TypeOf(after.At(reply.To()))) : 0;
+    // A fork: the piece that arrived attacks two of ours that it wins if they stay, and it
+    // cannot itself be taken for nothing. It is the story when it wins more than the capture.
+    bool forkerFree = false;
+    for (Move m : next.LegalMoves())
+      if (m.To() == s && FreeCapture(next, m)) forkerFree = true;
+    std::vector<Square> targets;
+    if (!forkerFree) {
+      for (Square t : AttacksFrom(next, s)) {
+        const PieceCode c = next.At(t);
+        if (!OwnedBy(c, mover)) continue;
+        const PieceType tt = TypeOf(c);
+        if (tt == PieceType::King || PieceValue(tt) > PieceValue(attacker) || !Defended(next, t, mover))
+          targets.push_back(t);
+      }
+      std::sort(targets.begin(), targets.end(), [&](Square a, Square b) {
+        return PieceValue(TypeOf(next.At(a))) > PieceValue(TypeOf(next.At(b)));
+      });
+    }
+    // Of two targets the smaller one is what the fork surely wins (the king only runs).
+    const int forkWins = targets.size() >= 2 ? PieceValue(TypeOf(next.At(targets[1]))) : 0;
+    if (hanging && taken >= forkWins) {
       r.kind = ReasonKind::HangingPiece;
       r.piece = TypeOf(after.At(reply.To()));
       r.square = reply.To();
@@ -152,37 +177,16 @@ Reason ExplainMove(const Position& before, Move played, Move best, Move reply, b
       if (haveBest) r.better = before.San(best);
       return r;
     }
-    const Position next = after.Play(reply);
-    const Square s = reply.To();
-    const PieceType attacker = TypeOf(next.At(s));
-    // A fork: the piece that arrived attacks two of ours that it wins if they stay, and it
-    // cannot itself be taken for nothing.
-    bool forkerFree = false;
-    for (Move m : next.LegalMoves())
-      if (m.To() == s && FreeCapture(next, m)) forkerFree = true;
-    if (!forkerFree) {
-      std::vector<Square> targets;
-      for (Square t : AttacksFrom(next, s)) {
-        const PieceCode c = next.At(t);
-        if (!OwnedBy(c, mover)) continue;
-        const PieceType tt = TypeOf(c);
-        if (tt == PieceType::King || PieceValue(tt) > PieceValue(attacker) || !Defended(next, t, mover))
-          targets.push_back(t);
-      }
-      if (targets.size() >= 2) {
-        std::sort(targets.begin(), targets.end(), [&](Square a, Square b) {
-          return PieceValue(TypeOf(next.At(a))) > PieceValue(TypeOf(next.At(b)));
-        });
-        r.kind = ReasonKind::Fork;
-        r.by = attacker;
-        r.bySquare = s;
-        r.piece = TypeOf(next.At(targets[0]));
-        r.square = targets[0];
-        r.other = TypeOf(next.At(targets[1]));
-        r.otherSquare = targets[1];
-        if (haveBest) r.better = before.San(best);
-        return r;
-      }
+    if (forkWins > 0) {
+      r.kind = ReasonKind::Fork;
+      r.by = attacker;
+      r.bySquare = s;
+      r.piece = TypeOf(next.At(targets[0]));
+      r.square = targets[0];
+      r.other = TypeOf(next.At(targets[1]));
+      r.otherSquare = targets[1];
+      if (haveBest) r.better = before.San(best);
+      return r;
     }
     // A pin: the piece that arrived looks through one of ours at our king or a piece worth more.
     if (IsSlider(attacker)) {
