@@ -1,7 +1,9 @@
 #include "review/game_review.h"
 
+#include "notation/san.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/split.h"
 
 std::optional<ReviewGame> ReviewGameOfMoves(const rules::Position& start, const std::vector<std::string>& uci) {
   ReviewGame g;
@@ -14,6 +16,20 @@ std::optional<ReviewGame> ReviewGameOfMoves(const rules::Position& start, const 
     p.PlayInPlace(*m.move);
   }
   return g;
+}
+
+std::optional<ReviewGame> ReviewGameOfRecord(std::string_view record, int drop, int handicap) {
+  // The record's tokens are read by the game's own rules, the moves then played on a Position.
+  NotationBoard board(drop, handicap);
+  std::vector<std::string> uci;
+  for (std::string_view token : platform::Split(record, ' ')) {
+    if (token.empty()) continue;
+    const std::optional<RuleMove> m = board.MoveOfToken(token);
+    if (!m) return std::nullopt;
+    uci.push_back(m->Uci());
+    board.Play(*m);
+  }
+  return ReviewGameOfMoves(rules::Position::Setup(drop, handicap), uci);
 }
 
 GameReview::GameReview(ReviewGame game, platform::EngineStarter* starter, UciEngine::Options options)

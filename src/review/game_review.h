@@ -31,6 +31,9 @@ struct ReviewGame {
 
 // A game given as its start and long algebraic moves; none when a move is not legal.
 std::optional<ReviewGame> ReviewGameOfMoves(const rules::Position& start, const std::vector<std::string>& uci);
+// A game of the game's own record (saved slots, the log, PGN read in) from the setup's start;
+// none when the record does not replay.
+std::optional<ReviewGame> ReviewGameOfRecord(std::string_view record, int drop, int handicap);
 
 // A half-move as the review shows it.
 struct ReviewedMove {

@@ -1,12 +1,12 @@
 #!/bin/sh
 # A broken UCI engine for the review's failure tests. $1 says how it breaks:
-#   die      answers the handshake, then exits when asked to search
+#   die      (also with no argument) answers the handshake, then exits when asked to search
 #   hang     reads everything and never answers
 #   junk     answers every line with lines that are no UCI
 #   binary   writes bytes that are no text
 #   badmove  answers a search with a move that is no move of the position
 #   silent   answers the handshake, then never answers a search
-mode=$1
+mode=${1:-die}
 while read -r line; do
   case "$mode:$line" in
     hang:*) ;;
