@@ -43,6 +43,31 @@ GameReview::GameReview(ReviewGame game, platform::EngineStarter* starter, UciEng
   engine_ = std::make_unique<UciEngine>(starter->Start(), options);
 }
 
+GameReview::GameReview(ReviewGame game, std::vector<PositionAnalysis> known, platform::EngineStarter* starter,
+                       UciEngine::Options options)
+    : game_(std::move(game)) {
+  for (PositionAnalysis& a : known) {
+    if (state_ != State::Running) break;
+    Accept(std::move(a));
+  }
+  if (state_ == State::Failed) {
+    platform::Log("review: the stored analysis does not fit the game; it is made again");
+    state_ = State::Running;
+    problem_.clear();
+    positions_.clear();
+    moves_.clear();
+  }
+  fromStore_ = state_ == State::Done;
+  if (state_ != State::Running) return;
+  if (!starter) {
+    state_ = State::Failed;
+    noEngine_ = true;
+    problem_ = "no analysis engine on this device";
+    return;
+  }
+  engine_ = std::make_unique<UciEngine>(starter->Start(), options);
+}
+
 GameReview::~GameReview() = default;
 
 double GameReview::Progress() const {

@@ -47,6 +47,13 @@ class GameReview {
   enum class State { Running, Done, Failed };
 
   GameReview(ReviewGame game, platform::EngineStarter* starter, UciEngine::Options options = {});
+  // With the analyses of the first positions already known (stored); the engine runs only for
+  // the rest, and not at all when they cover the game. Known analyses that do not fit the game
+  // are dropped and the engine runs from the start.
+  GameReview(ReviewGame game, std::vector<PositionAnalysis> known, platform::EngineStarter* starter = nullptr,
+             UciEngine::Options options = {});
+  // Whether every position came from the known analyses.
+  bool FromStore() const { return fromStore_; }
   ~GameReview();
   GameReview(const GameReview&) = delete;
   GameReview& operator=(const GameReview&) = delete;
@@ -73,6 +80,7 @@ class GameReview {
   State state_ = State::Running;
   bool noEngine_ = false;
   bool asked_ = false;
+  bool fromStore_ = false;
   std::string problem_;
   std::vector<PositionAnalysis> positions_;
   std::vector<ReviewedMove> moves_;

@@ -7,6 +7,7 @@ struct ReviewRequest {
   std::string record;  // the game's own record
   int drop = 0, handicap = 0;
   std::string returnTo = "Title";  // the screen "Back" goes to
+  int slot = 0;                    // the saved game's slot, whose analysis is kept beside it; 0: none
 };
 
 inline ReviewRequest& PendingReview() {

@@ -18,6 +18,7 @@
 #include "records/save_data.h"
 #include "records/statistics.h"
 #include "review/review_request.h"
+#include "review/review_store.h"
 #include "shell/record_screen.h"
 #include "view/game_screen.h"
 
@@ -426,8 +427,9 @@ void KifuLocalUserDataManager::ShowPgnNotice(const std::string& text) {
 }
 
 void KifuLocalUserDataManager::ExportButton() {
-  const std::optional<PgnGame> g = PgnGameOfSlot(nowKifuNum);
+  std::optional<PgnGame> g = PgnGameOfSlot(nowKifuNum);
   if (!g) return;
+  AnnotateFromStoredReview(nowKifuNum, *g);
   const PgnWriteResult w = WritePgn(*g);
   if (!w.ok()) {
     PgnProblem p = *w.problem;
@@ -440,7 +442,7 @@ void KifuLocalUserDataManager::ExportButton() {
 }
 
 void KifuLocalUserDataManager::ExportAllButton() {
-  const PgnExportAll all = ExportSavedGames();
+  const PgnExportAll all = ExportSavedGames(AnnotateFromStoredReview);
   if (all.written == 0 && all.skipped.empty()) {
     ShowPgnNotice(Localization::GetText("kifu.none"));
     return;
@@ -608,7 +610,7 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
     OnClick(review, [m] {
       const std::optional<PgnGame> g = PgnGameOfSlot(m->nowKifuNum);
       if (!g) return;
-      PendingReview() = {g->record, g->drop, g->handicap, "Kifu"};
+      PendingReview() = {g->record, g->drop, g->handicap, "Kifu", m->nowKifuNum};
       SceneChange::FadeInOut("Review");
     });
     MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, -205}, {580, 40}, 22, InkSoft);

@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene/scene.h"
+#include "review/review_store.h"
 #include "view/piece_art.h"
 
 using namespace platform;
@@ -321,6 +322,7 @@ void ReviewScreen::Update() {
   if (state != lastState_ || newly) {
     lastState_ = state;
     if (state == GameReview::State::Failed) tryMessage_ = ReviewProblemText(*review_);
+    if (state == GameReview::State::Done && !review_->FromStore()) StoreReview(slot, record, review_->Positions());
     if (state == GameReview::State::Done || state == GameReview::State::Failed) {
       const SideAccuracy a = review_->Accuracy();
       int counts[4] = {0, 0, 0, 0};
@@ -354,7 +356,12 @@ void BuildReviewScreen(Scene& s) {
     game = ReviewGame{rules::Position::Setup(request.drop, request.handicap), {}};
   }
   const size_t plies = game->plies.size();
-  rv->review_ = std::make_shared<GameReview>(std::move(*game), CurrentEngineStarter());
+  // A saved game reviewed before is not analysed again.
+  std::optional<std::vector<PositionAnalysis>> known = StoredReview(request.slot, request.record);
+  rv->review_ = known ? std::make_shared<GameReview>(std::move(*game), std::move(*known), CurrentEngineStarter())
+                      : std::make_shared<GameReview>(std::move(*game), CurrentEngineStarter());
+  rv->slot = request.slot;
+  rv->record = request.record;
 
   // Heading.
   Text* title = MakeKeyedText(s, root, "Title", "review.title", {40, 590}, {440, 60}, 38, Felt);

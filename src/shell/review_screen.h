@@ -63,6 +63,8 @@ class ReviewScreen : public platform::ComponentOf<ReviewScreen> {
   platform::Scene* scene = nullptr;
   bool flipped = false;  // Black at the bottom
   std::string returnTo = "Title";
+  int slot = 0;  // where the finished analysis is kept (0: nowhere)
+  std::string record;
   float boardSize = 512, graphWidth = 680, graphHeight = 120;
 
   std::shared_ptr<GameReview> review_;
