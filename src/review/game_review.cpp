@@ -117,7 +117,8 @@ void GameReview::Accept(PositionAnalysis a) {
     const PositionAnalysis& before = positions_[i - 1];
     const PositionAnalysis& after = positions_[i];
     ReviewedMove m;
-    m.judged = JudgeMove(before, after, ply.before.WhiteToMove(), ply.before.Uci(ply.move));
+    const bool again = p.WhiteToMove() == ply.before.WhiteToMove();  // a handicap's extra move
+    m.judged = JudgeMove(before, after, ply.before.WhiteToMove(), ply.before.Uci(ply.move), again);
     const rules::Move bestMove = *ply.before.ReadUci(before.bestMove).move;
     if (!m.judged.playedBest) m.bestSan = ply.before.San(bestMove);
     if (m.judged.mark != MoveMark::None) {

@@ -61,15 +61,15 @@ double MoverChances(const PositionAnalysis& a, bool moverToMove) {
 }  // namespace
 
 JudgedMove JudgeMove(const PositionAnalysis& before, const PositionAnalysis& after, bool whiteMoved,
-                     const std::string& played) {
+                     const std::string& played, bool moverMovesAgain) {
   JudgedMove j;
   j.before = WhiteScore(before.score, whiteMoved);
-  j.after = WhiteScore(after.score, !whiteMoved);
+  j.after = WhiteScore(after.score, moverMovesAgain ? whiteMoved : !whiteMoved);
   j.mates = after.score.mate && after.score.value == 0 && after.bestMove.empty();
   j.bestMove = before.bestMove;
   j.playedBest = !played.empty() && played == before.bestMove;
   const double moverBefore = MoverChances(before, true);
-  const double moverAfter = MoverChances(after, false);
+  const double moverAfter = MoverChances(after, moverMovesAgain);
   j.whiteBefore = whiteMoved ? moverBefore : -moverBefore;
   j.whiteAfter = whiteMoved ? moverAfter : -moverAfter;
   // The engine's own move is never marked: at a fixed budget the score after it may differ a little.

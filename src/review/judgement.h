@@ -35,9 +35,10 @@ struct JudgedMove {
   bool playedBest = false;
 };
 
-// `before` and `after` from the engine in each side's own view, as it gave them.
+// `before` and `after` from the engine in the view of the side to move, as it gave them. After a
+// move the opponent is to move, except in a handicap start where White moves again.
 JudgedMove JudgeMove(const PositionAnalysis& before, const PositionAnalysis& after, bool whiteMoved,
-                     const std::string& played);
+                     const std::string& played, bool moverMovesAgain = false);
 
 struct SideAccuracy {
   double white = 100.0, black = 100.0;

@@ -199,7 +199,8 @@ void ReviewScreen::JudgeTry(double now) {
   }
   if (std::optional<PositionAnalysis> a = tryEngine_->TakeResult()) {
     tryEngine_.reset();
-    const JudgedMove j = JudgeMove(review_->Positions()[shown_], *a, before.WhiteToMove(), before.Uci(tryMove_));
+    const JudgedMove j = JudgeMove(review_->Positions()[shown_], *a, before.WhiteToMove(), before.Uci(tryMove_),
+                                   after.WhiteToMove() == before.WhiteToMove());
     const std::string san = before.San(tryMove_);
     tryMessage_ = Localization::GetText(j.mark == MoveMark::None ? "review.tryFound" : "review.tryNotYet");
     if (size_t at = tryMessage_.find("{san}"); at != std::string::npos) tryMessage_.replace(at, 5, san);

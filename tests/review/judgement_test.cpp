@@ -57,6 +57,9 @@ TEST(JudgementTest, ALossIsTheDropOfTheMoversChances) {
     const JudgedMove j = JudgeMove(At(c.before), after, c.white, c.played);
     EXPECT_EQ(j.mark, c.mark) << c.name << " loss " << j.loss;
   }
+  // A handicap start: White moves again, so the score after is White's own.
+  EXPECT_EQ(JudgeMove(At({false, 20}), At({false, 300}, "d2d4"), true, "a2a3", true).mark, MoveMark::None);
+  EXPECT_EQ(JudgeMove(At({false, 20}), At({false, -300}, "d2d4"), true, "a2a3", true).mark, MoveMark::Blunder);
   const JudgedMove mate = JudgeMove(At({true, 1}), At({true, 0}, ""), false, "d8h4");
   EXPECT_TRUE(mate.mates);
   EXPECT_DOUBLE_EQ(mate.whiteAfter, -1.0);
