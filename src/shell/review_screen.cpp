@@ -375,7 +375,7 @@ void BuildReviewScreen(Scene& s) {
   rv->returnTo = returnTo;
 
   // The board: squares by fractions of it, so one list of squares serves both places.
-  Node* board = MakePanel(s, root, "Board", {0, 300}, {520, 520}, DarkSquare);
+  Node* board = MakePanel(s, root, "Board", {0, 290}, {520, 520}, DarkSquare);
   InLandscape(board, {-330, -10}, {600, 600});
   board->GetComponent<Image>()->raycastTarget = false;
   rv->boardNode = board;
