@@ -367,7 +367,7 @@ void BuildReviewScreen(Scene& s) {
   // Heading.
   Text* title = MakeKeyedText(s, root, "Title", "review.title", {40, 590}, {440, 60}, 38, Felt);
   title->bold = true;
-  InLandscape(title, {310, 318}, {420, 56});
+  InLandscape(title, {260, 318}, {420, 56});
   Node* back = MakeKeyedButton(s, root, "Back Button", "common.back", {-268, 590}, {150, 64}, ButtonKind::Quiet, 28, true);
   InLandscape(back, {560, 318}, {130, 56});
   const std::string returnTo = request.returnTo;
