@@ -125,6 +125,7 @@ void ReviewScreen::Go(int ply) {
   const int last = static_cast<int>(review_->Game().plies.size()) - 1;
   shown_ = std::clamp(ply, -1, last);
   trying_ = false;
+  tryShown_ = false;
   tryEngine_.reset();
   tryMessage_.clear();
   trySelected_ = rules::NoSquare;
@@ -135,6 +136,7 @@ void ReviewScreen::TryAgain() {
   if (!review_ || shown_ < 0 || static_cast<size_t>(shown_) >= review_->Moves().size()) return;
   if (review_->Moves()[shown_].judged.mark == MoveMark::None) return;
   trying_ = true;
+  tryShown_ = false;
   trySelected_ = rules::NoSquare;
   tryEngine_.reset();
   tryMessage_ = Localization::GetText("review.tryPrompt");
@@ -165,11 +167,10 @@ void ReviewScreen::TapSquare(int x, int y) {
   const std::string san = before.San(*chosen);
   if (before.Uci(*chosen) == judged.judged.bestMove) {
     tryMessage_ = Localization::GetText("review.tryFound");
-    tryMessage_.replace(tryMessage_.find("{san}"), 5, san);
+    if (size_t at = tryMessage_.find("{san}"); at != std::string::npos) tryMessage_.replace(at, 5, san);
     trying_ = false;
+    tryShown_ = true;
     Refresh();
-    DrawBoard(before.Play(*chosen));
-    DrawArrow(played, chosen->From(), chosen->To());
     return;
   }
   // Any other move: the engine judges the position it leaves, a few frames away.
@@ -204,8 +205,11 @@ void ReviewScreen::JudgeTry(double now) {
     const std::string san = before.San(tryMove_);
     tryMessage_ = Localization::GetText(j.mark == MoveMark::None ? "review.tryFound" : "review.tryNotYet");
     if (size_t at = tryMessage_.find("{san}"); at != std::string::npos) tryMessage_.replace(at, 5, san);
-    if (j.mark == MoveMark::None) trying_ = false;
-    reasonText->text = tryMessage_;
+    if (j.mark == MoveMark::None) {
+      trying_ = false;
+      tryShown_ = true;
+    }
+    Refresh();
   }
 }
 
@@ -224,6 +228,15 @@ void ReviewScreen::Refresh() {
     DrawBoard(g.start);
     DrawArrow(played, rules::NoSquare, rules::NoSquare);
     DrawArrow(better, rules::NoSquare, rules::NoSquare);
+    reasonText->text = tryMessage_;
+  } else if (tryShown_) {
+    // The better move the player found stays on the board with its praise.
+    const rules::Position& before = g.plies[shown_].before;
+    DrawBoard(before.Play(tryMove_));
+    squares[tryMove_.From()].back->color = LastMoveTint;
+    squares[tryMove_.To()].back->color = LastMoveTint;
+    DrawArrow(played, rules::NoSquare, rules::NoSquare);
+    DrawArrow(better, tryMove_.From(), tryMove_.To());
     reasonText->text = tryMessage_;
   } else {
     const ReviewPly& ply = g.plies[shown_];
@@ -320,7 +333,11 @@ void ReviewScreen::Update() {
   if (tryEngine_) JudgeTry(CurrentClock().SteadySeconds());
   const bool newly = barsShown_ > before && shown_ >= 0 && static_cast<size_t>(shown_) < barsShown_ &&
                      static_cast<size_t>(shown_) >= before;
-  if (state != lastState_ || newly) {
+  // A turned window lays the board out anew: the arrows follow its new size.
+  const Vec2 boardNow = boardNode->RectSize();
+  const bool resized = boardNow.x != drawnBoard_.x || boardNow.y != drawnBoard_.y;
+  drawnBoard_ = boardNow;
+  if (state != lastState_ || newly || (resized && !tryEngine_)) {
     lastState_ = state;
     if (state == GameReview::State::Failed) tryMessage_ = ReviewProblemText(*review_);
     if (state == GameReview::State::Done && !review_->FromStore()) StoreReview(slot, record, review_->Positions());

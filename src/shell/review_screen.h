@@ -81,12 +81,14 @@ class ReviewScreen : public platform::ComponentOf<ReviewScreen> {
   int shown_ = -1;
   size_t barsShown_ = 0, listShown_ = 0;
   bool trying_ = false;
+  bool tryShown_ = false;  // the move found in Try again is on the board
   rules::Square trySelected_ = rules::NoSquare;
   std::shared_ptr<UciEngine> tryEngine_;
   rules::Move tryMove_;
   bool tryAsked_ = false;
   std::string tryMessage_;
   GameReview::State lastState_ = GameReview::State::Running;
+  platform::Vec2 drawnBoard_{0, 0};
 };
 
 void RegisterReviewScreen();

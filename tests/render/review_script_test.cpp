@@ -32,6 +32,8 @@ TEST_F(ReviewScriptTest, UprightInEnglish) {
   WithStore([] { SaveData::SetJapanese(false); });
   ASSERT_EQ(RunOn("Review", "review_upright.txt"), 0);
   Check();
+  Shot turned = Picture("review_3_turned.png");
+  EXPECT_EQ(turned.w * 450, turned.h * 800) << "the window did not turn";
 }
 
 TEST_F(ReviewScriptTest, WideInJapanese) {
