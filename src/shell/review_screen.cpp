@@ -124,6 +124,13 @@ void ReviewScreen::Go(int ply) {
   if (!review_) return;
   const int last = static_cast<int>(review_->Game().plies.size()) - 1;
   shown_ = std::clamp(ply, -1, last);
+  // The list follows: the shown move's row a row under the top of the view.
+  if (listScroll && shown_ >= 0 && static_cast<size_t>(shown_) < rowOfPly.size()) {
+    const float rows = listScroll->content->RectSize().y / RowHeight;
+    const float visible = listScroll->GetNode().RectSize().y / RowHeight;
+    if (rows > visible)
+      listScroll->SetNormalizedPosition({0, 1.0f - std::clamp((rowOfPly[shown_] - 1) / (rows - visible), 0.0f, 1.0f)});
+  }
   trying_ = false;
   tryShown_ = false;
   tryEngine_.reset();
@@ -471,7 +478,8 @@ void BuildReviewScreen(Scene& s) {
   InLandscape(&scroll->GetNode(), {310, -160}, {600, 180});
   scroll->horizontal = false;
   rv->listContent = scroll->content;
-  const float rowH = 44;
+  const float rowH = ReviewScreen::RowHeight;
+  rv->listScroll = scroll;
   const size_t rows = (plies + 1) / 2 + 1;
   scroll->content->Rect().sizeDelta.y = rows * rowH;
   {
@@ -496,6 +504,7 @@ void BuildReviewScreen(Scene& s) {
       const int ply = static_cast<int>(i);
       OnClick(item, [rv, ply] { rv->Go(ply); });
       rv->listItems.push_back({item, t});
+      rv->rowOfPly.push_back(static_cast<float>(row));
     }
   }
 

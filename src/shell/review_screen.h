@@ -57,7 +57,10 @@ class ReviewScreen : public platform::ComponentOf<ReviewScreen> {
   platform::Text* moveText = nullptr;
   platform::Text* reasonText = nullptr;
   platform::Text* accuracyText = nullptr;
+  static constexpr float RowHeight = 44;
   platform::Node* listContent = nullptr;
+  platform::ScrollRect* listScroll = nullptr;
+  std::vector<float> rowOfPly;
   std::vector<ListItem> listItems;
   platform::Node* tryButton = nullptr;
   platform::Scene* scene = nullptr;
