@@ -10,7 +10,6 @@
 #include <map>
 #include <variant>
 
-#include "game/piece_manager.h"
 #include "notation/san.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -403,7 +402,7 @@ std::variant<PgnGame, PgnProblem> Convert(const RawGame& raw, int number) {
                                           : TaikyokuLogData::LOSE;
   g.drop = drop;
   g.handicap = skipped;
-  g.record = board.Position().kifu;
+  g.record = board.Record();
   std::string title = CleanTitle(Tag(raw, "Title"), TitleLimit);
   if (title.empty() && !Unknown(white) && !Unknown(black)) title = CleanTitle(white + " - " + black, TitleLimit);
   if (title.empty() && !Unknown(Tag(raw, "Event"))) title = CleanTitle(Tag(raw, "Event"), TitleLimit);
@@ -507,7 +506,9 @@ PgnWriteResult WritePgn(const PgnGame& g) {
     tag("FEN", NotationBoard(g.drop, 0).Fen());
   }
   std::string termination;
-  if (board.Ended()) termination = ReasonName(board.EndReason());
+  // Mate and stalemate end a game; a drawn one names the draw the rules of chess see at its end.
+  if (board.Ended() || (result == "1/2-1/2" && board.Status() != rules::Status::Ongoing))
+    termination = ReasonName(board.EndReason());
   else if (result == "*") termination = "unterminated";
   else if (result != "1/2-1/2") termination = ReasonName(static_cast<int>(ResultType::Resign));
   if (!termination.empty()) tag("Termination", termination);
@@ -586,25 +587,6 @@ PgnImportResult ImportPgnFile(const std::string& path) {
 }
 
 // --- exporting --------------------------------------------------------------------------------------
-
-PgnGame PgnGameOfLive(const PieceManager& pm) {
-  PgnGame g;
-  g.date = platform::CurrentClock().Now();
-  if (PieceManager::IsLoadKifu()) {
-    if (std::optional<PgnGame> slot = PgnGameOfSlot(PieceManager::LoadKifuNo)) return *slot;
-  }
-  g.playerType = pm.CPU() ? SaveData::CPULevel() : -1;
-  g.sente = pm.White() ? 0 : 1;
-  g.drop = SaveData::Drop();
-  g.handicap = SaveData::Handicap();
-  g.record = pm.kifu;
-  if (pm.gameSet) {
-    // A mate or a resignation is lost by the side to move; every other end is a draw.
-    if (pm.isCheckmate || pm.isResign) g.result = pm.whiteTurn == pm.White() ? TaikyokuLogData::LOSE : TaikyokuLogData::WIN;
-    else g.result = TaikyokuLogData::DRAW;
-  }
-  return g;
-}
 
 std::optional<PgnGame> PgnGameOfSlot(int slot) {
   const std::optional<KifuData> data = KifuSlots::KifuLoad(slot);

@@ -1,7 +1,7 @@
 #pragma once
 // PGN: saved games, logged games and the game being played written as PGN, and PGN files read
 // back into saved-game slots. The game's own record stays what is stored; PGN is made from it and
-// read into it, both through the game's rules (NotationBoard).
+// read into it, both through the rules of chess (NotationBoard on rules::Position).
 //
 //   PgnWriteResult w = WritePgn(PgnGameOfSlot(slot));            // one game
 //   PgnImportResult r = ImportPgnText(text);                     // into the next free slots
@@ -104,11 +104,6 @@ PgnImportResult ImportPgnText(std::string_view text);
 PgnImportResult ImportPgnFile(const std::string& path);
 
 // --- what is exported ------------------------------------------------------------------------------
-
-class PieceManager;
-// The game on the game screen's controller as it stands, dated now: the live game (its result
-// once it has ended, "*" while it goes on), or the record a replay shows.
-PgnGame PgnGameOfLive(const PieceManager& pm);
 
 // A filled slot's game; none when the slot is not filled.
 std::optional<PgnGame> PgnGameOfSlot(int slot);

@@ -2,6 +2,8 @@
 // generation with a check mask and pin lines, so no move is tried and taken back to test it.
 #include "rules/position.h"
 
+#include "rules/san_text.h"
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -249,6 +251,11 @@ void Position::SetEnPassantSquare(Square s) {
 void Position::SetCounters(int halfmove, int fullmove) {
   halfmove_ = static_cast<int16_t>(std::max(0, std::min(halfmove, 30000)));
   fullmove_ = std::max(1, fullmove);
+}
+
+void Position::SetExtraWhiteMoves(int moves) {
+  extraWhite_ = static_cast<int8_t>(std::max(0, std::min(moves, 3)));
+  Recompute();
 }
 
 // The bitboards and the key from the board array.
@@ -522,7 +529,7 @@ void Position::PlayInPlace(Move m) {
   if (white_ && extraWhite_ > 0) {
     --extraWhite_;
     // White moves again: Black's turn is skipped, and it counts in the move number.
-    if (extraWhite_ > 0) pass = false, ++fullmove_;
+    if (extraWhite_ > 0) pass = false, ++fullmove_, epSquare_ = NoSquare;
   }
   if (pass) {
     if (!white_) ++fullmove_;
@@ -557,8 +564,15 @@ uint64_t Position::Perft(int depth) const {
 // --- FEN ----------------------------------------------------------------------------------------------
 
 bool Position::Valid() const {
-  for (int side = 0; side < 2; ++side)
-    if (std::popcount(pieces_[side][K]) != 1) return false;
+  for (int side = 0; side < 2; ++side) {
+    const Bits* p = pieces_[side];
+    if (std::popcount(p[K]) != 1) return false;
+    // Every piece beyond the starting set is a promoted pawn.
+    const int pawns = std::popcount(p[P]);
+    const int promoted = std::max(0, std::popcount(p[Q]) - 1) + std::max(0, std::popcount(p[R]) - 2) +
+                         std::max(0, std::popcount(p[B]) - 2) + std::max(0, std::popcount(p[N]) - 2);
+    if (pawns > 8 || pawns + promoted > 8) return false;
+  }
   if ((pieces_[0][P] | pieces_[1][P]) & (Rank1 | Rank8)) return false;
   // The side that has just moved cannot be in check.
   const int them = white_ ? 1 : 0;
@@ -723,13 +737,11 @@ std::string SanCore(const Position& p, Move m, const MoveList& legal) {
     s += SquareName(m.To());
     if (m.IsPromotion()) {
       s += '=';
-      s += LetterOf(static_cast<int>(m.Promotion()));
+      s += SanLetter(m.Promotion());
     }
     return s;
   }
-  s += LetterOf(static_cast<int>(type));
-  // Another piece of the same kind that may go to the same square: the file if that tells them
-  // apart, else the rank, else both.
+  s += SanLetter(type);
   bool other = false, sameFile = false, sameRank = false;
   for (Move o : legal) {
     if (o.To() != m.To() || o.From() == m.From() || o.IsCastling() || p.Mover(o) != type) continue;
@@ -737,27 +749,10 @@ std::string SanCore(const Position& p, Move m, const MoveList& legal) {
     sameFile |= FileOf(o.From()) == FileOf(m.From());
     sameRank |= RankOf(o.From()) == RankOf(m.From());
   }
-  if (other) {
-    if (!sameFile) s += static_cast<char>('a' + FileOf(m.From()));
-    else if (!sameRank) s += static_cast<char>('1' + RankOf(m.From()));
-    else s += SquareName(m.From());
-  }
+  s += SanOrigin(FileOf(m.From()), RankOf(m.From()), other, sameFile, sameRank);
   if (capture) s += 'x';
   s += SquareName(m.To());
   return s;
-}
-
-// What players add around a move taken off: signs, annotation marks, "e.p.", dashes.
-std::string Cleaned(std::string_view raw) {
-  std::string t(raw);
-  for (std::string_view tail : {std::string_view("e.p."), std::string_view("ep")})
-    if (t.size() > tail.size() + 2 && t.ends_with(tail)) t.erase(t.size() - tail.size());
-  std::string out;
-  for (char c : t)
-    if (c != '+' && c != '#' && c != '!' && c != '?' && c != 'x' && c != ':' && c != '-' && c != '=' && c != '(' &&
-        c != ')' && c != '/')
-      out += c;
-  return out;
 }
 
 }  // namespace
@@ -773,66 +768,27 @@ std::string Position::San(Move m) const {
 
 ReadMove Position::ReadSan(std::string_view text) const {
   ReadMove r;
-  std::string raw;
-  for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c))) raw += c;
+  const std::optional<SanText> t = ParseSanText(text);
+  if (!t) {
+    r.error = ReadError::Malformed;
+    return r;
+  }
   const MoveList legal = LegalMoves();
-  // Castling: O-O, 0-0, o-o, with or without a sign after it.
-  {
-    std::string c;
-    for (char ch : raw) {
-      if (ch == '+' || ch == '#' || ch == '!' || ch == '?') continue;
-      c += ch == '0' || ch == 'o' ? 'O' : ch;
-    }
-    if (c == "O-O" || c == "O-O-O" || c == "OO" || c == "OOO") {
-      const bool queenSide = c.size() > 3 || c == "OOO";
-      for (Move m : legal)
-        if (m.IsCastling() && (m.To() < m.From()) == queenSide) r.move = m;
-      if (!r.move) r.error = ReadError::NoSuchMove;
-      return r;
-    }
-  }
-  std::string t = Cleaned(raw);
-  if (t.empty()) {
-    r.error = ReadError::Malformed;
+  if (t->castling) {
+    for (Move m : legal)
+      if (m.IsCastling() && (m.To() < m.From()) == t->queenSide) r.move = m;
+    if (!r.move) r.error = ReadError::NoSuchMove;
     return r;
   }
-  PieceType type = PieceType::Pawn;
-  if (const auto k = KindOfLetter(t[0])) {
-    type = static_cast<PieceType>(*k);
-    t.erase(0, 1);
-  }
-  // A promotion letter at the end: e8Q, e8=Q, e8(Q), e8/Q, and in lower case as UCI writes it.
-  PieceType promotion = PieceType::Max;
-  if (type == PieceType::Pawn && t.size() >= 3 && IsRankChar(t[t.size() - 2])) {
-    const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(t.back())));
-    if (const auto k = KindOfLetter(last); k && *k != P && *k != K) {
-      promotion = static_cast<PieceType>(*k);
-      t.pop_back();
-    }
-  }
-  // What is left: [file][rank] of the origin (either, both or none), then the destination.
-  if (t.size() < 2 || t.size() > 4 || !IsFileChar(t[t.size() - 2]) || !IsRankChar(t.back())) {
-    r.error = ReadError::Malformed;
-    return r;
-  }
-  const Square to = SquareAt(t[t.size() - 2] - 'a', t.back() - '1');
-  int fromX = -1, fromY = -1;
-  for (size_t i = 0; i + 2 < t.size(); ++i) {
-    if (IsFileChar(t[i]) && fromX < 0 && fromY < 0) fromX = t[i] - 'a';
-    else if (IsRankChar(t[i]) && fromY < 0) fromY = t[i] - '1';
-    else {
-      r.error = ReadError::Malformed;
-      return r;
-    }
-  }
+  const Square to = SquareAt(t->toX, t->toY);
   MoveList matches;
   bool promotionMissing = false;
   for (Move m : legal) {
-    if (m.To() != to || Mover(m) != type) continue;
-    if ((fromX >= 0 && FileOf(m.From()) != fromX) || (fromY >= 0 && RankOf(m.From()) != fromY)) continue;
-    if (m.Promotion() != promotion) {
-      if (promotion == PieceType::Max) promotionMissing = true;
+    if (m.To() != to || Mover(m) != t->piece) continue;
+    if ((t->fromX >= 0 && FileOf(m.From()) != t->fromX) || (t->fromY >= 0 && RankOf(m.From()) != t->fromY)) continue;
+    // A king's two-square step is castling; written as a king move it is still understood.
+    if (m.Promotion() != t->promotion) {
+      if (t->promotion == PieceType::Max) promotionMissing = true;
       continue;
     }
     matches.Add(m);

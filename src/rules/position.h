@@ -93,7 +93,10 @@ class MoveList {
  public:
   static constexpr int Capacity = 256;
   void Clear() { size_ = 0; }
-  void Add(Move m) { moves_[size_++] = m; }
+  // A set-up position with more pieces than a game can have could overflow it: kept whole.
+  void Add(Move m) {
+    if (size_ < Capacity) moves_[size_++] = m;
+  }
   int Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
   Move operator[](int i) const { return moves_[i]; }
@@ -148,8 +151,8 @@ class Position {
   // Odds or handicap as the game setup allows them (at most one of the two; odds win).
   static Position Setup(int drop, int handicap);
   // Reads the six fields of FEN (the two counters may be missing: 0 1). None when malformed or
-  // not a position of chess (kings missing or more than one each, pawns on the first or last
-  // rank, the side not to move in check, rights without king and rook at home, an en passant
+  // not a position of chess (kings missing or more than one each, more pieces than eight pawns
+  // and their promotions give, pawns on the first or last rank, the side not to move in check, rights without king and rook at home, an en passant
   // square without the pawn that just passed it).
   static std::optional<Position> FromFen(std::string_view fen);
   std::string Fen() const;
@@ -180,6 +183,8 @@ class Position {
   void SetCastlingRights(uint8_t rights);
   void SetEnPassantSquare(Square s);
   void SetCounters(int halfmove, int fullmove);
+  // White's moves still to make in a row (0..3), for a handicap game taken up part-way.
+  void SetExtraWhiteMoves(int moves);
   // The position obeys the rules FromFen checks.
   bool Valid() const;
 

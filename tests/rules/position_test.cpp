@@ -116,6 +116,8 @@ TEST(PositionTest, FenRoundTripsAndRefusesWhatIsNoPosition) {
   EXPECT_EQ(Position::FromFen("8/8/8/8/8/8/8/K1k5 w - -")->Fen(), "8/8/8/8/8/8/8/K1k5 w - - 0 1");
   for (const char* bad : {"", "8/8/8/8/8/8/8/8 w - - 0 1",            // no kings
                           "8/8/8/8/8/8/8/KKk5 w - - 0 1",             // two white kings
+                          "QQQQQQQQ/QQ6/8/8/8/8/8/K1k5 w - - 0 1",    // more than promotions give
+                          "8/8/8/8/8/8/8/K1k5 w - - 0 1 extra",
                           "P7/8/8/8/8/8/8/K1k5 w - - 0 1",            // a pawn on the last rank
                           "8/8/8/8/8/8/8/K1k4R w - - 0 1",            // the side not to move in check
                           "8/8/8/8/8/8/8/K1k5 w KQ - 0 1",            // rights without king and rooks
@@ -211,7 +213,7 @@ TEST(PositionTest, OddsAndHandicapStarts) {
   Position p = Position::Handicap(2);
   EXPECT_EQ(p.ExtraWhiteMoves(), 3);
   p = After(p, "e2e4");
-  EXPECT_EQ(p.Fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 2");
+  EXPECT_EQ(p.Fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
   EXPECT_EQ(p.San(*p.ReadUci("d1h5").move), "Qh5");
   p = After(p, "d1h5");
   EXPECT_FALSE(p.ReadUci("h5f7").move) << "a capture during the extra moves";
