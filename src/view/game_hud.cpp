@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/localization.h"
+#include "common/pgn_text.h"
 #include "common/scene_change.h"
 #include "common/sound_manager.h"
 #include "game/piece_manager.h"
