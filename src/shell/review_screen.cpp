@@ -181,10 +181,14 @@ void ReviewScreen::TapSquare(int x, int y) {
     return;
   }
   // Any other move: the engine judges the position it leaves, a few frames away.
-  if (EngineStarter* starter = CurrentEngineStarter()) {
-    tryEngine_ = std::make_shared<UciEngine>(starter->Start(), UciEngine::Options{});
-    tryAsked_ = false;
+  EngineStarter* starter = CurrentEngineStarter();
+  if (!starter) {
+    tryMessage_ = Localization::GetText("review.noEngine");
+    Refresh();
+    return;
   }
+  tryEngine_ = std::make_shared<UciEngine>(starter->Start(), UciEngine::Options{});
+  tryAsked_ = false;
   DrawBoard(before.Play(*chosen));
   DrawArrow(played, chosen->From(), chosen->To());
   DrawArrow(better, rules::NoSquare, rules::NoSquare);
@@ -372,7 +376,6 @@ void BuildReviewScreen(Scene& s) {
   Node* root = s.CreateUiNode("Review", canvas);
   root->Stretch();
   auto* rv = root->AddComponent<ReviewScreen>();
-  rv->scene = &s;
 
   const ReviewRequest request = PendingReview();
   std::optional<ReviewGame> game = ReviewGameOfRecord(request.record, request.drop, request.handicap);

@@ -63,7 +63,6 @@ class ReviewScreen : public platform::ComponentOf<ReviewScreen> {
   std::vector<float> rowOfPly;
   std::vector<ListItem> listItems;
   platform::Node* tryButton = nullptr;
-  platform::Scene* scene = nullptr;
   bool flipped = false;  // Black at the bottom
   std::string returnTo = "Title";
   int slot = 0;  // where the finished analysis is kept (0: nowhere)
