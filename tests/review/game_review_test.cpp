@@ -58,7 +58,9 @@ TEST(GameReviewTest, KnownPositionsGetTheirMarkAndReason) {
     EXPECT_EQ(m.reason.kind, c.reason) << "best " << m.bestSan << ", reply " << m.reason.reply;
     EXPECT_EQ(m.reason.piece, c.piece);
     EXPECT_EQ(rules::SquareName(m.reason.square), *c.square ? c.square : "-");
-    if (*c.better) EXPECT_EQ(m.reason.better, c.better);
+    if (*c.better) {
+      EXPECT_EQ(m.reason.better, c.better);
+    }
   }
 }
 
