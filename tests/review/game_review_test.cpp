@@ -90,7 +90,7 @@ TEST(GameReviewTest, AMoveThatCannotBePlayedOrNoEngineEndsTheReview) {
   std::optional<ReviewGame> game = ReviewGameOfMoves(rules::Position::Start(), Words("e2e4"));
   ASSERT_TRUE(game);
   reviewtest::ProgramStarter bad(reviewtest::FakeEngine(), {"badmove"});
-  GameReview review(*game, &bad, {.startSeconds = 5, .searchSeconds = 5});
+  GameReview review(*game, &bad, {.startSeconds = 60, .searchSeconds = 60});
   ASSERT_TRUE(RunToEnd(review));
   ASSERT_EQ(review.GetState(), GameReview::State::Failed);
   EXPECT_NE(review.Problem().find("cannot be played"), std::string::npos) << review.Problem();

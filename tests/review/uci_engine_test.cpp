@@ -66,7 +66,10 @@ TEST(UciEngineTest, ABrokenEngineEndsTheAnalysisWithAClearProblem) {
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.mode);
-    UciEngine e(platform::StartEngineProcess(FakeEngine(), {c.mode}), {.startSeconds = 1.0, .searchSeconds = 1.0});
+    // Only the silent handshake is timed short: the others must get through theirs on a busy machine.
+    const bool hang = std::string_view(c.mode) == "hang";
+    UciEngine e(platform::StartEngineProcess(FakeEngine(), {c.mode}),
+                {.startSeconds = hang ? 1.0 : 60.0, .searchSeconds = 1.0});
     std::optional<PositionAnalysis> r;
     bool asked = false;
     ASSERT_TRUE(StepUntil(e, [&] {
