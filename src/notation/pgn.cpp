@@ -536,6 +536,14 @@ PgnWriteResult WritePgn(const PgnGame& g) {
     if (white) tokens.push_back(std::to_string(ply / 2 + 1) + ".");
     else if (tokens.empty()) tokens.push_back(std::to_string(ply / 2 + 1) + "...");
     tokens.push_back(board.San(*m));
+    if (static_cast<size_t>(half) <= g.annotations.size()) {
+      const PgnAnnotation& a = g.annotations[half - 1];
+      if (a.nag > 0) tokens.push_back("$" + std::to_string(a.nag));
+      // Braces end a comment: none is kept inside one.
+      std::string c = a.comment;
+      std::erase_if(c, [](char ch) { return ch == '{' || ch == '}'; });
+      if (!c.empty()) tokens.push_back("{" + c + "}");
+    }
     board.Play(*m);
     ++ply;
     if (skipNext) {
@@ -791,15 +799,16 @@ std::optional<PgnGame> PgnGameOfSlot(int slot) {
   return g;
 }
 
-PgnExportAll ExportSavedGames() {
+PgnExportAll ExportSavedGames(const std::function<void(int slot, PgnGame&)>& annotate) {
   PgnExportAll out;
   for (const KifuSlotRow& row : KifuSlots::List()) {
     if (row.Damaged()) {
       out.skipped.push_back({PgnProblem::Kind::BrokenRecord, row.slot, {}, {}});
       continue;
     }
-    const std::optional<PgnGame> g = PgnGameOfSlot(row.slot);
+    std::optional<PgnGame> g = PgnGameOfSlot(row.slot);
     if (!g) continue;
+    if (annotate) annotate(row.slot, *g);
     PgnWriteResult w = WritePgn(*g);
     if (!w.ok()) {
       w.problem->game = row.slot;

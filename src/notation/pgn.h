@@ -18,6 +18,7 @@
 // be held (an illegal move, a start the game has no such odds for, no result, cut off, a "(" or
 // "{" left open) is refused whole and the next one starts at the next tag section; a game held
 // already is skipped; the others still go in.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,13 @@
 
 #include "platform/clock.h"
 #include "records/kifu_slots.h"
+
+// What is written after a half-move: a NAG ($2, $4, $6; 0 for none) and a comment without its
+// braces ("[%eval -3.10]"; empty for none).
+struct PgnAnnotation {
+  int nag = 0;
+  std::string comment;
+};
 
 // One game as the slots and the log describe it.
 struct PgnGame {
@@ -38,6 +46,8 @@ struct PgnGame {
   std::string title;
   std::string record;  // the game's own move record
   SlotTags tags;       // what the PGN said beyond that (none for a game played here)
+  // Written after each half-move's SAN when given (the review's marks and scores).
+  std::vector<PgnAnnotation> annotations;
 };
 
 // Why a game (or the whole text) is not taken.
@@ -145,7 +155,8 @@ struct PgnExportAll {
   int written = 0;
   std::vector<PgnProblem> skipped;  // damaged slots and records that do not replay
 };
-PgnExportAll ExportSavedGames();
+// `annotate` (when given) fills a slot's game's annotations before it is written (the review).
+PgnExportAll ExportSavedGames(const std::function<void(int slot, PgnGame&)>& annotate = {});
 
 // Where exports go: $XDG_DOCUMENTS_DIR (or its entry in user-dirs.dirs), else ~/Documents, and
 // a name "tavelon-<what>-yyyymmdd-hhmmss.pgn" that no file there has yet.
