@@ -246,6 +246,14 @@ void cgAlphaBetaAverageEngine::SortMovesOnBoardAverageValue(std::vector<cgSimple
   });
 }
 
+void cgAlphaBetaGentleEngine::OrderSearched() {
+  if (Moves.size() < 2) return;
+  // One draw for the chance, one for the move, so a seeded game replays the same choices.
+  if (platform::CurrentRandom().RangeFloat(0.0f, 1.0f) >= Slip) return;
+  const int pick = platform::CurrentRandom().Range(1, static_cast<int>(Moves.size()));
+  std::rotate(Moves.begin(), Moves.begin() + pick, Moves.begin() + pick + 1);
+}
+
 Routine cgRandomEngine::StartAnalysis() {
   Finished = false;
   SetMoves();
@@ -277,13 +285,19 @@ cgEngineLevel cgEngineLevel::For(int level) {
   }
 }
 
-std::unique_ptr<cgEngineBase> cgEngineLevel::Create(int level) {
-  const cgEngineLevel row = For(level);
+std::unique_ptr<cgEngineBase> cgEngineLevel::Create(int level) { return Create(For(level)); }
+
+std::unique_ptr<cgEngineBase> cgEngineLevel::Create(const cgEngineLevel& row) {
   std::unique_ptr<cgAlphaBetaEngine> engine;
-  if (row.kind == Kind::Reverse)
+  if (row.kind == Kind::Reverse) {
     engine = std::make_unique<cgAlphaBetaReverseEngine>();
-  else
+  } else if (row.kind == Kind::Gentle) {
+    auto gentle = std::make_unique<cgAlphaBetaGentleEngine>();
+    gentle->Slip = row.slip;
+    engine = std::move(gentle);
+  } else {
     engine = std::make_unique<cgAlphaBetaEngine>();
+  }
   engine->SearchDepthWeak = row.weak;
   engine->SearchDepthStrong = row.strong;
   engine->SearchDepthEndGame = row.endGame;

@@ -139,6 +139,16 @@ class cgAlphaBetaAverageEngine : public cgAlphaBetaEngine {
   void OrderSearched() override { SortMovesOnBoardAverageValue(Moves); }
 };
 
+// Searches as the plain engine, then with a set chance plays one of the other root moves instead of
+// the best, chosen uniformly: a beginner who knows the rules can win against it sometimes.
+class cgAlphaBetaGentleEngine : public cgAlphaBetaEngine {
+ public:
+  float Slip = 0.0f;  // 0 always the best move, 1 never
+
+ protected:
+  void OrderSearched() override;
+};
+
 // Plays a uniformly random legal move (after the opening lines).
 class cgRandomEngine : public cgEngineBase {
  protected:
@@ -147,12 +157,13 @@ class cgRandomEngine : public cgEngineBase {
 
 // The computer levels: which engine, which depths, whether it follows the opening lines.
 struct cgEngineLevel {
-  enum class Kind { AlphaBeta, Reverse };
+  enum class Kind { AlphaBeta, Reverse, Gentle };
   Kind kind = Kind::AlphaBeta;
   uint8_t weak = 4;
   uint8_t strong = 4;
   uint8_t endGame = 5;
   bool useTrace = false;
+  float slip = 0.0f;  // Gentle: the chance of a move other than the best
 
   static constexpr int CPULevelMax = 3;
   // Levels outside 1..3 get the plain engine at its defaults, without the opening lines.
@@ -160,4 +171,5 @@ struct cgEngineLevel {
   // A new engine with the level's depths and trace flag set; the caller hands it the opening
   // lines (SetTraceData) when `For(level).useTrace`.
   static std::unique_ptr<cgEngineBase> Create(int level);
+  static std::unique_ptr<cgEngineBase> Create(const cgEngineLevel& row);
 };

@@ -417,3 +417,29 @@ TEST_F(EngineTest, SearchSpreadOverFramesGivesTheRecursiveValuesAndLeavesTheBoar
     }
   }
 }
+
+// The gentle engine plays the best move except, with its set chance, another root move.
+TEST_F(EngineTest, GentleEngineSlipsWithItsChance) {
+  cgBoard board;
+  // Black's queen stands en prise on h4 to the knight on f3: taking it is the one best move.
+  ASSERT_TRUE(Play(board, "e2e4 e7e5 g1f3 d8h4 h2h3 h4g4"));
+  ASSERT_TRUE(Play(board, "d2d3"));
+  ASSERT_TRUE(Play(board, "g4h4"));
+  platform::CurrentRandom().Seed(7);
+  const auto askMany = [&](float slip, int n) {
+    cgEngineLevel row{cgEngineLevel::Kind::Gentle, 1, 1, 1, false, slip};
+    auto engine = cgEngineLevel::Create(row);
+    int best = 0;
+    for (int i = 0; i < n; ++i) {
+      Ask(*engine, board, true);
+      EXPECT_EQ(answers.size(), 1u);
+      if (!answers.empty() && cgNotation::ToLongAlgebraic(board, answers[0]) == "f3h4") ++best;
+    }
+    return best;
+  };
+  EXPECT_EQ(askMany(0.0f, 20), 20);
+  EXPECT_EQ(askMany(1.0f, 20), 0);
+  const int kept = askMany(0.3f, 300);
+  EXPECT_GT(kept, 300 * 0.6);
+  EXPECT_LT(kept, 300 * 0.8);
+}
