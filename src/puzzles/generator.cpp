@@ -132,8 +132,9 @@ struct Player {
 };
 
 Player PickPlayer(std::mt19937_64& rng) {
-  static const float kSlips[] = {0.6f, 0.3f, 0.0f};
-  const int k = static_cast<int>(rng() % 6);
+  static const float kSlips[] = {0.3f, 0.0f, 0.0f};
+  static const long kNodes[] = {40, 400, 2000};
+  const int k = static_cast<int>(rng() % 7);
   Player p;
   if (k < 3) {
     p.row = cgEngineLevel::For(2);
@@ -143,7 +144,7 @@ Player PickPlayer(std::mt19937_64& rng) {
     p.row = cgEngineLevel::For(3);
   } else {
     p.stockfish = true;
-    p.nodes = k == 4 ? 40 : 400;
+    p.nodes = kNodes[k - 4];
   }
   p.row.useTrace = false;
   return p;
@@ -263,7 +264,9 @@ std::optional<std::vector<Puzzle>> Generate(EngineSession& engine, const Generat
       if (!now) return fail();
       if (!now->empty()) quick[i] = now->front().score;
       if (static_cast<int>(i) < skipUntil || !quick[i] || !quick[i - 1]) continue;
-      if (!WinsClearly(*quick[i]) || quick[i - 1]->Rank() < -150) continue;
+      // The last move lost at least 2.5 pawns for its player, who was not lost before it.
+      if (!WinsClearly(*quick[i]) || quick[i - 1]->Rank() < -400 || quick[i - 1]->Rank() + quick[i]->Rank() < 250)
+        continue;
       const std::string key = pos.Fen().substr(0, pos.Fen().rfind(' ', pos.Fen().rfind(' ') - 1));
       if (seenFens.count(key)) continue;
 
@@ -306,24 +309,35 @@ std::optional<std::vector<Puzzle>> Generate(EngineSession& engine, const Generat
         if (!first.move) continue;
         p.solution.push_back(*first.move);
         at = at.Play(*first.move);
-        // Go on while the gain is not yet on the board and the solver's next move is again the
-        // only one; at most three moves of the solver.
-        for (int k = 1; k < 3 && Balance(at, white) - startBalance < 3 && at.HasLegalMove(); ++k) {
+        // Go on until the gain stands after the defender's best reply, each further move of the
+        // solver again the only one; at most three moves of the solver.
+        for (int k = 1;; ++k) {
+          if (!at.HasLegalMove()) break;  // mate or stalemate: the engine's line ends here
           const auto reply = engine.Best(at.Fen(), o.checkNodes);
           if (!reply) return fail();
           const rules::ReadMove r = at.ReadUci(*reply);
-          if (!r.move) break;
+          if (!r.move) {
+            ok = false;
+            break;
+          }
           const rules::Position afterReply = at.Play(*r.move);
-          if (!afterReply.HasLegalMove()) break;
+          if (Balance(afterReply, white) - startBalance >= 3) break;
+          if (k == 3 || !afterReply.HasLegalMove()) {
+            ok = false;
+            break;
+          }
           const auto next = engine.Analyse(afterReply.Fen(), o.checkNodes, 2);
           if (!next) return fail();
-          if (!OnlyMove(*next)) break;
-          const rules::ReadMove s = afterReply.ReadUci((*next)[0].pv.front());
-          if (!s.move) break;
+          const rules::ReadMove s = next->empty() ? rules::ReadMove{} : afterReply.ReadUci((*next)[0].pv.front());
+          if (!OnlyMove(*next) || !s.move) {
+            ok = false;
+            break;
+          }
           p.solution.push_back(*r.move);
           p.solution.push_back(*s.move);
           at = afterReply.Play(*s.move);
         }
+        if (!ok) continue;
       }
       p.themes = FindThemes(p);
       p.rating = FirstRating(p, best, second);
