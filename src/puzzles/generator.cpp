@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <map>
 #include <random>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -210,7 +209,6 @@ int FirstRating(const Puzzle& p, const LineScore& best, const LineScore& second)
 
 std::optional<std::vector<Puzzle>> Generate(EngineSession& engine, const GenerateOptions& o, std::string* problem) {
   std::vector<Puzzle> found;
-  std::set<std::string> seenFens;
   const auto fail = [&]() -> std::optional<std::vector<Puzzle>> {
     if (problem) *problem = engine.Problem();
     return std::nullopt;
@@ -267,8 +265,6 @@ std::optional<std::vector<Puzzle>> Generate(EngineSession& engine, const Generat
       // The last move lost at least 2.5 pawns for its player, who was not lost before it.
       if (!WinsClearly(*quick[i]) || quick[i - 1]->Rank() < -400 || quick[i - 1]->Rank() + quick[i]->Rank() < 250)
         continue;
-      const std::string key = pos.Fen().substr(0, pos.Fen().rfind(' ', pos.Fen().rfind(' ') - 1));
-      if (seenFens.count(key)) continue;
 
       const auto deep = engine.Analyse(pos.Fen(), o.checkNodes, 2);
       if (!deep) return fail();
@@ -342,7 +338,6 @@ std::optional<std::vector<Puzzle>> Generate(EngineSession& engine, const Generat
       p.themes = FindThemes(p);
       p.rating = FirstRating(p, best, second);
       if (!Check(p).empty()) continue;
-      seenFens.insert(key);
       skipUntil = static_cast<int>(i + p.solution.size()) + 1;
       found.push_back(std::move(p));
     }

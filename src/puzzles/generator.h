@@ -60,7 +60,9 @@ struct GenerateOptions {
 };
 
 // The puzzles of games firstGame .. firstGame + games - 1, in game order; their ids are
-// "<seed>-<game>-<ply>". None with `problem` set when the engine failed.
+// "<seed>-<game>-<ply>". Each game is made on its own, so a run split into parts gives the same
+// puzzles; a position two games reach is left for the caller to drop. None with `problem` set
+// when the engine failed.
 std::optional<std::vector<Puzzle>> Generate(EngineSession& engine, const GenerateOptions& options,
                                             std::string* problem);
 
