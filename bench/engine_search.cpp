@@ -61,6 +61,9 @@ const std::vector<Position>& Suite() {
       {"mid_grunfeld", "d2d4 g8f6 c2c4 g7g6 b1c3 d7d5 c4d5 f6d5 e2e4 d5c3 b2c3 f8g7 g1f3 c7c5 c1e3 d8a5", {}},
       {"mid_open_centre", "e2e4 e7e5 g1f3 b8c6 d2d4 e5d4 f3d4 g8f6 d4c6 b7c6 e4e5 d8e7 d1e2 f6d5 c2c4 c8a6", {}},
       {"mid_slav", "d2d4 d7d5 c2c4 c7c6 g1f3 g8f6 b1c3 d5c4 a2a4 c8f5 e2e3 e7e6 f1c4 f8b4 e1g1 e8g8", {}},
+      // In check with few answers: every root move at the end-game depth, the heaviest frames.
+      {"check_bb5", "e2e4 d7d5 f1b5", {}},
+      {"check_qh5", "e2e4 f7f6 d2d4 g7g5 g1f3 e7e6 f1d3 a7a6 d1h5", {}},
       {"end_kp_k", nullptr, {{"h1", 6}, {"a2", 1}, {"h8", -6}}},
       {"end_pawns", nullptr, {{"g1", 6}, {"f2", 1}, {"g2", 1}, {"h2", 1}, {"g8", -6}, {"f7", -1}, {"g7", -1}, {"h7", -1}}},
       {"end_knight", nullptr, {{"h1", 6}, {"h2", 3}, {"a8", -6}, {"a7", -1}, {"b7", -1}}},

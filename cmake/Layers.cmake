@@ -38,7 +38,9 @@ function(tavelon_app_layers)
   tavelon_layer(tavelon_core DIRS records game notation lessons DEPS tavelon_rules tavelon_engine tavelon_mg tavelon_platform)
   # The review after a game (review/): the analysis engine's scores judged, the reasons found.
   tavelon_layer(tavelon_review DIRS review DEPS tavelon_core tavelon_rules tavelon_platform)
-  tavelon_layer(tavelon_ui DIRS common view shell DEPS tavelon_review tavelon_core tavelon_platform)
+  # Tactics puzzles (puzzles/): the set, its themes, and the generator that makes it.
+  tavelon_layer(tavelon_puzzles DIRS puzzles DEPS tavelon_review tavelon_core tavelon_rules tavelon_platform)
+  tavelon_layer(tavelon_ui DIRS common view shell DEPS tavelon_puzzles tavelon_review tavelon_core tavelon_platform)
   # What is plugged into what (app/wiring), for the programs and the tests of whole screens.
   tavelon_layer(tavelon_app DIRS app/wiring DEPS tavelon_ui)
 endfunction()

@@ -121,8 +121,76 @@ int cgAlphaBetaEngine::AlfaBeta(const cgSimpleMove& node, int depth, int alpha, 
   return v;
 }
 
+void cgResumableSearch::Start(const cgBoard& board, const cgSimpleMove& node, int depth, int alpha, int beta,
+                              bool maximizing) {
+  board_ = board;
+  stack_.clear();
+  stack_.reserve(static_cast<size_t>(depth) + 1);
+  done_ = false;
+  nodes_ = 0;
+  if (const auto leaf = Enter(node, depth, alpha, beta, maximizing)) {
+    value_ = *leaf;
+    done_ = true;
+  }
+}
+
+std::optional<int> cgResumableSearch::Enter(const cgSimpleMove& node, int depth, int alpha, int beta,
+                                            bool maximizing) {
+  ++nodes_;
+  board_.move(node);
+  if (depth == 0) {
+    const int v = board_.Evaluate();
+    board_.revert();
+    return v;
+  }
+  Frame& f = stack_.emplace_back();
+  f.children = board_.findLegalMoves(maximizing);
+  f.depth = depth;
+  f.alpha = alpha;
+  f.beta = beta;
+  f.maximizing = maximizing;
+  f.v = maximizing ? -2147483647 - 1 : 2147483647;
+  return std::nullopt;
+}
+
+// A child's value reaches its parent: the same update and cut-off as the recursive AlfaBeta.
+void cgResumableSearch::Deliver(int v) {
+  Frame& f = stack_.back();
+  if (f.maximizing) {
+    f.v = std::max(f.v, v);
+    f.alpha = std::max(f.alpha, f.v);
+  } else {
+    f.v = std::min(f.v, v);
+    f.beta = std::min(f.beta, f.v);
+  }
+  if (f.beta < f.alpha) f.next = f.children.size();
+}
+
+bool cgResumableSearch::Run(uint64_t budget) {
+  const uint64_t stop = nodes_ + budget;
+  while (!done_ && nodes_ < stop) {
+    Frame& f = stack_.back();
+    if (f.next < f.children.size()) {
+      const cgSimpleMove child = f.children[f.next++];
+      if (const auto leaf = Enter(child, f.depth - 1, f.alpha, f.beta, !f.maximizing)) Deliver(*leaf);
+      continue;
+    }
+    const int v = f.v;
+    stack_.pop_back();
+    board_.revert();
+    if (stack_.empty()) {
+      value_ = v;
+      done_ = true;
+    } else {
+      Deliver(v);
+    }
+  }
+  return done_;
+}
+
 Routine cgAlphaBetaEngine::Analysis() {
   Finished = false;
+  SearchFrames = 0;
   if (Moves.size() < 2) co_return;  // nothing to choose between: answered unsearched
   constexpr int alpha = -2147483647 - 1;
   constexpr int beta = 2147483647;
@@ -132,7 +200,14 @@ Routine cgAlphaBetaEngine::Analysis() {
     int depth = m.positionalVal > cgValueModifiers::AlphaBeta_Strong_Delineation ? SearchDepthStrong
                                                                                  : SearchDepthWeak;
     if (endGame) depth = SearchDepthEndGame;
-    m.val = AlfaBeta(m, depth, alpha, beta, !MoveAsWhite);
+    search_.Start(*_board, m, depth, alpha, beta, !MoveAsWhite);
+    ++SearchFrames;
+    while (!search_.Run(NodesPerFrame)) {
+      co_await NextFrame{};
+      ++SearchFrames;
+    }
+    NodesSearched += search_.Nodes();
+    m.val = search_.Value();
     --MovesLeftToAnalyze;
     co_await NextFrame{};
   }
@@ -171,6 +246,14 @@ void cgAlphaBetaAverageEngine::SortMovesOnBoardAverageValue(std::vector<cgSimple
   });
 }
 
+void cgAlphaBetaGentleEngine::OrderSearched() {
+  if (Moves.size() < 2) return;
+  // One draw for the chance, one for the move, so a seeded game replays the same choices.
+  if (platform::CurrentRandom().RangeFloat(0.0f, 1.0f) >= Slip) return;
+  const int pick = platform::CurrentRandom().Range(1, static_cast<int>(Moves.size()));
+  std::rotate(Moves.begin(), Moves.begin() + pick, Moves.begin() + pick + 1);
+}
+
 Routine cgRandomEngine::StartAnalysis() {
   Finished = false;
   SetMoves();
@@ -202,13 +285,19 @@ cgEngineLevel cgEngineLevel::For(int level) {
   }
 }
 
-std::unique_ptr<cgEngineBase> cgEngineLevel::Create(int level) {
-  const cgEngineLevel row = For(level);
+std::unique_ptr<cgEngineBase> cgEngineLevel::Create(int level) { return Create(For(level)); }
+
+std::unique_ptr<cgEngineBase> cgEngineLevel::Create(const cgEngineLevel& row) {
   std::unique_ptr<cgAlphaBetaEngine> engine;
-  if (row.kind == Kind::Reverse)
+  if (row.kind == Kind::Reverse) {
     engine = std::make_unique<cgAlphaBetaReverseEngine>();
-  else
+  } else if (row.kind == Kind::Gentle) {
+    auto gentle = std::make_unique<cgAlphaBetaGentleEngine>();
+    gentle->Slip = row.slip;
+    engine = std::move(gentle);
+  } else {
     engine = std::make_unique<cgAlphaBetaEngine>();
+  }
   engine->SearchDepthWeak = row.weak;
   engine->SearchDepthStrong = row.strong;
   engine->SearchDepthEndGame = row.endGame;

@@ -156,9 +156,9 @@ TEST_F(EngineCommandTest, EveryLevelAnswersWithALegalMove) {
   }
 }
 
-TEST_F(EngineCommandTest, LevelOutsideOneToThreeIsRefusedAndGoEndsAGameWithNoAnswer) {
+TEST_F(EngineCommandTest, LevelOutsideTheLadderIsRefusedAndGoEndsAGameWithNoAnswer) {
   const std::vector<std::string> lines =
-      Cli("setoption name Level value 4\nposition startpos moves f2f3 e7e5 g2g4 d8h4\ngo\n");
+      Cli("setoption name Level value 5\nposition startpos moves f2f3 e7e5 g2g4 d8h4\ngo\n");
   EXPECT_EQ(WithPrefix(lines, "info string Level takes").size(), 1u);
   EXPECT_EQ(WithPrefix(lines, "bestmove "), std::vector<std::string>{"(none)"});
 }

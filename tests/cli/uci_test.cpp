@@ -257,7 +257,7 @@ TEST(UciOptions, OddsAndHandicapShapeTheStart) {
 TEST(UciProtocol, Handshake) {
   const std::string out = Cli("uci\nisready\nucinewgame\nsetoption name Level value 2");
   EXPECT_NE(out.find("id name Tavelon Chess"), std::string::npos);
-  EXPECT_NE(out.find("option name Level type spin default 1 min 1 max 3"), std::string::npos);
+  EXPECT_NE(out.find("option name Level type spin default 1 min 1 max 4"), std::string::npos);
   EXPECT_NE(out.find("uciok"), std::string::npos);
   EXPECT_NE(out.find("readyok"), std::string::npos);
   EXPECT_EQ(out.find("info string"), std::string::npos) << out;

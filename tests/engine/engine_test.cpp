@@ -365,3 +365,81 @@ TEST(EngineLevels, TableOfTheComputerLevels) {
 }
 
 }  // namespace
+
+// A root move's search may span frames; its values are those of the recursive search, whatever
+// the level, and the game's board shows the position at every frame while the engine thinks.
+TEST_F(EngineTest, SearchSpreadOverFramesGivesTheRecursiveValuesAndLeavesTheBoardAlone) {
+  struct Case {
+    const char* moves;
+    std::vector<std::pair<const char*, int8_t>> pieces;  // an ending instead of moves from the start
+  };
+  const std::vector<Case> cases = {
+      {"e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d3 d7d6", {}},
+      {"d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5 f8e7", {}},
+      // In check with six answers: every root move at depth 5, each well over one frame's budget.
+      {"e2e4 d7d5 f1b5", {}},
+      // Fewer than ten moves in small endings.
+      {nullptr, {{"g1", 6}, {"f2", 1}, {"g2", 1}, {"h2", 1}, {"g8", -6}, {"f7", -1}, {"g7", -1}, {"h7", -1}}},
+      {nullptr, {{"h1", 6}, {"h2", 3}, {"a8", -6}, {"a7", -1}, {"b7", -1}}},
+  };
+  for (int level = 1; level <= 4; ++level) {
+    for (const Case& c : cases) {
+      cgBoard board;
+      if (c.moves) {
+        ASSERT_TRUE(Play(board, c.moves));
+      } else {
+        cgBoard::Squares pos{};
+        for (const auto& [sq, code] : c.pieces) pos[Sq(sq)] = code;
+        board = cgBoard(pos);
+      }
+      const cgBoard before = board;
+      const bool white = board.whiteTurnToMove();
+      auto engine = cgEngineLevel::Create(level);
+      auto& ab = static_cast<cgAlphaBetaEngine&>(*engine);
+      answers.clear();
+      engine->MakeMove(board, white, [this](const cgSimpleMove& m, cgEngineBase&) { answers.push_back(m); });
+      for (int frames = 0; !engine->Finished && frames < 100000; ++frames) {
+        loop.Step();
+        ASSERT_EQ(board.squares, before.squares);
+        ASSERT_EQ(board.moves.size(), before.moves.size());
+      }
+      ASSERT_EQ(answers.size(), 1u);
+      const cgEngineLevel row = cgEngineLevel::For(level);
+      const bool endGame = engine->Moves.size() < 10;
+      cgAlphaBetaEngine probe;
+      for (const auto& m : engine->Moves) {
+        const int depth = endGame ? row.endGame : m.positionalVal > 20 ? row.strong : row.weak;
+        cgBoard copy = before;
+        EXPECT_EQ(m.val, Score(probe, copy, m, depth, white)) << "level " << level << " " << cgGlobal::MoveToString(m);
+      }
+      EXPECT_TRUE(answers[0].SameMove(engine->Moves.front()));
+      if (c.moves && endGame) EXPECT_GT(ab.SearchFrames, static_cast<int>(engine->Moves.size())) << "level " << level;
+    }
+  }
+}
+
+// The gentle engine plays the best move except, with its set chance, another root move.
+TEST_F(EngineTest, GentleEngineSlipsWithItsChance) {
+  cgBoard board;
+  // Black's queen stands en prise on h4 to the knight on f3: taking it is the one best move.
+  ASSERT_TRUE(Play(board, "e2e4 e7e5 g1f3 d8h4 h2h3 h4g4"));
+  ASSERT_TRUE(Play(board, "d2d3"));
+  ASSERT_TRUE(Play(board, "g4h4"));
+  platform::CurrentRandom().Seed(7);
+  const auto askMany = [&](float slip, int n) {
+    cgEngineLevel row{cgEngineLevel::Kind::Gentle, 1, 1, 1, false, slip};
+    auto engine = cgEngineLevel::Create(row);
+    int best = 0;
+    for (int i = 0; i < n; ++i) {
+      Ask(*engine, board, true);
+      EXPECT_EQ(answers.size(), 1u);
+      if (!answers.empty() && cgNotation::ToLongAlgebraic(board, answers[0]) == "f3h4") ++best;
+    }
+    return best;
+  };
+  EXPECT_EQ(askMany(0.0f, 20), 20);
+  EXPECT_EQ(askMany(1.0f, 20), 0);
+  const int kept = askMany(0.3f, 300);
+  EXPECT_GT(kept, 300 * 0.6);
+  EXPECT_LT(kept, 300 * 0.8);
+}

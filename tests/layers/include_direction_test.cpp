@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 // Bottom to top; folders on one level do not include each other.
 const std::vector<std::vector<std::string>> kLevels = {
     {"platform"}, {"chess"},    {"rules"}, {"engine", "mg"}, {"records"}, {"game"},
-    {"notation", "lessons"},    {"review"},       {"common", "server"},       {"view"},    {"shell"}, {"app"},
+    {"notation", "lessons"},    {"review"}, {"puzzles"}, {"common", "server"},       {"view"},    {"shell"}, {"app"},
 };
 const std::vector<std::string> kBackends = {"platform/sdl/", "platform/web/", "platform/headless/"};
 // Lower folders a folder still may not include: the rules of chess name only the shared chess

@@ -8,6 +8,7 @@ int RunIcon(int argc, char** argv);
 int RunPgnExport(int argc, char** argv);
 int RunPgnImport(int argc, char** argv);
 int RunReview(int argc, char** argv);
+int RunPuzzles(int argc, char** argv);
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "request") == 0) return RunRequest(argc - 1, argv + 1);
@@ -15,13 +16,16 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "pgn-export") == 0) return RunPgnExport(argc - 1, argv + 1);
   if (argc > 1 && std::strcmp(argv[1], "pgn-import") == 0) return RunPgnImport(argc - 1, argv + 1);
   if (argc > 1 && std::strcmp(argv[1], "review") == 0) return RunReview(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "puzzles") == 0) return RunPuzzles(argc - 1, argv + 1);
   if (argc > 1 && std::strcmp(argv[1], "uci") != 0) {
     std::cerr << "usage: tavelon-cli            (UCI on standard input)\n"
                  "       tavelon-cli request --url URL [--field KEY=VALUE ...] [--timeout SECONDS]\n"
                  "       tavelon-cli icon --size N --out FILE.png\n"
                  "       tavelon-cli pgn-export --data-dir DIR\n"
                  "       tavelon-cli pgn-import --data-dir DIR FILE\n"
-                 "       tavelon-cli review FILE.pgn [--engine PROGRAM] [--nodes N] [--language English|Japanese]\n";
+                 "       tavelon-cli review FILE.pgn [--engine PROGRAM] [--nodes N] [--language English|Japanese]\n"
+                 "       tavelon-cli puzzles generate [--seed N] [--games N] [--jobs N] [--out FILE]\n"
+                 "       tavelon-cli puzzles check FILE [--with-engine] [--sample N]\n";
     return 2;
   }
   return RunUci(std::cin, std::cout);

@@ -53,6 +53,8 @@ const char* StateName(const PieceManager& pm) {
 }
 
 class UciSession {
+  static inline int slipPercent_ = 0;
+
  public:
   UciSession(std::ostream& out) : out_(out), store_(platform::MakeMemoryStore()), storeScope_(store_.get()),
                                   uploadScope_(&noUploads_) {
@@ -73,7 +75,8 @@ class UciSession {
     if (cmd == "uci") {
       out_ << "id name Tavelon Chess\n"
               "id author Tavelon\n"
-              "option name Level type spin default 1 min 1 max 3\n"
+              "option name Level type spin default 1 min 1 max 4\n"
+              "option name Slip type spin default 0 min 0 max 100\n"
               "option name Drop type spin default 0 min 0 max 7\n"
               "option name Handicap type spin default 0 min 0 max 2\n"
               "uciok\n";
@@ -120,7 +123,7 @@ class UciSession {
   void SetOption(const std::vector<std::string>& w) {
     // setoption name <Name> value <N>
     if (w.size() != 5 || w[1] != "name" || w[3] != "value") {
-      out_ << "info string usage: setoption name Level|Drop|Handicap value N\n";
+      out_ << "info string usage: setoption name Level|Slip|Drop|Handicap value N\n";
       return;
     }
     const std::optional<int> v = platform::WholeNumber<int>(w[4]);
@@ -130,7 +133,11 @@ class UciSession {
       void (*set)(int32_t);
     };
     static constexpr Option kOptions[] = {
-        {"Level", 1, 3, &SaveData::SetCPULevel},
+        // 1 to 3 the game's levels, 4 its deeper search.
+        {"Level", 1, 4, &SaveData::SetCPULevel},
+        // The chance in percent that the level plays another root move than its best (the gentle
+        // levels; for calibration).
+        {"Slip", 0, 100, [](int32_t v) { slipPercent_ = v; }},
         {"Drop", 0, 7, &SaveData::SetDrop},
         {"Handicap", 0, 2, &SaveData::SetHandicap},
     };
@@ -263,7 +270,16 @@ class UciSession {
     }
     // The opening lines follow moves from the start: none fit a position given by FEN.
     pm.traceHolder.textAsset = fenStart_ ? std::string() : OpeningLines();
-    std::unique_ptr<cgEngineBase> engine = pm.CreateAI(SaveData::CPULevel());
+    std::unique_ptr<cgEngineBase> engine;
+    if (slipPercent_ > 0) {
+      cgEngineLevel row = cgEngineLevel::For(SaveData::CPULevel());
+      row.kind = cgEngineLevel::Kind::Gentle;
+      row.slip = static_cast<float>(slipPercent_) / 100.0f;
+      engine = cgEngineLevel::Create(row);
+      if (engine->isUseTrace) engine->SetTraceData(pm.GetTraceData());
+    } else {
+      engine = pm.CreateAI(SaveData::CPULevel());
+    }
     std::optional<cgSimpleMove> answer;
     engine->MakeMove(*pm.abstractBoard, pm.whiteTurn,
                      [&](const cgSimpleMove& move, cgEngineBase& e) { answer = pm.VerifiedAIMove(move, e); });

@@ -35,9 +35,11 @@
 #include "platform/ui/layout_check.h"
 #include "platform/window.h"
 #include "common/localization.h"
+#include "common/scene_change.h"
 #include "records/save_data.h"
 #include "review/review_request.h"
 #include "shell/already_open.h"
+#include "shell/screens.h"
 #include "shell/window_settings.h"
 #include "view/game_screen.h"
 
@@ -53,6 +55,10 @@ double SecondsSince(SteadyClock::time_point t) {
 struct Stats {
   std::vector<double> frameMs;
   double firstFrameSeconds = -1;
+  // Frames before the first screen is up (start-up, the boot screen, the first fade): their cost is
+  // the start's, so the slowest frame after them shows a freeze in play.
+  size_t startFrames = 0;
+  bool started = false;
   void Print(std::ostream& out, const platform::FrameStats& last) const {
     std::vector<double> sorted = frameMs;
     std::sort(sorted.begin(), sorted.end());
@@ -69,11 +75,19 @@ struct Stats {
         << "frame ms: avg " << avg << " median " << pct(0.5) << " p95 " << pct(0.95) << " max "
         << (sorted.empty() ? 0 : sorted.back()) << "\n"
         << "first frame s: " << firstFrameSeconds << "\n"
+        << "slowest frame ms after start: " << SlowestAfterStart() << " (" << frameMs.size() - std::min(startFrames, frameMs.size()) << " frames)\n"
         << "peak memory MB: " << static_cast<double>(ru.ru_maxrss) / 1024.0 << "\n"
         << "last frame: draw calls " << last.drawCalls << ", meshes " << last.meshes << ", sprites "
         << last.sprites << ", ui quads " << last.uiQuads << "\n";
   }
+  double SlowestAfterStart() const;
 };
+
+double Stats::SlowestAfterStart() const {
+  double slowest = 0;
+  for (size_t i = startFrames; i < frameMs.size(); ++i) slowest = std::max(slowest, frameMs[i]);
+  return slowest;
+}
 
 bool ParseSize(const std::string& s, int& w, int& h) {
   const auto x = s.find_first_of("xX");
@@ -248,6 +262,10 @@ int main(int argc, char** argv) {
     app.Present();
     if (st.firstFrameSeconds < 0) st.firstFrameSeconds = SecondsSince(kProcessStart);
     st.frameMs.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
+    if (!st.started) {
+      st.startFrames = st.frameMs.size();
+      st.started = scene.ScreenName() != BootScreenName && !scene.ScreenChangePending() && !SceneLoader::IsActive();
+    }
     if (runner.Failed() || (scripted && runner.QuitAsked() && runner.Finished())) {
       // Pending shots were taken this frame.
       if (!runner.Failed()) break;
