@@ -93,7 +93,8 @@ bool ContinueKeptGame(int id) {
 std::string KeptGameSummary(const KeptGame& g) {
   const std::string opponent =
       g.cpu ? Localization::GetText("t10") + std::to_string(g.cpuLevel) : Localization::GetText("t81");
-  const std::string moves = FullMovesText(FullMoves(g.Nante(), g.handicap));
+  // Half-moves played, as the saved-games rows count them.
+  const std::string moves = std::to_string(g.Nante()) + Localization::GetText("t46");
   // Against the computer, the side the player took; two players share the board.
   if (!g.cpu) return fmt::format("{} \xC2\xB7 {}", opponent, moves);
   const std::string side = Localization::GetText(g.white ? "t11" : "t12");
