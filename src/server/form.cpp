@@ -180,15 +180,15 @@ std::string RecordProblem(const std::string& kifu, const std::string& count50, i
     board.Play(*m);
     // The reader takes a token by its squares; the record must also name the pieces as the game's
     // writer does (the rules' own record of the move just played).
-    const std::string& written = board.Position().kifu;
+    const std::string& written = board.Record();
     if (!written.ends_with(tokens[i]) ||
         (written.size() > tokens[i].size() && written[written.size() - tokens[i].size() - 1] != ' '))
       return fmt::format("half-move {} ({}) names its pieces wrongly (the rules write {})", i + 1, tokens[i],
                          written.substr(written.rfind(' ') == std::string::npos ? 0 : written.rfind(' ') + 1));
     const std::optional<int> c = platform::WholeNumber<int>(counters[i + 1]);
-    if (!c || *c != board.Position().count50)
+    if (!c || *c != board.Current().HalfmoveClock())
       return fmt::format("the counter after half-move {} is {}, the rules count {}", i + 1, counters[i + 1],
-                         board.Position().count50);
+                         board.Current().HalfmoveClock());
   }
   return {};
 }
