@@ -273,8 +273,9 @@ TEST_F(KifuScreenTest, ExportOffersTheFileAndPasteWaitsForTheClipboardsAnswer) {
   Click("Paste Button");
   ASSERT_EQ(clipboard.asked.size(), 1u);
   EXPECT_FALSE(Shown("Pgn Notice Dialog")) << "nothing to say before the answer";
-  clipboard.asked[0](offer.files[0].second, {});
-  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Mate", "Mate"}));
+  // Another game than the one held (the same one would be skipped as held already).
+  clipboard.asked[0](std::string("[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n"), {});
+  EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Mate", "A - B"}));
   EXPECT_NE(Manager()->pgnNoticeText->text.find("Imported 1 game"), std::string::npos);
   CloseDialogs();
 
