@@ -163,9 +163,10 @@ bool RecordResult(platform::KeyValueStore& store, const Puzzle& puzzle, double s
   PuzzleProgress next = progress;
   const Glicko2Result result{static_cast<double>(puzzle.rating), kPuzzleDeviation, score};
   next.rating = Glicko2Update(progress.rating, std::span<const Glicko2Result>(&result, 1));
-  if (score >= 1.0) {
+  if (score > 0.0) {
+    // Solved; with the hint it counts for the rating by half and leaves the streak as it was.
     ++next.solved;
-    next.bestStreak = std::max(next.bestStreak, ++next.streak);
+    if (score >= 1.0) next.bestStreak = std::max(next.bestStreak, ++next.streak);
     for (const std::string& theme : puzzle.themes) {
       auto it = std::find_if(next.solvedByTheme.begin(), next.solvedByTheme.end(),
                              [&](const auto& e) { return e.first == theme; });

@@ -11,6 +11,7 @@
 #include "shell/help_manager.h"
 #include "shell/kifu_screen.h"
 #include "shell/main_manager.h"
+#include "shell/puzzle_screen.h"
 #include "shell/review_screen.h"
 #include "shell/title.h"
 #include "view/game_screen.h"
@@ -77,6 +78,7 @@ void RegisterScreens() {
   RegisterHelpScreen();
   RegisterKifuScreen();
   RegisterReviewScreen();
+  RegisterPuzzleScreen();
   auto previous = Scene::Main().onScreenLoaded;
   Scene::Main().onScreenLoaded = [previous](const std::string& name) {
     if (previous) previous(name);

@@ -1,0 +1,73 @@
+#pragma once
+// A flat board that draws one BoardState value and reports the squares touched: for the screens
+// that show a position without a game behind it (the puzzles). It decides no rule; its owner fills
+// the state from its own and answers the touches.
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+#include "rules/position.h"
+
+struct BoardState {
+  struct Arrow {
+    rules::Square from = rules::NoSquare, to = rules::NoSquare;
+    platform::Color color;
+  };
+  struct Mark {
+    rules::Square square = rules::NoSquare;
+    platform::Color color;
+  };
+  rules::Position position;
+  bool flipped = false;  // Black at the bottom
+  rules::Square selected = rules::NoSquare;
+  std::vector<rules::Square> destinations;
+  std::optional<std::pair<rules::Square, rules::Square>> lastMove;
+  rules::Square check = rules::NoSquare;  // the king in check
+  std::vector<Arrow> arrows;
+  std::vector<Mark> marks;
+  bool coordinates = true;
+};
+
+class StateBoard : public platform::ComponentOf<StateBoard> {
+ public:
+  static constexpr platform::Color SelectColor = platform::Color::Rgb(140, 190, 120);
+  static constexpr platform::Color LastMoveColor = platform::Color::Rgb(236, 206, 96);
+  static constexpr platform::Color CheckColor = platform::Color::Rgb(220, 60, 50);
+
+  // A board of `size` at `pos` under `parent`; its squares are fractions of it, so a new size or
+  // place (another orientation) needs nothing more.
+  static StateBoard* Build(platform::Scene& s, platform::Node* parent, std::string name, platform::Vec2 pos,
+                           platform::Vec2 size);
+  void Show(const BoardState& state);
+  const BoardState& Shown() const { return state_; }
+  // A square touched, in the board's own squares (a1 = 0) whichever side is below.
+  std::function<void(rules::Square)> onSquare;
+  // The centre of a square in the board's own space (arrows, tests).
+  platform::Vec2 SquareCentre(rules::Square s) const;
+  // The node of a square ("Square e4"), for tests and scripts.
+  platform::Node* SquareNode(rules::Square s) const { return cells_[static_cast<size_t>(s)]; }
+
+  void OnCanvasChanged() override { Show(state_); }
+
+ private:
+  struct Cell {
+    platform::Image* back = nullptr;
+    platform::Image* piece = nullptr;
+    platform::Image* dot = nullptr;
+  };
+  struct ArrowNodes {
+    platform::Node* line = nullptr;
+    platform::Node* head = nullptr;
+  };
+  void PlaceCells();
+  void DrawArrow(ArrowNodes& a, const BoardState::Arrow& arrow);
+
+  BoardState state_;
+  std::vector<Cell> squares_;  // by board square
+  std::vector<platform::Node*> cells_;
+  std::vector<ArrowNodes> arrows_;
+  std::vector<platform::Text*> files_, ranks_;
+  bool placedFlipped_ = false;
+};
