@@ -116,7 +116,7 @@ void FeedBackManager::Remap(const CopyContext& ctx) {
 
 ContactForm BuildFeedBackForm(Scene& s, Node* canvas) {
   // The way in: a quiet link at the foot of the screen, under the form when that is open.
-  Node* open = MakeKeyedButton(s, canvas, "Contact Button", "title.contact", {250, -604}, {180, 52}, ButtonKind::Quiet, 22);
+  Node* open = MakeKeyedButton(s, canvas, "Contact Button", "title.contact", {250, -590}, {180, 88}, ButtonKind::Quiet, 24);
   const DialogNodes nodes = MakeDialogNodes(s, canvas, "Contact Form", {660, 720});
   Node* dialog = nodes.root;
   Node* frame = nodes.frame;

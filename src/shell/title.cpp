@@ -341,11 +341,11 @@ void StoreDamageNotice(Scene& s, Node* canvas) {
 // the menu beside it.
 constexpr Vec2 HeaderSize{CanvasShortSide, 500}, HeaderSizeWide{560, CanvasShortSide};
 constexpr Vec2 MenuPos{0, -120}, MenuSize{CanvasShortSide, 500}, MenuPosWide{280, 80};
-constexpr Vec2 MenuButtonSize{470, 84};
-constexpr Vec2 UnderRowPos{0, -450}, UnderRowSize{CanvasShortSide, 100}, UnderRowPosWide{280, -240};
-constexpr Vec2 UnderButtonSize{170, 76};
+constexpr Vec2 MenuButtonSize{470, 88};  // a fingertip (44 CSS px) on a 360 px wide phone
+constexpr Vec2 UnderRowPos{0, -450}, UnderRowSize{CanvasShortSide, 100}, UnderRowPosWide{280, -222};
+constexpr Vec2 UnderButtonSize{170, 88};
 constexpr Vec2 VersionPos{0, -608}, VersionSize{300, 36}, VersionPosWide{280, -330};  // clear of the contact button
-constexpr Vec2 ContactPosWide{530, -326};
+constexpr Vec2 ContactPosWide{530, -312};
 constexpr Vec2 ContactFrameSizeWide{660, 704};
 constexpr Vec2 CertificateSize{600, 560};
 constexpr Vec2 ExitDialogSize{640, 340};
@@ -515,7 +515,7 @@ void BuildTitleScreen(Scene& s) {
   title->certificationButton = under.certification;
   title->settingButton = under.setting;
 
-  Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), VersionPos, VersionSize, 22, InkSoft);
+  Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), VersionPos, VersionSize, 24, InkSoft);
   version->wrap = false;
   InLandscape(version, VersionPosWide);
 

@@ -1,6 +1,7 @@
 // Every screen laid out upright and wide, walked widget by widget with the game's own fonts (the
 // look of platform/ui/layout_check.h): shown widgets on the canvas, no text cut off or drawn under
-// 12 px in the first window, grey text readable, no overlap within a layer. The screens are built
+// 12 px in the first window (and on the smallest phone, 360 x 640 CSS px, no control under 44 px
+// where a screen is walked as on a phone), grey text readable, no overlap within a layer. The screens are built
 // headless; only the fonts come from the desktop backend.
 #include <algorithm>
 #include <functional>
@@ -56,15 +57,18 @@ class LayoutWalkTest : public shell_test::ShellTest {
 
   // The walk, in both languages: every shown widget on the canvas, no text cut off or under
   // 12 px at the first window's size (450 x 800, or 800 x 450 turned), grey text readable, and
-  // no overlap within a layer.
-  void Walk(const std::string& what) {
+  // no overlap within a layer. A screen made for a phone is walked as on a 360 x 640 one (640 x
+  // 360 turned; a 390 x 844 phone shows the canvas larger): no text under 12 px and no control
+  // under 44 px either way there.
+  void Walk(const std::string& what, bool phone = false) {
     for (bool japanese : {false, true}) {
       SaveData::SetJapanese(japanese);
       SaveData::SetLanguage();
       world.Step(1);
       SCOPED_TRACE(what + (CanvasLandscape() ? " (wide, " : " (upright, ") + (japanese ? "ja)" : "en)"));
       LayoutCheckOptions o;
-      o.pixelsPerUnit = 450.0f / CanvasShortSide;
+      o.pixelsPerUnit = (phone ? 360.0f : 450.0f) / CanvasShortSide;
+      if (phone) o.minTargetPixels = 44;
       o.placeOnly = IsDebugPanel;
       // On the game screen the board is drawn under the HUD, which leaves it clear.
       if (const GameScreen* game = GameScreen::Current()) o.regions.push_back(game->BoardRegion());
@@ -88,7 +92,7 @@ TEST_F(LayoutWalkTest, TitleAndItsPanelsFitBothWays) {
     Turn(wide);
     Open("Title");
     Turn(wide);
-    Walk("title");
+    Walk("title", true);
     for (const char* panel : {"Game Setting Panel", "Setting Window", "Certification Window", "Exit Dialog"}) {
       Node* p = Find(panel);
       ASSERT_NE(p, nullptr) << panel;
