@@ -62,8 +62,8 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   reasonLine->SetActive(false);
 
   // "?" opens the legend.
-  legendButton = GuideButton(s, canvas, "Legend Button", "legend.open", {118, 598}, {58, 58}, Paper, Ink, 36);
-  InLandscape(legendButton, {530, 246});  // landscape: right of the opponent's tag
+  legendButton = GuideButton(s, canvas, "Legend Button", "legend.open", {96, 592}, {88, 88}, Paper, Ink, 36);
+  InLandscape(legendButton, {530, 246}, {58, 58});  // landscape: right of the opponent's tag
   legendButton->GetComponent<Button>()->onClick.AddListener([this] { OpenLegend(); });
 
   // The legend: a card over a dimmed board; a press anywhere closes it.

@@ -185,7 +185,7 @@ bool ChangeResultUI::RateCheck(int result) { return Services() && Services()->Ra
 namespace {
 
 // Where the parts stand upright, and (...Wide) in the landscape column right of the board.
-constexpr Vec2 TopBarPos{0, 598}, TopBarSize{720, 84};
+constexpr Vec2 TopBarPos{0, 592}, TopBarSize{720, 88};
 constexpr Vec2 TopBarPosWide{360, 321}, TopBarSizeWide{560, 70};
 constexpr Vec2 TagSize{330, 74};
 constexpr Vec2 OpponentTagPos{-180, 505}, OpponentTagPosWide{265, 246};
@@ -223,14 +223,14 @@ struct TopBar {
 // Back to the title, the hint, a fresh game; wide, side by side across the column.
 TopBar BuildTopBar(Scene& s, GameHud& h) {
   Node* top = Group(s, h.canvas, "Top Bar", TopBarPos, TopBarSize, TopBarPosWide, TopBarSizeWide);
-  Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-250, 0}, {200, 66}, false, 26);
+  Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-258, 0}, {196, 88}, false, 26);
   InLandscape(back, {-180, 0}, {180, 62});
   OnClick(back, [&h] { h.LeaveTo([] { ChangeScreen("Title"); }); });
   Node* footerButtons = Group(s, top, "Footer Buttons", {0, 0}, TopBarSize, {0, 0}, TopBarSizeWide);
-  Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
+  Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {258, 0}, {196, 88}, false, 26);
   InLandscape(again, {180, 0}, {180, 62});  // clear of the window's edge
   OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });
-  Node* hint = HudButton(s, top, "Hint Button", "game.hint", {0, 0}, {170, 66}, false, 26);
+  Node* hint = HudButton(s, top, "Hint Button", "game.hint", {-50, 0}, {170, 88}, false, 26);
   InLandscape(hint, {0, 0}, {170, 62});
   OnClick(hint, [&h] {
     if (h.pm) h.pm->RequestHint();
@@ -315,12 +315,13 @@ struct Thinking {
 // The thinking indicator under the opponent's tag: a label and a gauge that fills.
 Thinking BuildThinking(Scene& s, Node* canvas) {
   Node* root = Group(s, canvas, "Thinking", ThinkingPos, ThinkingSize, ThinkingPosWide, ThinkingSizeWide);
-  Text* label = MakeText(s, root, "Label", "", {-230, 0}, {180, 34}, 24, Paper);
+  // Upright left of the copy buttons.
+  Text* label = MakeText(s, root, "Label", "", {-250, 0}, {180, 34}, 24, Paper);
   InLandscape(label, {-170, 0});
   label->alignment = TextAnchor::MiddleLeft;
   Keyed(label, "game.thinking");
   Node* gaugeBack =
-      MakePanel(s, root, "Gauge Back", {80, 0}, {GameHud::maxThinkingGaugeSize + 8, 22}, FeltLight, 11);
+      MakePanel(s, root, "Gauge Back", {-30, 0}, {GameHud::maxThinkingGaugeSize + 8, 22}, FeltLight, 11);
   gaugeBack->GetComponent<Image>()->raycastTarget = false;
   InLandscape(gaugeBack, {90, 0});
   Node* bar = s.CreateUiNode("Gauge", gaugeBack);
@@ -355,23 +356,23 @@ Footer BuildFooter(Scene& s, GameHud& h) {
   InLandscape(shade, {0, 0}, FooterSizeWide);
   Footer f{};
   f.liveControls = Group(s, footer, "Live Controls", {0, 0}, FooterSize, {0, 34}, {560, 68});
-  f.resign = HudButton(s, f.liveControls, "Resign Button", "game.resign", {-282, 0}, {136, 76}, false, 26);
+  f.resign = HudButton(s, f.liveControls, "Resign Button", "game.resign", {-282, 0}, {136, 88}, false, 26);
   InLandscape(f.resign, {-135, 0}, {250, 60});
   OnClick(f.resign, [&h] { h.OnResign(); });
-  f.prevTwo = HudButton(s, f.liveControls, "PrevTwo Button", "game.undo", {-141, 0}, {136, 76}, false, 26);
+  f.prevTwo = HudButton(s, f.liveControls, "PrevTwo Button", "game.undo", {-141, 0}, {136, 88}, false, 26);
   InLandscape(f.prevTwo, {135, 0}, {250, 60});
   OnClick(f.prevTwo, [&h] { h.OnPrevTwo(); });
-  f.dimension = HudButton(s, footer, "Dimension Button", "", {0, 0}, {136, 76}, false, 28, &f.dimensionText);
+  f.dimension = HudButton(s, footer, "Dimension Button", "", {0, 0}, {136, 88}, false, 28, &f.dimensionText);
   InLandscape(f.dimension, {-180, -34}, {160, 60});
   OnClick(f.dimension, [&h] {
     if (h.pm) h.pm->ChangeDimension();
   });
-  Node* cam = HudButton(s, footer, "Camera Button", "game.camera", {141, 0}, {136, 76}, false, 26);
+  Node* cam = HudButton(s, footer, "Camera Button", "game.camera", {141, 0}, {136, 88}, false, 26);
   InLandscape(cam, {0, -34}, {160, 60});
   OnClick(cam, [&h] {
     if (h.pm) h.pm->ChangeCamera();
   });
-  f.setting = HudButton(s, footer, "Setting Button", "settings.title", {282, 0}, {136, 76}, false, 26);
+  f.setting = HudButton(s, footer, "Setting Button", "settings.title", {282, 0}, {136, 88}, false, 26);
   InLandscape(f.setting, {180, -34}, {160, 60});
   OnClick(f.setting, [&h] {
     if (h.pm) h.pm->SettingOpen();

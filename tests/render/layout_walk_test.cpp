@@ -126,7 +126,7 @@ TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
       Turn(wide);
       Open("Game");
       Turn(wide);
-      Walk(mode2D ? "game 2D" : "game 3D");
+      Walk(mode2D ? "game 2D" : "game 3D", !wide);
       // A move typed from the keyboard shows its entry line; the move list holds a move.
       GameScreen* game = GameScreen::Current();
       ASSERT_NE(game, nullptr);
@@ -138,7 +138,7 @@ TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
       Input::QueueText("d2");
       world.Step(2);
       ASSERT_TRUE(game->keys.entryBox->ActiveSelf());
-      Walk(mode2D ? "game 2D, typing" : "game 3D, typing");
+      Walk(mode2D ? "game 2D, typing" : "game 3D, typing", !wide);
     }
   }
 }
