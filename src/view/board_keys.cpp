@@ -82,7 +82,7 @@ void BoardKeys::Build(Scene& s, Node* canvas) {
   // while the computer thinks, the entry covers it for that moment.
   // Upright left of the copy buttons, where the thinking gauge stands.
   entryBox = MakePanel(s, canvas, "Key Entry", {-114, 440}, {460, 44}, EntryBack, 22);
-  InLandscape(entryBox, {360, 115}, {540, 44});
+  InLandscape(entryBox, {360, 93}, {540, 44});
   entryBox->GetComponent<Image>()->raycastTarget = false;
   entryText = MakeText(s, entryBox, "Text", "", {0, 0}, {436, 40}, 26, EntryInk);
   InLandscape(entryText, {0, 0}, {516, 40});

@@ -186,19 +186,19 @@ namespace {
 
 // Where the parts stand upright, and (...Wide) in the landscape column right of the board.
 constexpr Vec2 TopBarPos{0, 592}, TopBarSize{720, 88};
-constexpr Vec2 TopBarPosWide{360, 321}, TopBarSizeWide{560, 70};
+constexpr Vec2 TopBarPosWide{360, 312}, TopBarSizeWide{560, 88};
 constexpr Vec2 TagSize{330, 74};
-constexpr Vec2 OpponentTagPos{-180, 505}, OpponentTagPosWide{265, 246};
-constexpr Vec2 HumanTagPos{-180, -408}, HumanTagPosWide{265, -115};
-constexpr Vec2 HumanCounterPos{180, -408}, OpponentCounterPos{180, 505};
-constexpr Vec2 HumanCounterPosWide{265, -190}, OpponentCounterPosWide{265, 172};
+constexpr Vec2 OpponentTagPos{-180, 505}, OpponentTagPosWide{265, 224};
+constexpr Vec2 HumanTagPos{-180, -404}, HumanTagPosWide{265, -66};
+constexpr Vec2 HumanCounterPos{180, -404}, OpponentCounterPos{180, 505};
+constexpr Vec2 HumanCounterPosWide{265, -140}, OpponentCounterPosWide{265, 148};
 constexpr Vec2 CounterGroupSize{330, 70};
 constexpr Vec2 ThinkingPos{0, 440}, ThinkingSize{640, 36};
-constexpr Vec2 ThinkingPosWide{360, 115}, ThinkingSizeWide{520, 36};
-constexpr Vec2 FooterPos{0, -572}, FooterSize{720, 96};
-constexpr Vec2 FooterPosWide{360, -290}, FooterSizeWide{560, 136};  // two rows
-constexpr Vec2 ReplayPos{0, -490}, ReplaySize{720, 70};
-constexpr Vec2 ReplayPosWide{360, -256}, ReplaySizeWide{560, 68};  // where resign and take back stand
+constexpr Vec2 ThinkingPosWide{360, 93}, ThinkingSizeWide{520, 36};
+constexpr Vec2 FooterPos{0, -576}, FooterSize{720, 96};
+constexpr Vec2 FooterPosWide{360, -266}, FooterSizeWide{560, 180};  // two rows
+constexpr Vec2 ReplayPos{0, -486}, ReplaySize{720, 88};
+constexpr Vec2 ReplayPosWide{360, -220}, ReplaySizeWide{560, 88};  // where resign and take back stand
 constexpr Vec2 PromotionSize{620, 200};
 constexpr Vec2 ResultFramePos{0, 20}, ResultFrameSize{580, 560};
 // Debug builds: on the 2D board's top frame, under the move strip upright and left of the column
@@ -224,14 +224,14 @@ struct TopBar {
 TopBar BuildTopBar(Scene& s, GameHud& h) {
   Node* top = Group(s, h.canvas, "Top Bar", TopBarPos, TopBarSize, TopBarPosWide, TopBarSizeWide);
   Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-258, 0}, {196, 88}, false, 26);
-  InLandscape(back, {-180, 0}, {180, 62});
+  InLandscape(back, {-180, 0}, {180, 88});
   OnClick(back, [&h] { h.LeaveTo([] { ChangeScreen("Title"); }); });
   Node* footerButtons = Group(s, top, "Footer Buttons", {0, 0}, TopBarSize, {0, 0}, TopBarSizeWide);
   Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {258, 0}, {196, 88}, false, 26);
-  InLandscape(again, {180, 0}, {180, 62});  // clear of the window's edge
+  InLandscape(again, {180, 0}, {180, 88});  // clear of the window's edge
   OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });
   Node* hint = HudButton(s, top, "Hint Button", "game.hint", {-50, 0}, {170, 88}, false, 26);
-  InLandscape(hint, {0, 0}, {170, 62});
+  InLandscape(hint, {0, 0}, {170, 88});
   OnClick(hint, [&h] {
     if (h.pm) h.pm->RequestHint();
   });
@@ -355,25 +355,25 @@ Footer BuildFooter(Scene& s, GameHud& h) {
   shade->GetComponent<Image>()->raycastTarget = false;
   InLandscape(shade, {0, 0}, FooterSizeWide);
   Footer f{};
-  f.liveControls = Group(s, footer, "Live Controls", {0, 0}, FooterSize, {0, 34}, {560, 68});
+  f.liveControls = Group(s, footer, "Live Controls", {0, 0}, FooterSize, {0, 46}, {560, 88});
   f.resign = HudButton(s, f.liveControls, "Resign Button", "game.resign", {-282, 0}, {136, 88}, false, 26);
-  InLandscape(f.resign, {-135, 0}, {250, 60});
+  InLandscape(f.resign, {-135, 0}, {250, 88});
   OnClick(f.resign, [&h] { h.OnResign(); });
   f.prevTwo = HudButton(s, f.liveControls, "PrevTwo Button", "game.undo", {-141, 0}, {136, 88}, false, 26);
-  InLandscape(f.prevTwo, {135, 0}, {250, 60});
+  InLandscape(f.prevTwo, {135, 0}, {250, 88});
   OnClick(f.prevTwo, [&h] { h.OnPrevTwo(); });
   f.dimension = HudButton(s, footer, "Dimension Button", "", {0, 0}, {136, 88}, false, 28, &f.dimensionText);
-  InLandscape(f.dimension, {-180, -34}, {160, 60});
+  InLandscape(f.dimension, {-180, -46}, {160, 88});
   OnClick(f.dimension, [&h] {
     if (h.pm) h.pm->ChangeDimension();
   });
   Node* cam = HudButton(s, footer, "Camera Button", "game.camera", {141, 0}, {136, 88}, false, 26);
-  InLandscape(cam, {0, -34}, {160, 60});
+  InLandscape(cam, {0, -46}, {160, 88});
   OnClick(cam, [&h] {
     if (h.pm) h.pm->ChangeCamera();
   });
   f.setting = HudButton(s, footer, "Setting Button", "settings.title", {282, 0}, {136, 88}, false, 26);
-  InLandscape(f.setting, {180, -34}, {160, 60});
+  InLandscape(f.setting, {180, -46}, {160, 88});
   OnClick(f.setting, [&h] {
     if (h.pm) h.pm->SettingOpen();
   });
@@ -392,8 +392,8 @@ ReplayControls BuildReplayControls(Scene& s, GameHud& h) {
   const float x[4] = {-290, -162, 162, 290};  // clear of the window's edges
   const float xWide[4] = {-222, -117, 117, 222};
   for (int i = 0; i < 4; ++i) {
-    Node* b = HudButton(s, root, std::string("Replay") + std::to_string(i), keys[i], {x[i], 0}, {120, 62}, i == 2, 24);
-    InLandscape(b, {xWide[i], 0}, {100, 60});
+    Node* b = HudButton(s, root, std::string("Replay") + std::to_string(i), keys[i], {x[i], 0}, {120, 88}, i == 2, 24);
+    InLandscape(b, {xWide[i], 0}, {100, 88});
     OnClick(b, [&h, i] {
       if (h.pm) Replay(*h.pm, i);
     });

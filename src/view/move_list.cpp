@@ -31,10 +31,10 @@ constexpr float Pad = 10;
 // right end. Wide: a box in the column right of the board, between the thinking gauge and the player's
 // tag, with the buttons beside it.
 constexpr Vec2 StripPos{-114, 385}, StripSize{472, 54};
-constexpr Vec2 BoxPos{298, 14}, BoxSize{406, 150};
-constexpr Vec2 ButtonSize{108, 88}, ButtonSizeWide{114, 64};  // upright a fingertip on a phone
+constexpr Vec2 BoxPos{258, 23}, BoxSize{326, 100};
+constexpr Vec2 ButtonSize{108, 88}, ButtonSizeWide{92, 88};  // a fingertip on a phone
 constexpr Vec2 PgnPos{184, 400}, FenPos{298, 400};
-constexpr Vec2 PgnPosWide{566, 50}, FenPosWide{566, -22};
+constexpr Vec2 PgnPosWide{474, 29}, FenPosWide{572, 29};  // side by side right of the list
 
 float TextWidth(const std::string& t) { return LayoutText(CurrentTextEngine(), t, FontSize, 0).width; }
 

@@ -126,7 +126,7 @@ TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
       Turn(wide);
       Open("Game");
       Turn(wide);
-      Walk(mode2D ? "game 2D" : "game 3D", !wide);
+      Walk(mode2D ? "game 2D" : "game 3D", true);
       // A move typed from the keyboard shows its entry line; the move list holds a move.
       GameScreen* game = GameScreen::Current();
       ASSERT_NE(game, nullptr);
@@ -138,7 +138,7 @@ TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
       Input::QueueText("d2");
       world.Step(2);
       ASSERT_TRUE(game->keys.entryBox->ActiveSelf());
-      Walk(mode2D ? "game 2D, typing" : "game 3D, typing", !wide);
+      Walk(mode2D ? "game 2D, typing" : "game 3D, typing", true);
     }
   }
 }
@@ -254,13 +254,13 @@ TEST_F(LayoutWalkTest, LessonsSettingsInAGameAndReplayFitBothWays) {
       Turn(wide);
       GameScreen* game = GameScreen::Current();
       ASSERT_NE(game, nullptr);
-      Walk(type == BeginnerType::Stalemate ? "stalemate lesson, banner" : "piece lesson, banner");
+      Walk(type == BeginnerType::Stalemate ? "stalemate lesson, banner" : "piece lesson, banner", true);
       world.Step(300);  // the banner has gone
-      Walk(type == BeginnerType::Stalemate ? "stalemate lesson" : "piece lesson");
+      Walk(type == BeginnerType::Stalemate ? "stalemate lesson" : "piece lesson", true);
       game->hud.lesson.ShowRulePanel(true, type == BeginnerType::Stalemate ? "t71" : "t56");
       world.Step(60);
       ASSERT_TRUE(game->hud.lesson.ruleObject->ActiveInHierarchy());
-      Walk("lesson rule panel");
+      Walk("lesson rule panel", true);
     }
     PieceManager::SetBeginner(BeginnerType::None, true);
 
@@ -277,7 +277,7 @@ TEST_F(LayoutWalkTest, LessonsSettingsInAGameAndReplayFitBothWays) {
     Turn(wide);
     world.Step(30);
     ASSERT_TRUE(GameScreen::Current()->hud.kifuPlayObject->ActiveInHierarchy());
-    Walk("replay");
+    Walk("replay", true);
     PieceManager::LoadKifuNo = 0;
   }
 }
