@@ -452,7 +452,7 @@ Certificate BuildCertificate(Scene& s, Node* canvas) {
   heading->bold = true;
   MakeKeyedText(s, paper, "Message", "cert.message", {0, -10}, {480, 110}, 28, Ink);
   Text* date = MakeText(s, paper, "Date", "", {0, -95}, {480, 44}, 28, InkSoft);
-  Node* close = MakeKeyedButton(s, paper, "Close", "common.close", {0, -180}, {220, 76}, ButtonKind::Primary, 30, true);
+  Node* close = MakeKeyedButton(s, paper, "Close", "common.close", {0, -180}, {220, 88}, ButtonKind::Primary, 30, true);
   auto* d = cert.root->GetComponent<DialogOpenClose>();
   OnClick(close, [d] { d->Close(); });
   return {cert.root, paper->GetComponent<Image>(), date};
@@ -465,10 +465,10 @@ DialogOpenClose* BuildExitDialog(Scene& s, Node* canvas, TitleManager* title) {
   Text* msg = MakeKeyedText(s, frame, "Message", "exit.message", {0, 60}, {560, 120}, 38, Ink);
   msg->bold = true;
   auto* exit = dialog.root->AddComponent<ExitDialog>();
-  exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 84}, ButtonKind::Quiet, 32, true);
-  exit->rightButton = MarkDefault(MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 84}, ButtonKind::Primary, 32));
+  exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 88}, ButtonKind::Quiet, 32, true);
+  exit->rightButton = MarkDefault(MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 88}, ButtonKind::Primary, 32));
   exit->urlButton = s.CreateUiNode("Url Button", frame);
-  exit->urlButton->Place({0, -90}, {175, 84});
+  exit->urlButton->Place({0, -90}, {175, 88});
   auto* img = exit->urlButton->AddComponent<Image>();
   img->sprite = Sprite::RoundedRect(42);
   img->type = Image::Type::Sliced;

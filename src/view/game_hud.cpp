@@ -52,8 +52,8 @@ Node* MakeConfirm(Scene& s, Node* canvas, std::string name, const std::string& m
   Node* frame = MakePanel(s, root, "Frame", {0, 0}, {560, 300}, Card, 28);
   Text* msg = MakeText(s, frame, "Message", "", {0, 55}, {500, 140}, 32, Ink);
   Keyed(msg, messageKey);
-  Node* y = HudButton(s, frame, "Yes", yesKey, {-125, -85}, {220, 80}, true, 30);
-  Node* n = HudButton(s, frame, "No", noKey, {125, -85}, {220, 80}, false, 30);
+  Node* y = HudButton(s, frame, "Yes", yesKey, {-125, -85}, {220, 88}, true, 30);
+  Node* n = HudButton(s, frame, "No", noKey, {125, -85}, {220, 88}, false, 30);
   y->GetComponent<Button>()->isDefault = true;  // Enter answers yes
   OnClick(y, std::move(yes));
   OnClick(n, std::move(no));
@@ -468,15 +468,15 @@ ChangeResultUI BuildResultPanel(Scene& s, GameHud& h) {
   r.resultTitle->bestFit = true;
   Keyed(r.resultTitle, "result.draw");
   r.resultTextObj = MakeText(s, frame, "Reason", "", {0, 60}, {520, 80}, 34, Ink);
-  r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {0, -40}, {420, 80}, true, 32);
+  r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {0, -36}, {420, 88}, true, 32);
   OnClick(r.kifuSaveButton, [&h] {
     if (h.pm && Services()) Services()->OpenKifuSave(*h.pm);
   });
-  Node* again = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -140}, {200, 76}, false, 28);
+  Node* again = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -134}, {200, 88}, false, 28);
   OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });
-  Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -140}, {200, 76}, false, 28);
+  Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -134}, {200, 88}, false, 28);
   OnClick(title, [] { ChangeScreen("Title"); });
-  Node* close = HudButton(s, frame, "Close Button", "game.seeBoard", {0, -228}, {300, 60}, false, 24);
+  Node* close = HudButton(s, frame, "Close Button", "game.seeBoard", {0, -228}, {300, 88}, false, 24);
   OnClick(close, [&h] { h.guide.SeeBoard(h.changeResultUI.root); });
   r.root->SetActive(false);
   return r;

@@ -1,7 +1,7 @@
 // Every screen laid out upright and wide, walked widget by widget with the game's own fonts (the
-// look of platform/ui/layout_check.h): shown widgets on the canvas, no text cut off or drawn under
-// 12 px in the first window (and on the smallest phone, 360 x 640 CSS px, no control under 44 px
-// where a screen is walked as on a phone), grey text readable, no overlap within a layer. The screens are built
+// look of platform/ui/layout_check.h): shown widgets on the canvas, no text cut off, no text drawn
+// under 12 px and no control under 44 px either way on the smallest phone (360 x 640 CSS px, or
+// 640 x 360 turned), grey text readable, no overlap within a layer. The screens are built
 // headless; only the fonts come from the desktop backend.
 #include <algorithm>
 #include <functional>
@@ -55,12 +55,19 @@ class LayoutWalkTest : public shell_test::ShellTest {
     world.Step(2);
   }
 
+  // The saved games' screen, its dialogs and the question on a kept game are walked as in the
+  // first window only: they are not yet sized for a phone.
+  static bool NotYetForAPhone(const Node& n) {
+    for (const char* name : {"Kifu Edit Dialog", "End Kept Dialog"})
+      if (n.Path().find(name) != std::string::npos) return true;
+    return false;
+  }
+
   // The walk, in both languages: every shown widget on the canvas, no text cut off or under
-  // 12 px at the first window's size (450 x 800, or 800 x 450 turned), grey text readable, and
-  // no overlap within a layer. A screen made for a phone is walked as on a 360 x 640 one (640 x
-  // 360 turned; a 390 x 844 phone shows the canvas larger): no text under 12 px and no control
-  // under 44 px either way there.
-  void Walk(const std::string& what, bool phone = false) {
+  // 12 px, grey text readable, and no overlap within a layer; as on a 360 x 640 phone (640 x 360
+  // turned; a 390 x 844 phone shows the canvas larger) no text under 12 px and no control under
+  // 44 px either way, or (phone false) as in the first window (450 x 800, or 800 x 450 turned).
+  void Walk(const std::string& what, bool phone = true) {
     for (bool japanese : {false, true}) {
       SaveData::SetJapanese(japanese);
       SaveData::SetLanguage();
@@ -68,7 +75,11 @@ class LayoutWalkTest : public shell_test::ShellTest {
       SCOPED_TRACE(what + (CanvasLandscape() ? " (wide, " : " (upright, ") + (japanese ? "ja)" : "en)"));
       LayoutCheckOptions o;
       o.pixelsPerUnit = (phone ? 360.0f : 450.0f) / CanvasShortSide;
-      if (phone) o.minTargetPixels = 44;
+      if (phone) {
+        o.minTargetPixels = 44;
+        // The keys of the game are shown beside a desktop's window only, never on a phone.
+        o.skip = [](const Node& n) { return n.Name() == "Keys Help"; };
+      }
       o.placeOnly = IsDebugPanel;
       // On the game screen the board is drawn under the HUD, which leaves it clear.
       if (const GameScreen* game = GameScreen::Current()) o.regions.push_back(game->BoardRegion());
@@ -92,7 +103,7 @@ TEST_F(LayoutWalkTest, TitleAndItsPanelsFitBothWays) {
     Turn(wide);
     Open("Title");
     Turn(wide);
-    Walk("title", true);
+    Walk("title");
     for (const char* panel : {"Game Setting Panel", "Setting Window", "Certification Window", "Exit Dialog"}) {
       Node* p = Find(panel);
       ASSERT_NE(p, nullptr) << panel;
@@ -126,7 +137,7 @@ TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
       Turn(wide);
       Open("Game");
       Turn(wide);
-      Walk(mode2D ? "game 2D" : "game 3D", true);
+      Walk(mode2D ? "game 2D" : "game 3D");
       // A move typed from the keyboard shows its entry line; the move list holds a move.
       GameScreen* game = GameScreen::Current();
       ASSERT_NE(game, nullptr);
@@ -138,7 +149,7 @@ TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
       Input::QueueText("d2");
       world.Step(2);
       ASSERT_TRUE(game->keys.entryBox->ActiveSelf());
-      Walk(mode2D ? "game 2D, typing" : "game 3D, typing", true);
+      Walk(mode2D ? "game 2D, typing" : "game 3D, typing");
     }
   }
 }
@@ -184,7 +195,7 @@ TEST_F(LayoutWalkTest, GameDialogsFitBothWays) {
     ASSERT_NE(Find("Kifu Save Button"), nullptr);
     Click("Kifu Save Button");
     world.Step(60);
-    Walk("save dialog");
+    Walk("save dialog", false);  // the saved games' dialogs are not yet sized for a phone
   }
 }
 
@@ -223,19 +234,19 @@ TEST_F(LayoutWalkTest, SavedGamesAndStatisticsFitBothWays) {
     Turn(wide);
     Open("Kifu");
     Turn(wide);
-    Walk("saved games");
+    Walk("saved games", false);
     auto* list = scene().FindFirst<KifuLocalUserDataManager>(true);
     ASSERT_NE(list, nullptr);
     list->EditButton(1);
     world.Step(90);
-    Walk("saved game's edit dialog");
+    Walk("saved game's edit dialog", false);
     list->kifuEditDialog->SetActive(false);
     Click("Record Tab");
     world.Step(2);
-    Walk("statistics");
+    Walk("statistics", false);
     Click("Record Next Button");
     world.Step(90);
-    Walk("statistics, counters");
+    Walk("statistics, counters", false);
   }
   KifuScreenTab = 0;
 }
@@ -254,13 +265,13 @@ TEST_F(LayoutWalkTest, LessonsSettingsInAGameAndReplayFitBothWays) {
       Turn(wide);
       GameScreen* game = GameScreen::Current();
       ASSERT_NE(game, nullptr);
-      Walk(type == BeginnerType::Stalemate ? "stalemate lesson, banner" : "piece lesson, banner", true);
+      Walk(type == BeginnerType::Stalemate ? "stalemate lesson, banner" : "piece lesson, banner");
       world.Step(300);  // the banner has gone
-      Walk(type == BeginnerType::Stalemate ? "stalemate lesson" : "piece lesson", true);
+      Walk(type == BeginnerType::Stalemate ? "stalemate lesson" : "piece lesson");
       game->hud.lesson.ShowRulePanel(true, type == BeginnerType::Stalemate ? "t71" : "t56");
       world.Step(60);
       ASSERT_TRUE(game->hud.lesson.ruleObject->ActiveInHierarchy());
-      Walk("lesson rule panel", true);
+      Walk("lesson rule panel");
     }
     PieceManager::SetBeginner(BeginnerType::None, true);
 
@@ -277,7 +288,7 @@ TEST_F(LayoutWalkTest, LessonsSettingsInAGameAndReplayFitBothWays) {
     Turn(wide);
     world.Step(30);
     ASSERT_TRUE(GameScreen::Current()->hud.kifuPlayObject->ActiveInHierarchy());
-    Walk("replay", true);
+    Walk("replay");
     PieceManager::LoadKifuNo = 0;
   }
 }
@@ -305,7 +316,7 @@ TEST_F(LayoutWalkTest, EveryOverlayFitsBothWays) {
         for (Node* p = o; p; p = p->Parent())
           if (!p->ActiveSelf()) p->SetActive(true), opened.push_back(p);
         world.Step(90);  // past the open animation
-        Walk(std::string(screen) + ": " + o->Path());
+        Walk(std::string(screen) + ": " + o->Path(), !NotYetForAPhone(*o));
         for (Node* p : opened) p->SetActive(false);
         world.Step(1);
       }
