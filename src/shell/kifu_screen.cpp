@@ -138,9 +138,7 @@ KifuItem* MakeRow(Scene& s, Node* parent, KifuLocalUserDataManager* m, float wid
     Node* c = MakePanel(s, card, name, {x + w / 2, chipY}, {w, 40}, bg, 20);
     c->GetComponent<Image>()->raycastTarget = false;
     x += w + 8;
-    Text* t = Label(s, c, "Text", {0, 0}, {w - 14, 36}, 24, fg, TextAnchor::MiddleCenter);
-    t->minFontSize = 24;  // 12 px on a 360 px wide phone
-    return t;
+    return Label(s, c, "Text", {0, 0}, {w - 14, 36}, 24, fg, TextAnchor::MiddleCenter);
   };
   const Color chipBg = Color::Rgb(236, 230, 218);
   item->levelText = chip("Level", 150, chipBg, Ink);
