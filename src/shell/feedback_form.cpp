@@ -116,7 +116,7 @@ void FeedBackManager::Remap(const CopyContext& ctx) {
 
 ContactForm BuildFeedBackForm(Scene& s, Node* canvas) {
   // The way in: a quiet link at the foot of the screen, under the form when that is open.
-  Node* open = MakeKeyedButton(s, canvas, "Contact Button", "title.contact", {250, -604}, {180, 52}, ButtonKind::Quiet, 22);
+  Node* open = MakeKeyedButton(s, canvas, "Contact Button", "title.contact", {250, -590}, {180, 88}, ButtonKind::Quiet, 24);
   const DialogNodes nodes = MakeDialogNodes(s, canvas, "Contact Form", {660, 720});
   Node* dialog = nodes.root;
   Node* frame = nodes.frame;
@@ -125,12 +125,12 @@ ContactForm BuildFeedBackForm(Scene& s, Node* canvas) {
   Text* heading = MakeKeyedText(s, frame, "Heading", "feedback.title", {0, 300}, {560, 64}, 42, Felt);
   heading->bold = true;
   MakeKeyedText(s, frame, "Category Label", "feedback.category", {0, 215}, {580, 44}, 28, InkSoft);
-  form->dropdown = panel_kit::MakeChoiceList(s, frame, "Category Dropdown", {0, 150}, {580, 80});
+  form->dropdown = panel_kit::MakeChoiceList(s, frame, "Category Dropdown", {0, 150}, {580, 88});
   form->dropdown->onValueChanged.AddListener([form](int) { form->DropDownChange(); });
   MakeKeyedText(s, frame, "Account Label", "feedback.account", {0, 65}, {580, 44}, 28, InkSoft);
-  Node* box = MakePanel(s, frame, "Account Box", {0, 0}, {580, 80}, Paper, 16);
+  Node* box = MakePanel(s, frame, "Account Box", {0, 0}, {580, 92}, Paper, 16);
   box->GetComponent<Image>()->raycastTarget = false;
-  form->gmailInputField = MakeInputField(s, frame, "Gmail Input", "", {0, 0}, {560, 76});
+  form->gmailInputField = MakeInputField(s, frame, "Gmail Input", "", {0, 0}, {560, 88});
   form->gmailInputField->characterLimit = 64;
   form->defaultLabel = form->gmailInputField->placeholder;
   Text* error = MakeKeyedText(s, frame, "Error Label", "feedback.error", {0, -70}, {580, 44}, 26, Color::Rgb(190, 60, 50));

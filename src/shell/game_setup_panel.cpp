@@ -157,7 +157,7 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   InLandscape(rule, {0, 262}, {1180, 3});
 
   const float labelX = -210, labelW = 200;
-  const Vec2 chip{190, 80};
+  const Vec2 chip{190, 88};  // a fingertip (44 CSS px) on a 360 px wide phone
 
   // Opponent and colour: two chips each.
   InLandscape(MakeRowLabel(s, frame, "Opponent Label", "setup.opponent", {labelX, 410}, {labelW, 80}), {L - 195, 196}, {170, 80});
@@ -177,7 +177,7 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
 
   // Strength, covered while two people play.
   InLandscape(MakeRowLabel(s, frame, "Level Label", "setup.level", {labelX, 210}, {labelW, 80}), {L - 195, -4}, {170, 80});
-  m->dropdownCPULevel = MakeChoiceList(s, frame, "Dropdown CPU Level", {110, 210}, {400, 80});
+  m->dropdownCPULevel = MakeChoiceList(s, frame, "Dropdown CPU Level", {110, 210}, {400, 88});
   InLandscapeRow(m->dropdownCPULevel, {L + 88, -4}, 385);
   {
     Node* cover = MakePanel(s, frame, "CPU Level Cover", {110, 210}, {410, 90}, Paper.WithAlpha(0.94f), 20);
@@ -191,17 +191,17 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
 
   // Piece odds and the extra-move handicap, each with a short word on what it does.
   InLandscape(MakeRowLabel(s, frame, "Drop Label", "setup.drop", {0, 124}, {620, 56}), {R, 214}, {wideWidth, 56});
-  m->dropdownDrop = InLandscapeRow(MakeChoiceList(s, frame, "Dropdown Drop", {0, 55}, {620, 80}), {R, 146}, wideWidth);
-  InLandscape(MakeHint(s, frame, "Drop Hint", "setup.dropHelp", {0, -30}, {620, 72}), {R, 66}, {wideWidth, 72});
+  m->dropdownDrop = InLandscapeRow(MakeChoiceList(s, frame, "Dropdown Drop", {0, 50}, {620, 88}), {R, 140}, wideWidth);
+  InLandscape(MakeHint(s, frame, "Drop Hint", "setup.dropHelp", {0, -45}, {620, 92}), {R, 46}, {wideWidth, 92});
 
-  InLandscape(MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -102}, {620, 56}), {R, 0}, {wideWidth, 56});
-  m->dropdownHandicap = InLandscapeRow(MakeChoiceList(s, frame, "Dropdown Handicap", {0, -171}, {620, 80}), {R, -68}, wideWidth);
-  InLandscape(MakeHint(s, frame, "Handicap Hint", "setup.handicapHelp", {0, -256}, {620, 72}), {R, -148}, {wideWidth, 72});
+  InLandscape(MakeRowLabel(s, frame, "Handicap Label", "setup.handicap", {0, -122}, {620, 56}), {R, -30}, {wideWidth, 56});
+  m->dropdownHandicap = InLandscapeRow(MakeChoiceList(s, frame, "Dropdown Handicap", {0, -200}, {620, 88}), {R, -104}, wideWidth);
+  InLandscape(MakeHint(s, frame, "Handicap Hint", "setup.handicapHelp", {0, -295}, {620, 92}), {R, -198}, {wideWidth, 92});
 
   // Developer controls: the computer against itself.
   {
     Node* debug = s.CreateUiNode("Debug Object", frame);
-    debug->Place({0, -365}, {620, 88});
+    debug->Place({0, -390}, {620, 88});
     InLandscape(MakeRowLabel(s, debug, "Label", "setup.cpu2Level", {-220, 0}, {180, 80}, 26), {-190, 0});
     m->dropdownCPU2Level = MakeChoiceList(s, debug, "Dropdown CPU2 Level", {-20, 0}, {200, 76});
     InLandscapeRow(m->dropdownCPU2Level, {0, 0}, 190);
@@ -213,11 +213,11 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
   }
 
   Node* back = MakeKeyedButton(s, frame, "Back Button", "common.back", {-205, -495}, {210, 92}, ButtonKind::Quiet, 32, true);
-  InLandscapeButton(back, {R - 190, -250}, {180, 92});
+  InLandscapeButton(back, {L - 190, -250}, {180, 92});  // wide, under who plays: the variants' hints need the room
   auto* d = dialog->GetComponent<DialogOpenClose>();
   back->GetComponent<Button>()->onClick.AddListener([d] { d->Close(); });
   Node* start = MarkDefault(MakeKeyedButton(s, frame, "Game Start", "setup.start", {105, -495}, {390, 100}, ButtonKind::Primary, 40));
-  InLandscapeButton(start, {R + 95, -250}, {370, 100});
+  InLandscapeButton(start, {L + 95, -250}, {370, 100});
   start->GetComponent<Button>()->onClick.AddListener([m] { m->GameStart(); });
   if (Node* filter = dialog->Find("Back Filter")) {
     filter->AddComponent<Button>()->onClick.AddListener([d] { d->Tap(); });

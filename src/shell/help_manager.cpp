@@ -295,15 +295,15 @@ void BuildHelpScreen(Scene& s) {
   heading->bold = true;
   heading->bestFit = true;
   heading->minFontSize = 30;
-  Node* back = MakeKeyedButton(s, header, "Back Button", "common.back", {-250, 0}, {180, 72}, ButtonKind::Quiet, 28, true);
+  Node* back = MakeKeyedButton(s, header, "Back Button", "common.back", {-250, 0}, {180, 88}, ButtonKind::Quiet, 28, true);
   InLandscape(back, {-530, 0});
   OnClick(back, [] { SceneChange::FadeInOut("Title"); });
 
   // The switch between the two views.
-  help->komaTab = MakeKeyedButton(s, canvas, "Koma Tab", "help.pieces", {-165, 448}, {310, 80}, ButtonKind::Secondary, 32);
-  help->ruleTab = MakeKeyedButton(s, canvas, "Rule Tab", "help.rules", {165, 448}, {310, 80}, ButtonKind::Secondary, 32);
-  InLandscape(help->komaTab, {170, 200}, {290, 72});
-  InLandscape(help->ruleTab, {470, 200}, {290, 72});
+  help->komaTab = MakeKeyedButton(s, canvas, "Koma Tab", "help.pieces", {-165, 448}, {310, 88}, ButtonKind::Secondary, 32);
+  help->ruleTab = MakeKeyedButton(s, canvas, "Rule Tab", "help.rules", {165, 448}, {310, 88}, ButtonKind::Secondary, 32);
+  InLandscape(help->komaTab, {170, 200}, {290, 88});
+  InLandscape(help->ruleTab, {470, 200}, {290, 88});
   OnClick(help->komaTab, [help] {
     if (help->helpMode != 0) help->HelpModeChangeButton();
   });
@@ -353,8 +353,8 @@ void BuildHelpScreen(Scene& s) {
                                                                         {0, 58}, BoardSquare, help_diagram::RulePage(i)),
                                                {-300, -50}));
   }
-  Node* prev = GlyphButton(s, rules, "Prev Page", "\xE2\x97\x80", {-300, 58}, {84, 120});  // U+25C0
-  Node* next = GlyphButton(s, rules, "Next Page", "\xE2\x96\xB6", {300, 58}, {84, 120});   // U+25B6
+  Node* prev = GlyphButton(s, rules, "Prev Page", "\xE2\x97\x80", {-300, 58}, {88, 120});  // U+25C0
+  Node* next = GlyphButton(s, rules, "Next Page", "\xE2\x96\xB6", {300, 58}, {88, 120});   // U+25B6
   InLandscape(prev, {-572, -50});
   InLandscape(next, {-28, -50});
   OnClick(prev, [help] { help->RuleCountChange(-1); });
@@ -395,12 +395,12 @@ void BuildHelpScreen(Scene& s) {
     };
     const char* names[] = {"Promotion Button", "Enpassant Button", "Castling Button", "Stalemate Button"};
     for (int i = 0; i < 4; ++i) {
-      Node* b = MakeKeyedButton(s, frame, names[i], lessons[i].first, {0, 140.0f - i * 100.0f}, {480, 84},
+      Node* b = MakeKeyedButton(s, frame, names[i], lessons[i].first, {0, 140.0f - i * 100.0f}, {480, 88},
                                 ButtonKind::Primary, 32);
       auto fn = lessons[i].second;
       OnClick(b, [help, fn] { (help->*fn)(); });
     }
-    Node* close = MakeKeyedButton(s, frame, "Close", "common.close", {0, -265}, {240, 80}, ButtonKind::Quiet, 30, true);
+    Node* close = MakeKeyedButton(s, frame, "Close", "common.close", {0, -265}, {240, 88}, ButtonKind::Quiet, 30, true);
     auto* d = dialog->GetComponent<DialogOpenClose>();
     OnClick(close, [d] { d->Close(); });
     if (Node* filter = dialog->Find("Back Filter")) filter->AddComponent<Button>()->onClick.AddListener([d] { d->Tap(); });

@@ -93,7 +93,7 @@ IncentiveManager2* BuildIncentiveDialog(Scene& s, Node* canvas, int spot) {
   m->messageText->bestFit = true;
   m->messageText->minFontSize = 14;
   Node* yes = MakePlainButton(s, frame, "Yes Button", {0, -160}, {420, 88}, ButtonKind::Primary, 32);
-  Node* no = MakePlainButton(s, frame, "No Button", {0, -250}, {420, 72}, ButtonKind::Quiet, 28, true);
+  Node* no = MakePlainButton(s, frame, "No Button", {0, -250}, {420, 88}, ButtonKind::Quiet, 28, true);
   m->yesButtonText = ButtonLabel(yes);
   m->noButtonText = ButtonLabel(no);
   yes->GetComponent<Button>()->onClick.AddListener([m] { m->Yes(); });

@@ -137,7 +137,8 @@ KifuItem* MakeRow(Scene& s, Node* parent, KifuLocalUserDataManager* m, float wid
   item->titleText->wrap = true;  // fitted by shrinking, never running under the buttons
   item->titleText->minFontSize = 20;  // 12 px in the first window
   item->titleText->ellipsis = true;  // a title that still does not fit (from a damaged store) ends in "…"
-  item->daylText = Label(s, card, "Date", {textLeft + textWidth / 2, -4}, {textWidth, 30}, 22, InkSoft);
+  item->daylText = Label(s, card, "Date", {textLeft + textWidth / 2, -4}, {textWidth, 30}, 24, InkSoft);
+  item->daylText->minFontSize = 24;
   // The facts of the game as small chips on one line.
   const float chipY = -44;
   float x = left + 24;
@@ -145,13 +146,12 @@ KifuItem* MakeRow(Scene& s, Node* parent, KifuLocalUserDataManager* m, float wid
     Node* c = MakePanel(s, card, name, {x + w / 2, chipY}, {w, 40}, bg, 20);
     c->GetComponent<Image>()->raycastTarget = false;
     x += w + 8;
-    Text* t = Label(s, c, "Text", {0, 0}, {w - 14, 36}, 22, fg, TextAnchor::MiddleCenter);
-    return t;
+    return Label(s, c, "Text", {0, 0}, {w - 14, 36}, 24, fg, TextAnchor::MiddleCenter);
   };
   const Color chipBg = Color::Rgb(236, 230, 218);
   item->levelText = chip("Level", 150, chipBg, Ink);
-  item->tebanText = chip("Teban", 120, chipBg, Ink);
-  item->tesuuText = chip("Tesuu", 180, chipBg, Ink);
+  item->tebanText = chip("Teban", 150, chipBg, Ink);
+  item->tesuuText = chip("Tesuu", 196, chipBg, Ink);
   item->winText = chip("Win", 110, Walnut, Card);
   item->winText->bold = true;
   const float right = width / 2;

@@ -159,7 +159,7 @@ MarketInduction* BuildMarketInduction(Scene& s, Node* canvas) {
   Node* yes = MakeKeyedButton(s, frame, "Yes Button", "update.open", {0, -150}, {360, 88}, ButtonKind::Primary, 34);
   yes->GetComponent<Button>()->onClick.AddListener([m] { m->YesButton(); });
   m->yesButton = yes;
-  m->closeButton = MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -245}, {240, 72}, ButtonKind::Quiet, 28, true);
+  m->closeButton = MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -245}, {240, 88}, ButtonKind::Quiet, 28, true);
   m->closeButton->GetComponent<Button>()->onClick.AddListener([m] { m->NoButton(); });
   m->dialogObject = dialog;
   return m;

@@ -32,7 +32,7 @@ Text* MakeRowLabel(Scene& s, Node* parent, std::string name, std::string key, Ve
   Text* t = MakeKeyedText(s, parent, std::move(name), std::move(key), pos, size, fontSize, Ink);
   t->alignment = TextAnchor::MiddleLeft;
   t->bestFit = true;
-  t->minFontSize = fontSize * 0.6f;
+  t->minFontSize = std::min(fontSize, 24.0f);  // 12 px on a 360 px wide phone
   return t;
 }
 
@@ -40,7 +40,7 @@ Text* MakeHint(Scene& s, Node* parent, std::string name, std::string key, Vec2 p
   Text* t = MakeKeyedText(s, parent, std::move(name), std::move(key), pos, size, fontSize, InkSoft);
   t->alignment = TextAnchor::UpperLeft;
   t->bestFit = true;
-  t->minFontSize = fontSize * 0.7f;
+  t->minFontSize = std::min(fontSize, 24.0f);  // 12 px on a 360 px wide phone
   return t;
 }
 
@@ -52,7 +52,7 @@ Toggle* MakeChoiceChip(Scene& s, Node* parent, std::string name, std::string key
   Text* off = MakeKeyedText(s, chip, "Label", key, {0, 0}, size - Vec2(size.y * 0.6f, 8), 30, Ink);
   off->bestFit = true;
   off->wrap = false;
-  off->minFontSize = 20;  // 12 px in the first window; longer labels take two lines
+  off->minFontSize = 24;  // 12 px on a 360 px wide phone; longer labels take two lines
   off->wrapWhenTooLong = true;
   // The chosen look covers the plain one while the chip is on.
   Node* on = MakePanel(s, chip, "On", {0, 0}, size, Felt, radius);
@@ -61,7 +61,7 @@ Toggle* MakeChoiceChip(Scene& s, Node* parent, std::string name, std::string key
   onLabel->bold = true;
   onLabel->bestFit = true;
   onLabel->wrap = false;
-  onLabel->minFontSize = 20;
+  onLabel->minFontSize = 24;
   onLabel->wrapWhenTooLong = true;
   auto* t = chip->AddComponent<Toggle>();
   t->targetGraphic = face;
@@ -195,7 +195,7 @@ VolumeStepper* MakeVolumeRow(Scene& s, Node* parent, std::string name, std::stri
   MakeRowLabel(s, row, "Label", std::move(key), {-width / 2 + 130, 0}, {260, RowHeight});
   auto* stepper = row->AddComponent<VolumeStepper>();
   const float right = width / 2;
-  const Vec2 button{76, 76};
+  const Vec2 button{88, 88};
   Node* minus = MakeButton(s, row, "Minus", "\xE2\x88\x92", {right - 300, 0}, button, Card, Felt, 38);  // U+2212
   Node* plus = MakeButton(s, row, "Plus", "+", {right - button.x / 2, 0}, button, Card, Felt, 38);
   for (Node* b : {minus, plus}) {

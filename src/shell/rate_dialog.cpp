@@ -240,7 +240,7 @@ SecondRateDialog* BuildRatePrompt(Scene& s) {
     second->secondRateMeesageText = MakeKeyedText(s, frame, "Message", "rate.enjoy", {0, 70}, {520, 150}, 36, Ink);
     second->secondRateMeesageText->bold = true;
     Node* yes = MakeKeyedButton(s, frame, "Yes Button", "rate.yes", {0, -60}, {420, 84}, ButtonKind::Primary, 32);
-    Node* no = MakeKeyedButton(s, frame, "No Button", "rate.no", {0, -150}, {420, 72}, ButtonKind::Quiet, 28, true);
+    Node* no = MakeKeyedButton(s, frame, "No Button", "rate.no", {0, -150}, {420, 88}, ButtonKind::Quiet, 28, true);
     second->secondRateButtonYText = ButtonLabel(yes);
     second->secondRateButtonNoText = ButtonLabel(no);
     OnClick(yes, [second] { second->DialogPositive1(); });

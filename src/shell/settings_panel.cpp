@@ -173,7 +173,7 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
 
   const float width = 620;
   const float labelX = -210, labelW = 200;
-  const Vec2 chip{190, 80};
+  const Vec2 chip{190, 88};  // a fingertip (44 CSS px) on a 360 px wide phone
   auto divider = [&](float y, Vec2 wide) {
     Node* d = MakePanel(s, frame, "Divider", {0, y}, {width, 2}, Color::Rgb(234, 227, 214));
     d->GetComponent<Image>()->raycastTarget = false;
@@ -193,17 +193,17 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
   divider(218, {L, -16});
 
   // The board.
-  InLandscape(MakeRowLabel(s, frame, "Board Label", "settings.board", {labelX, 172}, {labelW, 80}), {L - 195, -58}, {170, 80});
+  InLandscape(MakeRowLabel(s, frame, "Board Label", "settings.board", {labelX, 176}, {labelW, 80}), {L - 195, -58}, {170, 80});
   Node* boardGroup = s.CreateUiNode("Board Group", frame);
   boardGroup->Stretch();
   auto* boards = boardGroup->AddComponent<ToggleGroup>();
-  m->toggleMode2D = MakeChoiceChip(s, boardGroup, "Toggle 2D", "settings.mode2D", {5, 172}, chip, boards);
+  m->toggleMode2D = MakeChoiceChip(s, boardGroup, "Toggle 2D", "settings.mode2D", {5, 176}, chip, boards);
   InLandscape(m->toggleMode2D, {L - 10, -58});
-  m->toggleMode3D = MakeChoiceChip(s, boardGroup, "Toggle 3D", "settings.mode3D", {215, 172}, chip, boards);
+  m->toggleMode3D = MakeChoiceChip(s, boardGroup, "Toggle 3D", "settings.mode3D", {215, 176}, chip, boards);
   InLandscape(m->toggleMode3D, {L + 185, -58});
-  m->toggleMark = InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 88}, width), {L, -144}, wideWidth);
+  m->toggleMark = InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Mark", "settings.mark", {0, 88}, width), {L, -146}, wideWidth);
   m->toggleDominance =
-      InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, 0}, width), {L, -232}, wideWidth);
+      InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Dominance", "settings.dominance", {0, 0}, width), {L, -234}, wideWidth);
   // Wide, the coordinates switch stands in the right column, under the language.
   m->toggleCoordinates = InLandscapeRow(
       MakeSwitchRow(s, frame, "Toggle Coordinates", "settings.coordinates", {0, -88}, width), {R, -82}, wideWidth);
@@ -211,47 +211,48 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
 
   // Piece animation.
   m->toggleAnime = InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Anime", "settings.anime", {0, -176}, width), {R, 206}, wideWidth);
-  InLandscape(MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -260}, {labelW, 80}), {R - 195, 114}, {170, 80});
+  InLandscape(MakeRowLabel(s, frame, "Speed Label", "settings.animeSpeed", {labelX, -264}, {labelW, 80}), {R - 195, 114}, {170, 80});
   Node* speedGroup = s.CreateUiNode("Speed Group", frame);
   speedGroup->Stretch();
   auto* speeds = speedGroup->AddComponent<ToggleGroup>();
-  m->toggleAnimeSpeedFast = MakeChoiceChip(s, speedGroup, "Toggle Fast", "settings.animeFast", {5, -260}, chip, speeds);
+  m->toggleAnimeSpeedFast = MakeChoiceChip(s, speedGroup, "Toggle Fast", "settings.animeFast", {5, -264}, chip, speeds);
   InLandscape(m->toggleAnimeSpeedFast, {R - 10, 114});
-  m->toggleAnimeSpeedSlow = MakeChoiceChip(s, speedGroup, "Toggle Slow", "settings.animeSlow", {215, -260}, chip, speeds);
+  m->toggleAnimeSpeedSlow = MakeChoiceChip(s, speedGroup, "Toggle Slow", "settings.animeSlow", {215, -264}, chip, speeds);
   InLandscape(m->toggleAnimeSpeedSlow, {R + 185, 114});
   divider(-304, {R, 64});
 
   // Language: each name in its own script, so either reader finds theirs.
-  Text* languageLabel = MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -348}, {labelW, 80}, 26);
-  languageLabel->wrap = false;  // both names on one line, shrunk to fit
+  Text* languageLabel = MakeRowLabel(s, frame, "Language Label", "settings.language", {labelX, -352}, {labelW, 80}, 26);
+  languageLabel->wrap = false;  // both names on one line, shrunk to fit (two lines at the smallest size)
+  languageLabel->wrapWhenTooLong = true;
   InLandscape(languageLabel, {R - 195, 14}, {170, 80});
   Node* languageGroup = s.CreateUiNode("Language Group", frame);
   languageGroup->Stretch();
   auto* languages = languageGroup->AddComponent<ToggleGroup>();
-  m->toggleJP = MakeChoiceChip(s, languageGroup, "Toggle JP", "settings.japanese", {5, -348}, chip, languages);
+  m->toggleJP = MakeChoiceChip(s, languageGroup, "Toggle JP", "settings.japanese", {5, -352}, chip, languages);
   InLandscape(m->toggleJP, {R - 10, 14});
-  m->toggleUS = MakeChoiceChip(s, languageGroup, "Toggle US", "settings.english", {215, -348}, chip, languages);
+  m->toggleUS = MakeChoiceChip(s, languageGroup, "Toggle US", "settings.english", {215, -352}, chip, languages);
   InLandscape(m->toggleUS, {R + 185, 14});
 
   // On a desktop: full screen, and the keys of the game at the foot (wide: under the left column).
   if (WindowSettings::Available()) {
     m->toggleFullscreen =
-        InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Fullscreen", "settings.fullscreen", {0, -436}, width), {R, -170}, wideWidth);
-    Text* keys = MakeHint(s, frame, "Keys Help", "keys.help", {0, -597}, {width, 54}, 20);
+        InLandscapeRow(MakeSwitchRow(s, frame, "Toggle Fullscreen", "settings.fullscreen", {0, -440}, width), {R, -170}, wideWidth);
+    Text* keys = MakeHint(s, frame, "Keys Help", "keys.help", {0, -601}, {width, 54}, 20);
     keys->alignment = TextAnchor::MiddleCenter;
     keys->minFontSize = 20;  // never below a readable size: the box is sized for two lines
-    InLandscape(keys, {L, -306}, {wideWidth, 60});
+    InLandscape(keys, {L, -308}, {wideWidth, 60});
   }
 
   // The way out: a plain close on the title menu; back to the game or to the title in a game.
   auto* dialogAnim = dialog->GetComponent<DialogOpenClose>();
-  Node* close = MarkDefault(MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -526}, {360, 84}, ButtonKind::Primary, 36, true));
+  Node* close = MarkDefault(MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -530}, {360, 88}, ButtonKind::Primary, 36, true));
   InLandscape(close, {R, -262});
   close->GetComponent<Button>()->onClick.AddListener([dialogAnim] { dialogAnim->Close(); });
   m->gameHideList.push_back(close);
 
-  Node* toGame = MarkDefault(MakeKeyedButton(s, frame, "Back To Game", "settings.toGame", {105, -526}, {390, 84}, ButtonKind::Primary, 34, true));
-  InLandscapeButton(toGame, {R + 95, -262}, {370, 84});
+  Node* toGame = MarkDefault(MakeKeyedButton(s, frame, "Back To Game", "settings.toGame", {105, -530}, {390, 88}, ButtonKind::Primary, 34, true));
+  InLandscapeButton(toGame, {R + 95, -262}, {370, 88});
   toGame->GetComponent<Button>()->onClick.AddListener([m] {
     if (m->pieceManager) {
       m->pieceManager->SettingClose();
@@ -259,8 +260,8 @@ Node* BuildSettingPanel(Scene& s, Node* canvas, PieceManager* pieceManager) {
       m->Show(false);
     }
   });
-  Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -526}, {210, 84}, ButtonKind::Quiet, 28, true);
-  InLandscapeButton(toTitle, {R - 190, -262}, {180, 84});
+  Node* toTitle = MakeKeyedButton(s, frame, "To Title", "common.toTitle", {-205, -530}, {210, 88}, ButtonKind::Quiet, 28, true);
+  InLandscapeButton(toTitle, {R - 190, -262}, {180, 88});
   toTitle->GetComponent<Button>()->onClick.AddListener([m] {
     if (m->leaveToTitle) m->leaveToTitle();
     else SceneChange::FadeInOut("Title");

@@ -344,11 +344,11 @@ void StoreDamageNotice(Scene& s, Node* canvas) {
 // the menu beside it.
 constexpr Vec2 HeaderSize{CanvasShortSide, 500}, HeaderSizeWide{560, CanvasShortSide};
 constexpr Vec2 MenuPos{0, -120}, MenuSize{CanvasShortSide, 500}, MenuPosWide{280, 80};
-constexpr Vec2 MenuButtonSize{470, 84};
-constexpr Vec2 UnderRowPos{0, -450}, UnderRowSize{CanvasShortSide, 100}, UnderRowPosWide{280, -240};
-constexpr Vec2 UnderButtonSize{170, 76};
+constexpr Vec2 MenuButtonSize{470, 88};  // a fingertip (44 CSS px) on a 360 px wide phone
+constexpr Vec2 UnderRowPos{0, -450}, UnderRowSize{CanvasShortSide, 100}, UnderRowPosWide{280, -222};
+constexpr Vec2 UnderButtonSize{170, 88};
 constexpr Vec2 VersionPos{0, -608}, VersionSize{300, 36}, VersionPosWide{280, -330};  // clear of the contact button
-constexpr Vec2 ContactPosWide{530, -326};
+constexpr Vec2 ContactPosWide{530, -312};
 constexpr Vec2 ContactFrameSizeWide{660, 704};
 constexpr Vec2 CertificateSize{600, 560};
 constexpr Vec2 ExitDialogSize{640, 340};
@@ -458,7 +458,7 @@ Certificate BuildCertificate(Scene& s, Node* canvas) {
   heading->bold = true;
   MakeKeyedText(s, paper, "Message", "cert.message", {0, -10}, {480, 110}, 28, Ink);
   Text* date = MakeText(s, paper, "Date", "", {0, -95}, {480, 44}, 28, InkSoft);
-  Node* close = MakeKeyedButton(s, paper, "Close", "common.close", {0, -180}, {220, 76}, ButtonKind::Primary, 30, true);
+  Node* close = MakeKeyedButton(s, paper, "Close", "common.close", {0, -180}, {220, 88}, ButtonKind::Primary, 30, true);
   auto* d = cert.root->GetComponent<DialogOpenClose>();
   OnClick(close, [d] { d->Close(); });
   return {cert.root, paper->GetComponent<Image>(), date};
@@ -471,10 +471,10 @@ DialogOpenClose* BuildExitDialog(Scene& s, Node* canvas, TitleManager* title) {
   Text* msg = MakeKeyedText(s, frame, "Message", "exit.message", {0, 60}, {560, 120}, 38, Ink);
   msg->bold = true;
   auto* exit = dialog.root->AddComponent<ExitDialog>();
-  exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 84}, ButtonKind::Quiet, 32, true);
-  exit->rightButton = MarkDefault(MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 84}, ButtonKind::Primary, 32));
+  exit->leftButton = MakeKeyedButton(s, frame, "Left Button", "exit.cancel", {-150, -90}, {220, 88}, ButtonKind::Quiet, 32, true);
+  exit->rightButton = MarkDefault(MakeKeyedButton(s, frame, "Right Button", "exit.quit", {150, -90}, {220, 88}, ButtonKind::Primary, 32));
   exit->urlButton = s.CreateUiNode("Url Button", frame);
-  exit->urlButton->Place({0, -90}, {175, 84});
+  exit->urlButton->Place({0, -90}, {175, 88});
   auto* img = exit->urlButton->AddComponent<Image>();
   img->sprite = Sprite::RoundedRect(42);
   img->type = Image::Type::Sliced;
@@ -522,7 +522,7 @@ void BuildTitleScreen(Scene& s) {
   title->certificationButton = under.certification;
   title->settingButton = under.setting;
 
-  Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), VersionPos, VersionSize, 22, InkSoft);
+  Text* version = MakeText(s, canvas, "Version", "v" + CurrentDevice().AppVersion(), VersionPos, VersionSize, 24, InkSoft);
   version->wrap = false;
   InLandscape(version, VersionPosWide);
 

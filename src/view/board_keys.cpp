@@ -81,10 +81,11 @@ KeyedMove ReadKeyedMove(PieceManager& pm, std::string_view entry) {
 void BoardKeys::Build(Scene& s, Node* canvas) {
   // Where the thinking gauge stands, which is hidden while the player has the move; typed ahead
   // while the computer thinks, the entry covers it for that moment.
-  entryBox = MakePanel(s, canvas, "Key Entry", {0, 440}, {560, 44}, EntryBack, 22);
-  InLandscape(entryBox, {360, 115}, {540, 44});
+  // Upright left of the copy buttons, where the thinking gauge stands.
+  entryBox = MakePanel(s, canvas, "Key Entry", {-114, 440}, {460, 44}, EntryBack, 22);
+  InLandscape(entryBox, {360, 93}, {540, 44});
   entryBox->GetComponent<Image>()->raycastTarget = false;
-  entryText = MakeText(s, entryBox, "Text", "", {0, 0}, {536, 40}, 26, EntryInk);
+  entryText = MakeText(s, entryBox, "Text", "", {0, 0}, {436, 40}, 26, EntryInk);
   InLandscape(entryText, {0, 0}, {516, 40});
   entryText->bestFit = true;
   entryText->minFontSize = 18;

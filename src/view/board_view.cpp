@@ -433,6 +433,7 @@ void BoardView::ChangeModel(const Piece& piece) {
 
 void BoardView::PlacePiece(const Piece& piece) {
   PieceNodes& n = Ensure(piece);
+  if (piece.id == dropId_) dropId_ = -1;
   n.node->SetLocalPosition(GetPiecePos(static_cast<float>(piece.x), static_cast<float>(piece.y), pieceOriginalPos));
 }
 
@@ -459,7 +460,18 @@ void BoardView::SetRing(const Piece& piece, RingKind ring) {
 
 void BoardView::SlidePiece(const Piece& piece, float boardX, float boardY, float hop) {
   PieceNodes& n = Ensure(piece);
-  n.node->SetLocalPosition(GetPiecePos(boardX, boardY, pieceOriginalPos) + Vec3(0, hop, 0));
+  if (piece.id != dropId_) {
+    n.node->SetLocalPosition(GetPiecePos(boardX, boardY, pieceOriginalPos) + Vec3(0, hop, 0));
+    return;
+  }
+  // Let go of by a drag: on from where it was let go to its square, as far as the slide has come.
+  const Vec2 from(static_cast<float>(piece.x), static_cast<float>(piece.y));
+  const Vec2 to(static_cast<float>(dropTo_.x), static_cast<float>(dropTo_.y));
+  const float whole = glm::length(to - from);
+  const float t = whole > 0 ? std::clamp(glm::length(Vec2(boardX, boardY) - from) / whole, 0.0f, 1.0f) : 1.0f;
+  const Vec3 end = GetPiecePos(to.x, to.y, pieceOriginalPos);
+  n.node->SetLocalPosition(dropPos_ + (end - dropPos_) * t);
+  if (t >= 1.0f) dropId_ = -1;
 }
 
 void BoardView::FadePiece(const Piece& piece, float visibility) {
@@ -601,6 +613,11 @@ void BoardView::HideLastMove() {
 
 void BoardView::UpdateRay() {
   if (!pm || !mainCamera) return;
+  if (drag_.id >= 0) {
+    const Ray ray = mainCamera->ScreenPointToRay(Input::MousePosition());
+    // The release frame's place counts too.
+    if (FollowDrag(ray) && (Input::GetMouseButtonUp(0) || !Input::GetMouseButton(0))) EndDrag();
+  }
   // A release always frees the camera: the game may have ended (or the computer moved) while the
   // finger was down, and the player must still be able to turn the final position.
   if (Input::GetMouseButtonUp(0)) ObservationCamera::StopCamera = false;
@@ -634,6 +651,68 @@ void BoardView::UpdateRay() {
     }
   }
   pm->PressBoard(piece, nullptr);
+  // A piece that may move now can be dragged from here.
+  if (piece && pm->moveOK && pm->hitPieceCurrent == piece && !pm->hypothetical)
+    if (auto at = OnBoardPlane(ray)) drag_ = {piece->id, {at->x, at->z}, false, piece->x, piece->y};
+}
+
+std::optional<Vec3> BoardView::OnBoardPlane(const Ray& ray) const {
+  const Mat4 toLocal = glm::inverse(boardRoot->WorldMatrix());
+  const Vec3 o = Vec3(toLocal * Vec4(ray.origin, 1));
+  const Vec3 d = Vec3(toLocal * Vec4(ray.direction, 0));
+  if (std::abs(d.y) < 1e-6f) return std::nullopt;
+  const float t = (pieceOriginalPos.y - o.y) / d.y;
+  if (t < 0 || t > RayLength * 4) return std::nullopt;
+  return o + d * t;
+}
+
+bool BoardView::FollowDrag(const Ray& ray) {
+  Piece* piece = pm->hitPieceCurrent;
+  const PieceNodes* n = Find(drag_.id);
+  if (!n || !piece || piece->id != drag_.id || !pm->moveOK || !pm->AcceptsTouch()) {
+    // The selection went (a key, a dialog): the piece is no longer held.
+    if (n && piece && piece->id == drag_.id) PlacePiece(*piece);
+    drag_ = {};
+    return false;
+  }
+  const auto at = OnBoardPlane(ray);
+  if (!at) return true;
+  // A finger's tremble is still a tap: a drag starts a fifth of a square away from the press.
+  if (!drag_.moving && glm::length(Vec2(at->x, at->z) - drag_.pressedAt) < ModelSize * 0.2f) return true;
+  drag_.moving = true;
+  // It keeps the place under the finger where it was pressed, held a little above the board so
+  // that it is drawn over the pieces it passes.
+  const Vec3 home = GetPiecePos(static_cast<float>(drag_.fromX), static_cast<float>(drag_.fromY), pieceOriginalPos);
+  const float lift = ModelSize * 0.25f;
+  n->node->SetLocalPosition({home.x + at->x - drag_.pressedAt.x, home.y + lift, home.z + at->z - drag_.pressedAt.y});
+  return true;
+}
+
+void BoardView::EndDrag() {
+  const Drag drag = drag_;
+  drag_ = {};
+  if (!drag.moving) return;  // a tap: the piece stays selected for the square's tap
+  Piece* piece = pm->hitPieceCurrent;
+  const PieceNodes* n = Find(drag.id);
+  if (!piece || piece->id != drag.id || !n) return;
+  // The square it is let go over: the one under the piece as it is drawn.
+  const Vec3 p = n->node->LocalPosition();
+  const int y = static_cast<int>(std::floor((p.x - pieceOriginalPos.x) / ModelSize + 0.5f));
+  const int x = static_cast<int>(std::floor((pieceOriginalPos.z - p.z) / ModelSize + 0.5f));
+  const std::optional<MG::Point> square =
+      x >= 0 && x < 8 && y >= 0 && y < 8 ? std::optional<MG::Point>(MG::Point(x, y)) : std::nullopt;
+  if (square && (square->x != drag.fromX || square->y != drag.fromY)) {
+    dropId_ = drag.id;
+    dropPos_ = n->node->LocalPosition();
+    dropTo_ = *square;
+    // The rules decide, as for a tap on the square.
+    pm->PressSquare(square->x, square->y);
+  }
+  // Nothing started: back to its square.
+  if (piece->x == drag.fromX && piece->y == drag.fromY && !pm->AnimationNow()) {
+    dropId_ = -1;
+    PlacePiece(*piece);
+  }
 }
 
 std::optional<MG::Point> BoardView::SquareUnderRay(const Ray& ray) const {

@@ -111,8 +111,13 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   platform::Vec4 CanvasExtent() const;
 
   // --- touch ------------------------------------------------------------------------------------
-  // The touch handler, once per frame before the controller's duties.
+  // The touch handler, once per frame before the controller's duties. Beside touching a piece
+  // and then a square, a piece of the side to move can be dragged to its square: it follows the
+  // pointer and the square it is let go on is touched as if tapped; where that is no move for it,
+  // it goes back to its square and stays selected.
   void UpdateRay();
+  // The piece being dragged (-1 for none), for tests.
+  int DraggedPiece() const { return drag_.moving ? drag_.id : -1; }
   // Where the centre of square (x, y) (at height h) appears on the canvas (scripts, tests).
   platform::Vec2 SquareToCanvas(int x, int y, float h = 0.0f) const;
   // The square of the board plane a ray meets, if any.
@@ -193,6 +198,22 @@ class BoardView : public BoardPresenter, public ScreenHooks {
     bool isPlayer = true;
     bool modelShown = true;
   };
+  struct Drag {
+    int id = -1;  // the piece pressed, -1 for none
+    platform::Vec2 pressedAt{0};  // on the board's plane (x, z)
+    bool moving = false;  // the pointer went far enough from where it pressed
+    int fromX = 0, fromY = 0;
+  };
+  Drag drag_;
+  // A piece let go on its destination slides on from where it was let go, not from its square.
+  int dropId_ = -1;
+  platform::Vec3 dropPos_{0};
+  MG::Point dropTo_{0, 0};
+  // The press, the hold and the release of a drag; false when there is none to follow.
+  bool FollowDrag(const platform::Ray& ray);
+  void EndDrag();
+  // Where a ray meets the plane of the pieces' feet, in the board root's space.
+  std::optional<platform::Vec3> OnBoardPlane(const platform::Ray& ray) const;
   PieceNodes& Ensure(const Piece& piece);
   // The piece node a touch ray picks: in 3D by the drawn model, in 2D by the touch box.
   platform::Node* PickPiece(const platform::Ray& ray) const;

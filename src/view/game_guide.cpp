@@ -62,8 +62,8 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   reasonLine->SetActive(false);
 
   // "?" opens the legend.
-  legendButton = GuideButton(s, canvas, "Legend Button", "legend.open", {118, 598}, {58, 58}, Paper, Ink, 36);
-  InLandscape(legendButton, {530, 246});  // landscape: right of the opponent's tag
+  legendButton = GuideButton(s, canvas, "Legend Button", "legend.open", {96, 592}, {88, 88}, Paper, Ink, 36);
+  InLandscape(legendButton, {530, 224});  // landscape: right of the opponent's tag
   legendButton->GetComponent<Button>()->onClick.AddListener([this] { OpenLegend(); });
 
   // The legend: a card over a dimmed board; a press anywhere closes it.
@@ -152,9 +152,9 @@ void GameGuide::Build(Scene& s, Node* canvas, const BoardView* board) {
   legendPanel->SetActive(false);
 
   // Brings a result panel back after "View the board".
-  resultBackButton = GuideButton(s, canvas, "Result Back Button", "result.showAgain", {0, -486}, {704, 68}, Accent,
+  resultBackButton = GuideButton(s, canvas, "Result Back Button", "result.showAgain", {0, -486}, {704, 88}, Accent,
                                  Color::White(), 30);
-  InLandscape(resultBackButton, {360, -256}, {560, 64});  // landscape: in the column, where resign stood
+  InLandscape(resultBackButton, {360, -220}, {560, 88});  // landscape: in the column, where resign stood
   resultBackButton->GetComponent<Button>()->onClick.AddListener([this] { BringResultBack(); });
   resultBackButton->SetActive(false);
 }

@@ -56,8 +56,8 @@ Node* MakeConfirm(Scene& s, Node* canvas, std::string name, const std::string& m
   Node* frame = MakePanel(s, root, "Frame", {0, 0}, {560, 300}, Card, 28);
   Text* msg = MakeText(s, frame, "Message", "", {0, 55}, {500, 140}, 32, Ink);
   Keyed(msg, messageKey);
-  Node* y = HudButton(s, frame, "Yes", yesKey, {-125, -85}, {220, 80}, true, 30);
-  Node* n = HudButton(s, frame, "No", noKey, {125, -85}, {220, 80}, false, 30);
+  Node* y = HudButton(s, frame, "Yes", yesKey, {-125, -85}, {220, 88}, true, 30);
+  Node* n = HudButton(s, frame, "No", noKey, {125, -85}, {220, 88}, false, 30);
   y->GetComponent<Button>()->isDefault = true;  // Enter answers yes
   OnClick(y, std::move(yes));
   OnClick(n, std::move(no));
@@ -190,20 +190,20 @@ bool ChangeResultUI::RateCheck(int result) { return Services() && Services()->Ra
 namespace {
 
 // Where the parts stand upright, and (...Wide) in the landscape column right of the board.
-constexpr Vec2 TopBarPos{0, 598}, TopBarSize{720, 84};
-constexpr Vec2 TopBarPosWide{360, 321}, TopBarSizeWide{560, 70};
+constexpr Vec2 TopBarPos{0, 592}, TopBarSize{720, 88};
+constexpr Vec2 TopBarPosWide{360, 312}, TopBarSizeWide{560, 88};
 constexpr Vec2 TagSize{330, 74};
-constexpr Vec2 OpponentTagPos{-180, 505}, OpponentTagPosWide{265, 246};
-constexpr Vec2 HumanTagPos{-180, -408}, HumanTagPosWide{265, -115};
-constexpr Vec2 HumanCounterPos{180, -408}, OpponentCounterPos{180, 505};
-constexpr Vec2 HumanCounterPosWide{265, -190}, OpponentCounterPosWide{265, 172};
+constexpr Vec2 OpponentTagPos{-180, 505}, OpponentTagPosWide{265, 224};
+constexpr Vec2 HumanTagPos{-180, -404}, HumanTagPosWide{265, -66};
+constexpr Vec2 HumanCounterPos{180, -404}, OpponentCounterPos{180, 505};
+constexpr Vec2 HumanCounterPosWide{265, -140}, OpponentCounterPosWide{265, 148};
 constexpr Vec2 CounterGroupSize{330, 70};
 constexpr Vec2 ThinkingPos{0, 440}, ThinkingSize{640, 36};
-constexpr Vec2 ThinkingPosWide{360, 115}, ThinkingSizeWide{520, 36};
-constexpr Vec2 FooterPos{0, -572}, FooterSize{720, 96};
-constexpr Vec2 FooterPosWide{360, -290}, FooterSizeWide{560, 136};  // two rows
-constexpr Vec2 ReplayPos{0, -490}, ReplaySize{720, 70};
-constexpr Vec2 ReplayPosWide{360, -256}, ReplaySizeWide{560, 68};  // where resign and take back stand
+constexpr Vec2 ThinkingPosWide{360, 93}, ThinkingSizeWide{520, 36};
+constexpr Vec2 FooterPos{0, -576}, FooterSize{720, 96};
+constexpr Vec2 FooterPosWide{360, -266}, FooterSizeWide{560, 180};  // two rows
+constexpr Vec2 ReplayPos{0, -486}, ReplaySize{720, 88};
+constexpr Vec2 ReplayPosWide{360, -220}, ReplaySizeWide{560, 88};  // where resign and take back stand
 constexpr Vec2 PromotionSize{620, 200};
 constexpr Vec2 ResultFramePos{0, 20}, ResultFrameSize{580, 560};
 // Debug builds: on the 2D board's top frame, under the move strip upright and left of the column
@@ -228,15 +228,15 @@ struct TopBar {
 // Back to the title, the hint, a fresh game; wide, side by side across the column.
 TopBar BuildTopBar(Scene& s, GameHud& h) {
   Node* top = Group(s, h.canvas, "Top Bar", TopBarPos, TopBarSize, TopBarPosWide, TopBarSizeWide);
-  Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-250, 0}, {200, 66}, false, 26);
-  InLandscape(back, {-180, 0}, {180, 62});
+  Node* back = HudButton(s, top, "Back Button", "common.toTitle", {-258, 0}, {196, 88}, false, 26);
+  InLandscape(back, {-180, 0}, {180, 88});
   OnClick(back, [&h] { h.LeaveTo([] { ChangeScreen("Title"); }); });
   Node* footerButtons = Group(s, top, "Footer Buttons", {0, 0}, TopBarSize, {0, 0}, TopBarSizeWide);
-  Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {250, 0}, {200, 66}, false, 26);
-  InLandscape(again, {180, 0}, {180, 62});  // clear of the window's edge
+  Node* again = HudButton(s, footerButtons, "Reset Button", "result.playAgain", {258, 0}, {196, 88}, false, 26);
+  InLandscape(again, {180, 0}, {180, 88});  // clear of the window's edge
   OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });
-  Node* hint = HudButton(s, top, "Hint Button", "game.hint", {0, 0}, {170, 66}, false, 26);
-  InLandscape(hint, {0, 0}, {170, 62});
+  Node* hint = HudButton(s, top, "Hint Button", "game.hint", {-50, 0}, {170, 88}, false, 26);
+  InLandscape(hint, {0, 0}, {170, 88});
   OnClick(hint, [&h] {
     if (h.pm) h.pm->RequestHint();
   });
@@ -320,12 +320,13 @@ struct Thinking {
 // The thinking indicator under the opponent's tag: a label and a gauge that fills.
 Thinking BuildThinking(Scene& s, Node* canvas) {
   Node* root = Group(s, canvas, "Thinking", ThinkingPos, ThinkingSize, ThinkingPosWide, ThinkingSizeWide);
-  Text* label = MakeText(s, root, "Label", "", {-230, 0}, {180, 34}, 24, Paper);
+  // Upright left of the copy buttons.
+  Text* label = MakeText(s, root, "Label", "", {-250, 0}, {180, 34}, 24, Paper);
   InLandscape(label, {-170, 0});
   label->alignment = TextAnchor::MiddleLeft;
   Keyed(label, "game.thinking");
   Node* gaugeBack =
-      MakePanel(s, root, "Gauge Back", {80, 0}, {GameHud::maxThinkingGaugeSize + 8, 22}, FeltLight, 11);
+      MakePanel(s, root, "Gauge Back", {-30, 0}, {GameHud::maxThinkingGaugeSize + 8, 22}, FeltLight, 11);
   gaugeBack->GetComponent<Image>()->raycastTarget = false;
   InLandscape(gaugeBack, {90, 0});
   Node* bar = s.CreateUiNode("Gauge", gaugeBack);
@@ -359,25 +360,25 @@ Footer BuildFooter(Scene& s, GameHud& h) {
   shade->GetComponent<Image>()->raycastTarget = false;
   InLandscape(shade, {0, 0}, FooterSizeWide);
   Footer f{};
-  f.liveControls = Group(s, footer, "Live Controls", {0, 0}, FooterSize, {0, 34}, {560, 68});
-  f.resign = HudButton(s, f.liveControls, "Resign Button", "game.resign", {-282, 0}, {136, 76}, false, 26);
-  InLandscape(f.resign, {-135, 0}, {250, 60});
+  f.liveControls = Group(s, footer, "Live Controls", {0, 0}, FooterSize, {0, 46}, {560, 88});
+  f.resign = HudButton(s, f.liveControls, "Resign Button", "game.resign", {-282, 0}, {136, 88}, false, 26);
+  InLandscape(f.resign, {-135, 0}, {250, 88});
   OnClick(f.resign, [&h] { h.OnResign(); });
-  f.prevTwo = HudButton(s, f.liveControls, "PrevTwo Button", "game.undo", {-141, 0}, {136, 76}, false, 26);
-  InLandscape(f.prevTwo, {135, 0}, {250, 60});
+  f.prevTwo = HudButton(s, f.liveControls, "PrevTwo Button", "game.undo", {-141, 0}, {136, 88}, false, 26);
+  InLandscape(f.prevTwo, {135, 0}, {250, 88});
   OnClick(f.prevTwo, [&h] { h.OnPrevTwo(); });
-  f.dimension = HudButton(s, footer, "Dimension Button", "", {0, 0}, {136, 76}, false, 28, &f.dimensionText);
-  InLandscape(f.dimension, {-180, -34}, {160, 60});
+  f.dimension = HudButton(s, footer, "Dimension Button", "", {0, 0}, {136, 88}, false, 28, &f.dimensionText);
+  InLandscape(f.dimension, {-180, -46}, {160, 88});
   OnClick(f.dimension, [&h] {
     if (h.pm) h.pm->ChangeDimension();
   });
-  Node* cam = HudButton(s, footer, "Camera Button", "game.camera", {141, 0}, {136, 76}, false, 26);
-  InLandscape(cam, {0, -34}, {160, 60});
+  Node* cam = HudButton(s, footer, "Camera Button", "game.camera", {141, 0}, {136, 88}, false, 26);
+  InLandscape(cam, {0, -46}, {160, 88});
   OnClick(cam, [&h] {
     if (h.pm) h.pm->ChangeCamera();
   });
-  f.setting = HudButton(s, footer, "Setting Button", "settings.title", {282, 0}, {136, 76}, false, 26);
-  InLandscape(f.setting, {180, -34}, {160, 60});
+  f.setting = HudButton(s, footer, "Setting Button", "settings.title", {282, 0}, {136, 88}, false, 26);
+  InLandscape(f.setting, {180, -46}, {160, 88});
   OnClick(f.setting, [&h] {
     if (h.pm) h.pm->SettingOpen();
   });
@@ -396,8 +397,8 @@ ReplayControls BuildReplayControls(Scene& s, GameHud& h) {
   const float x[4] = {-290, -162, 162, 290};  // clear of the window's edges
   const float xWide[4] = {-222, -117, 117, 222};
   for (int i = 0; i < 4; ++i) {
-    Node* b = HudButton(s, root, std::string("Replay") + std::to_string(i), keys[i], {x[i], 0}, {120, 62}, i == 2, 24);
-    InLandscape(b, {xWide[i], 0}, {100, 60});
+    Node* b = HudButton(s, root, std::string("Replay") + std::to_string(i), keys[i], {x[i], 0}, {120, 88}, i == 2, 24);
+    InLandscape(b, {xWide[i], 0}, {100, 88});
     OnClick(b, [&h, i] {
       if (h.pm) Replay(*h.pm, i);
     });
@@ -472,22 +473,22 @@ ChangeResultUI BuildResultPanel(Scene& s, GameHud& h) {
   r.resultTitle->bestFit = true;
   Keyed(r.resultTitle, "result.draw");
   r.resultTextObj = MakeText(s, frame, "Reason", "", {0, 60}, {520, 80}, 34, Ink);
-  r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {-125, -40}, {240, 80}, true, 28);
+  r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {-125, -36}, {240, 88}, true, 28);
   OnClick(r.kifuSaveButton, [&h] {
     if (h.pm && Services()) Services()->OpenKifuSave(*h.pm);
   });
-  r.reviewButton = HudButton(s, frame, "Review Button", "review.open", {125, -40}, {240, 80}, true, 28);
+  r.reviewButton = HudButton(s, frame, "Review Button", "review.open", {125, -36}, {240, 88}, true, 28);
   OnClick(r.reviewButton, [&h] {
     if (!h.pm) return;
     const PgnGame g = PgnGameOfLive(*h.pm);
     PendingReview() = {g.record, g.drop, g.handicap, "Title"};
     ChangeScreen("Review");
   });
-  Node* again = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -140}, {200, 76}, false, 28);
+  Node* again = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -134}, {200, 88}, false, 28);
   OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });
-  Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -140}, {200, 76}, false, 28);
+  Node* title = HudButton(s, frame, "Title Button", "common.toTitle", {105, -134}, {200, 88}, false, 28);
   OnClick(title, [] { ChangeScreen("Title"); });
-  Node* close = HudButton(s, frame, "Close Button", "game.seeBoard", {0, -228}, {300, 60}, false, 24);
+  Node* close = HudButton(s, frame, "Close Button", "game.seeBoard", {0, -228}, {300, 88}, false, 24);
   OnClick(close, [&h] { h.guide.SeeBoard(h.changeResultUI.root); });
   r.root->SetActive(false);
   return r;

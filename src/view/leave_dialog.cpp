@@ -26,14 +26,14 @@ void LeaveGameDialog::Build(Scene& s, Node* canvas) {
   InLandscape(frame, {0, 0}, {960, 330});
   InLandscape(MakeKeyedText(s, frame, "Message", "game.leaveAsk", {0, 150}, {540, 130}, 30, Ink), {0, 70}, {880, 120});
   auto onClick = [](Node* b, std::function<void()> fn) { b->GetComponent<Button>()->onClick.AddListener(std::move(fn)); };
-  onClick(Wide(MarkDefault(MakeKeyedButton(s, frame, "Keep", "game.leaveKeep", {0, 30}, {420, 84}, ButtonKind::Primary, 32)),
-               {-300, -80}, {280, 84}),
+  onClick(Wide(MarkDefault(MakeKeyedButton(s, frame, "Keep", "game.leaveKeep", {0, 34}, {420, 88}, ButtonKind::Primary, 32)),
+               {-300, -80}, {280, 88}),
           [this] { Keep(); });
-  onClick(Wide(MakeKeyedButton(s, frame, "Resign", "game.leaveResign", {0, -70}, {420, 76}, ButtonKind::Secondary, 30),
-               {0, -80}, {280, 84}),
+  onClick(Wide(MakeKeyedButton(s, frame, "Resign", "game.leaveResign", {0, -62}, {420, 88}, ButtonKind::Secondary, 30),
+               {0, -80}, {280, 88}),
           [this] { Resign(); });
-  onClick(Wide(MakeKeyedButton(s, frame, "Stay", "game.leaveStay", {0, -165}, {420, 76}, ButtonKind::Quiet, 30, true),
-               {300, -80}, {280, 84}),
+  onClick(Wide(MakeKeyedButton(s, frame, "Stay", "game.leaveStay", {0, -158}, {420, 88}, ButtonKind::Quiet, 30, true),
+               {300, -80}, {280, 88}),
           [this] { Stay(); });
   root->SetActive(false);
 }

@@ -37,7 +37,7 @@ Node* LessonButton(Scene& s, Node* parent, std::string name, const std::string& 
   Text* t = MakeText(s, b, "Text", "", {0, 0}, size, fontSize, fg);
   t->GetNode().Stretch(8);
   t->bestFit = true;
-  t->minFontSize = 16;
+  t->minFontSize = 24;
   t->bold = true;
   if (!key.empty()) Keyed(t, key);
   return b;
@@ -58,19 +58,20 @@ void NoRaycast(Node* n) {
 void LessonView::Build(Scene& s, Node* canvas) {
   // Stalemate puzzles: previous, the stage, next; between the opponent's tag and the board.
   stalemateStageObject = s.CreateUiNode("Stalemate Stage", canvas);
-  stalemateStageObject->Place({0, 392}, {720, 64});
-  InLandscape(stalemateStageObject, {360, 52}, {560, 64});  // landscape: in the column, under the gauge
+  // Buttons a fingertip high (44 CSS px on a 360 px wide phone).
+  stalemateStageObject->Place({0, 400}, {720, 88});
+  InLandscape(stalemateStageObject, {360, 136}, {560, 88});  // landscape: in the column, under the opponent's tag
   prevStageButton = LessonButton(s, stalemateStageObject, "Prev Stage Button", "lesson.stagePrev", {-230, 0},
-                                 {230, 58}, Paper, Ink, 26);
-  InLandscape(prevStageButton, {-180, 0}, {176, 58});
+                                 {230, 88}, Paper, Ink, 26);
+  InLandscape(prevStageButton, {-180, 0}, {176, 88});
   nextStageButton = LessonButton(s, stalemateStageObject, "Next Stage Button", "lesson.stageNext", {230, 0},
-                                 {230, 58}, Paper, Ink, 26);
-  InLandscape(nextStageButton, {180, 0}, {176, 58});  // clear of the window's edge
-  Node* pill = MakePanel(s, stalemateStageObject, "Stage", {0, 0}, {170, 64}, Teal, 20);
+                                 {230, 88}, Paper, Ink, 26);
+  InLandscape(nextStageButton, {180, 0}, {176, 88});  // clear of the window's edge
+  Node* pill = MakePanel(s, stalemateStageObject, "Stage", {0, 0}, {170, 88}, Teal, 20);
   NoRaycast(pill);
-  // The caption over the number, 12 px at the first window.
-  Keyed(MakeText(s, pill, "Caption", "", {0, 19}, {160, 24}, 20, Paper), "lesson.stage");
-  stalemateStageButtonText = MakeText(s, pill, "Stage Text", "", {0, -12}, {160, 36}, 32, Color::White());
+  // The caption over the number, 12 px on the phone.
+  Keyed(MakeText(s, pill, "Caption", "", {0, 22}, {160, 32}, 24, Paper), "lesson.stage");
+  stalemateStageButtonText = MakeText(s, pill, "Stage Text", "", {0, -16}, {160, 44}, 32, Color::White());
   stalemateStageButtonText->bold = true;
   OnClick(prevStageButton, [this] {
     if (pm && lesson) lesson->PrevStalemateStage(*pm);
@@ -81,16 +82,16 @@ void LessonView::Build(Scene& s, Node* canvas) {
   stalemateStageObject->SetActive(false);
 
   // The goal and the rule button, under the human's tag where the thumb is.
-  ruleStrip = MakePanel(s, canvas, "Rule Strip", {0, -486}, {704, 68}, Color(0, 0, 0, 0.24f), 18);
+  ruleStrip = MakePanel(s, canvas, "Rule Strip", {0, -486}, {704, 88}, Color(0, 0, 0, 0.24f), 18);
   NoRaycast(ruleStrip);
-  InLandscape(ruleStrip, {360, -26}, {560, 104});  // landscape: the goal over the button
-  goalText = MakeText(s, ruleStrip, "Goal", "", {-134, 0}, {420, 62}, 25, Paper);
-  InLandscape(goalText, {0, 24}, {536, 50});
+  InLandscape(ruleStrip, {360, 23}, {560, 100});  // landscape: where the move list of a game stands
+  goalText = MakeText(s, ruleStrip, "Goal", "", {-134, 0}, {420, 86}, 25, Paper);
+  InLandscape(goalText, {-136, 0}, {280, 98});
   goalText->alignment = TextAnchor::MiddleLeft;
   goalText->bestFit = true;
-  goalText->minFontSize = 15;
-  ruleButton = LessonButton(s, ruleStrip, "Rule Button", "", {212, 0}, {272, 60}, Accent, Color::White(), 26);
-  InLandscape(ruleButton, {0, -24}, {272, 48});
+  goalText->minFontSize = 24;  // 12 px on a 360 px wide phone
+  ruleButton = LessonButton(s, ruleStrip, "Rule Button", "", {212, 0}, {272, 88}, Accent, Color::White(), 26);
+  InLandscape(ruleButton, {140, 0}, {272, 88});
   ruleButtonText = ruleButton->Find("Text")->GetComponent<Text>();
   // Room for the "?" badge on the left.
   ruleButtonText->GetNode().Rect().sizeDelta.x -= 52;
@@ -212,8 +213,8 @@ void LessonView::Build(Scene& s, Node* canvas) {
   InLandscape(r.retryButton, {150, -200}, {240, 88});
   r.backButton = LessonButton(s, card, "Back Button", "lesson.back", {130, -300}, {240, 92}, Paper, Ink, 30);
   InLandscape(r.backButton, {410, -200}, {240, 88});
-  r.seeBoardButton = LessonButton(s, card, "See Board Button", "game.seeBoard", {0, -392}, {320, 60}, Paper, Ink, 24);
-  InLandscape(r.seeBoardButton, {280, -282}, {320, 56});
+  r.seeBoardButton = LessonButton(s, card, "See Board Button", "game.seeBoard", {0, -394}, {320, 88}, Paper, Ink, 24);
+  InLandscape(r.seeBoardButton, {280, -290}, {320, 88});
   OnClick(r.seeBoardButton, [this] {
     if (seeBoard) seeBoard(result.root);
     else result.root->SetActive(false);

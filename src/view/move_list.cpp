@@ -32,10 +32,10 @@ constexpr float Pad = 10;
 // right end. Wide: a box in the column right of the board, between the thinking gauge and the player's
 // tag, with the buttons beside it.
 constexpr Vec2 StripPos{-114, 385}, StripSize{472, 54};
-constexpr Vec2 BoxPos{298, 14}, BoxSize{406, 150};
-constexpr Vec2 ButtonSize{106, 52}, ButtonSizeWide{114, 64};
-constexpr Vec2 PgnPos{184, 385}, FenPos{296, 385};
-constexpr Vec2 PgnPosWide{566, 50}, FenPosWide{566, -22};
+constexpr Vec2 BoxPos{258, 23}, BoxSize{326, 100};
+constexpr Vec2 ButtonSize{108, 88}, ButtonSizeWide{92, 88};  // a fingertip on a phone
+constexpr Vec2 PgnPos{184, 400}, FenPos{298, 400};
+constexpr Vec2 PgnPosWide{474, 29}, FenPosWide{572, 29};  // side by side right of the list
 
 float TextWidth(const std::string& t) { return LayoutText(CurrentTextEngine(), t, FontSize, 0).width; }
 
@@ -43,11 +43,11 @@ Node* CopyButton(Scene& s, Node* canvas, std::string name, const std::string& ke
   Node* b = MakePanel(s, canvas, std::move(name), pos, ButtonSize, Paper, 16);
   InLandscape(b, wide, ButtonSizeWide);
   b->AddComponent<Button>();
-  Text* t = MakeText(s, b, "Text", "", {0, 0}, ButtonSize, 20, Ink);
+  Text* t = MakeText(s, b, "Text", "", {0, 0}, ButtonSize, 24, Ink);
   t->GetNode().Stretch(4);
   t->bestFit = true;
   t->wrap = false;
-  t->minFontSize = 20;  // 12 px in the first window: a longer label takes two lines
+  t->minFontSize = 24;  // 12 px on a 360 px wide phone: a longer label takes two lines
   t->wrapWhenTooLong = true;
   t->lineSpacing = 0.9f;
   t->GetNode().AddComponent<KeyedText>()->SetKey(key);

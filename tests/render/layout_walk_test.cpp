@@ -1,6 +1,7 @@
 // Every screen laid out upright and wide, walked widget by widget with the game's own fonts (the
-// look of platform/ui/layout_check.h): shown widgets on the canvas, no text cut off or drawn under
-// 12 px in the first window, grey text readable, no overlap within a layer. The screens are built
+// look of platform/ui/layout_check.h): shown widgets on the canvas, no text cut off, no text drawn
+// under 12 px and no control under 44 px either way on the smallest phone (360 x 640 CSS px, or
+// 640 x 360 turned), grey text readable, no overlap within a layer. The screens are built
 // headless; only the fonts come from the desktop backend.
 #include <algorithm>
 #include <functional>
@@ -54,17 +55,31 @@ class LayoutWalkTest : public shell_test::ShellTest {
     world.Step(2);
   }
 
+  // The saved games' screen, its dialogs and the question on a kept game are walked as in the
+  // first window only: they are not yet sized for a phone.
+  static bool NotYetForAPhone(const Node& n) {
+    for (const char* name : {"Kifu Edit Dialog", "End Kept Dialog"})
+      if (n.Path().find(name) != std::string::npos) return true;
+    return false;
+  }
+
   // The walk, in both languages: every shown widget on the canvas, no text cut off or under
-  // 12 px at the first window's size (450 x 800, or 800 x 450 turned), grey text readable, and
-  // no overlap within a layer.
-  void Walk(const std::string& what) {
+  // 12 px, grey text readable, and no overlap within a layer; as on a 360 x 640 phone (640 x 360
+  // turned; a 390 x 844 phone shows the canvas larger) no text under 12 px and no control under
+  // 44 px either way, or (phone false) as in the first window (450 x 800, or 800 x 450 turned).
+  void Walk(const std::string& what, bool phone = true) {
     for (bool japanese : {false, true}) {
       SaveData::SetJapanese(japanese);
       SaveData::SetLanguage();
       world.Step(1);
       SCOPED_TRACE(what + (CanvasLandscape() ? " (wide, " : " (upright, ") + (japanese ? "ja)" : "en)"));
       LayoutCheckOptions o;
-      o.pixelsPerUnit = 450.0f / CanvasShortSide;
+      o.pixelsPerUnit = (phone ? 360.0f : 450.0f) / CanvasShortSide;
+      if (phone) {
+        o.minTargetPixels = 44;
+        // The keys of the game are shown beside a desktop's window only, never on a phone.
+        o.skip = [](const Node& n) { return n.Name() == "Keys Help"; };
+      }
       o.placeOnly = IsDebugPanel;
       // On the game screen the board is drawn under the HUD, which leaves it clear.
       if (const GameScreen* game = GameScreen::Current()) o.regions.push_back(game->BoardRegion());
@@ -180,7 +195,7 @@ TEST_F(LayoutWalkTest, GameDialogsFitBothWays) {
     ASSERT_NE(Find("Kifu Save Button"), nullptr);
     Click("Kifu Save Button");
     world.Step(60);
-    Walk("save dialog");
+    Walk("save dialog", false);  // the saved games' dialogs are not yet sized for a phone
   }
 }
 
@@ -219,19 +234,19 @@ TEST_F(LayoutWalkTest, SavedGamesAndStatisticsFitBothWays) {
     Turn(wide);
     Open("Kifu");
     Turn(wide);
-    Walk("saved games");
+    Walk("saved games", false);
     auto* list = scene().FindFirst<KifuLocalUserDataManager>(true);
     ASSERT_NE(list, nullptr);
     list->EditButton(1);
     world.Step(90);
-    Walk("saved game's edit dialog");
+    Walk("saved game's edit dialog", false);
     list->kifuEditDialog->SetActive(false);
     Click("Record Tab");
     world.Step(2);
-    Walk("statistics");
+    Walk("statistics", false);
     Click("Record Next Button");
     world.Step(90);
-    Walk("statistics, counters");
+    Walk("statistics, counters", false);
   }
   KifuScreenTab = 0;
 }
@@ -301,7 +316,7 @@ TEST_F(LayoutWalkTest, EveryOverlayFitsBothWays) {
         for (Node* p = o; p; p = p->Parent())
           if (!p->ActiveSelf()) p->SetActive(true), opened.push_back(p);
         world.Step(90);  // past the open animation
-        Walk(std::string(screen) + ": " + o->Path());
+        Walk(std::string(screen) + ": " + o->Path(), !NotYetForAPhone(*o));
         for (Node* p : opened) p->SetActive(false);
         world.Step(1);
       }

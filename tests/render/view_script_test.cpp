@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "platform/service.h"
 #include "platform/store.h"
+#include "records/kept_game.h"
 #include "records/save_data.h"
 #include "script_shots.h"
 
@@ -51,6 +53,20 @@ TEST_F(ViewScriptTest, FoolsMateByTapsShowsTheResult) {
   EXPECT_LT(select.Diff(start, 0, 0, 1, 0.12), 0.5);
   // The result panel covers the middle of the screen.
   EXPECT_GT(mate.Diff(select, 0.15, 0.3, 0.85, 0.7), 20.0);
+}
+
+// Dragged through the real window's mouse: three moves played, the knight let go on a square it
+// cannot reach played nothing, so the game the store keeps holds e4, e5 and Nf3 only.
+TEST_F(ViewScriptTest, DraggedPiecesArePlayedAndAnIllegalDropPlaysNothing) {
+  ASSERT_EQ(Run("game_drag.txt"), 0);
+  auto opened = platform::OpenSqliteStore(StorePath().string());
+  ASSERT_TRUE(opened.store) << opened.message;
+  platform::ScopedService<platform::KeyValueStore> service(opened.store.get());
+  const auto kept = KeptGame::Load();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(std::count(kept->kifu.begin(), kept->kifu.end(), ' ') + 1, 3) << kept->kifu;
+  Shot back = Picture("drag_back.png"), done = Picture("drag_done.png");
+  EXPECT_GT(done.Diff(back, 0, BoardTop, 1, BoardBottom), 0.3) << "the moves after the drop changed the board";
 }
 
 TEST_F(ViewScriptTest, CastlingMovesKingAndRook) {

@@ -28,6 +28,7 @@ class LayoutCheckTest : public ::testing::Test {
   std::string Problems(float pixelsPerUnit = 0.625f) {
     LayoutCheckOptions o;
     o.pixelsPerUnit = pixelsPerUnit;
+    o.minTargetPixels = 44;
     std::string all;
     for (const std::string& p : CheckLayout(s, o)) all += p + "\n";
     return all;
@@ -68,6 +69,12 @@ TEST_F(LayoutCheckTest, EachFaultIsNamed) {
       {"too wide", [](LayoutCheckTest& t) { t.Label("A", {0, 0}, {30, 50}); }, "cut off at the side"},
       {"too low", [](LayoutCheckTest& t) { t.Label("A", {0, 0}, {200, 10}); }, "cut off below"},
       {"too small", [](LayoutCheckTest& t) { t.Label("A", {0, 0}, {200, 50}, 16); }, "under 12 px"},
+      // A button of 60 units is 37.5 px tall at 0.625 px a unit: under a fingertip.
+      {"small target",
+       [](LayoutCheckTest& t) {
+         MakeButton(t.s, t.card, "Button", "Go", {0, 0}, {240, 60}, Color::Rgb(47, 93, 80), Color::White(), 20);
+       },
+       "under 44 px"},
       {"faint grey", [](LayoutCheckTest& t) { t.Label("A", {0, 0}, {200, 50}, 30, Color::Rgb(170, 170, 170)); },
        "contrast"},
       {"off the canvas", [](LayoutCheckTest& t) { t.Label("A", {0, 700}, {200, 50}); }, "leaves the"},

@@ -107,3 +107,82 @@ TEST_F(GameScreenTest, In3DATouchOnAPawnPicksThePawnNotThePieceInFrontOfIt) {
     EXPECT_EQ(pm().hitPieceCurrent, At(file, 1)) << "file " << file;
   }
 }
+
+// Dragging a piece: it follows the pointer, a drop on one of its squares plays the move (from
+// where it was let go), a drop elsewhere puts it back, still selected for a tap.
+class DragTest : public GameScreenTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void Press(Vec2 p) {
+    Input::QueuePointerMove(p);
+    Input::QueuePointerDown(p);
+    world.Step(1);
+  }
+  void MoveTo(Vec2 a, Vec2 b, int frames) {
+    for (int i = 1; i <= frames; ++i) {
+      Input::QueuePointerMove(a + (b - a) * (static_cast<float>(i) / static_cast<float>(frames)));
+      world.Step(1);
+    }
+  }
+  void Release(Vec2 p) {
+    Input::QueuePointerUp(p);
+    world.Step(1);
+    for (int i = 0; i < 240 && pm().animationCount > 0; ++i) world.Step(1);
+  }
+  Vec2 Body(int x, int y) { return board().SquareToCanvas(x, y, 0.15f); }
+  Vec3 Home(int x, int y) {
+    return board().GetPiecePos(static_cast<float>(x), static_cast<float>(y), board().pieceOriginalPos);
+  }
+};
+
+TEST_P(DragTest, APieceFollowsThePointerAndIsPlayedWhereItIsLetGo) {
+  Open({.mode2D = GetParam(), .anime = true});
+  Piece* pawn = At(4, 1);
+  Node* node = board().PieceNode(pawn->id);
+  Press(Body(4, 1));
+  MoveTo(Body(4, 1), Body(4, 2), 6);  // held over e3
+  EXPECT_EQ(board().DraggedPiece(), pawn->id);
+  EXPECT_NEAR(node->LocalPosition().x, Home(4, 2).x, BoardView::ModelSize * 0.3f) << "it follows the pointer";
+  MoveTo(Body(4, 2), Body(4, 3), 6);
+  Release(Body(4, 3));
+  EXPECT_EQ(board().DraggedPiece(), -1);
+  EXPECT_EQ(At(4, 3), pawn);
+  EXPECT_EQ(pm().nante, 1);
+  EXPECT_NEAR(glm::length(node->LocalPosition() - Home(4, 3)), 0.0f, 1e-4f);
+  // A capture by drag: e4 takes d5.
+  Play("d7d5");
+  Piece* black = At(3, 4);
+  Press(Body(4, 3));
+  MoveTo(Body(4, 3), Body(3, 4), 8);
+  Release(Body(3, 4));
+  EXPECT_TRUE(black->isDead);
+  EXPECT_EQ(At(3, 4), pawn);
+}
+
+TEST_P(DragTest, AnIllegalDropSnapsBackAndTheSelectionStaysForATap) {
+  Open({.mode2D = GetParam()});
+  Piece* pawn = At(4, 1);
+  Node* node = board().PieceNode(pawn->id);
+  Press(Body(4, 1));
+  MoveTo(Body(4, 1), Body(4, 4), 10);  // e5: no move for it
+  Release(Body(4, 4));
+  EXPECT_EQ(At(4, 1), pawn);
+  EXPECT_EQ(pm().nante, 0);
+  EXPECT_NEAR(glm::length(node->LocalPosition() - Home(4, 1)), 0.0f, 1e-4f) << "back on its square";
+  EXPECT_EQ(pm().hitPieceCurrent, pawn);
+  TapSquare(4, 3);
+  for (int i = 0; i < 240 && pm().animationCount > 0; ++i) world.Step(1);
+  EXPECT_EQ(At(4, 3), pawn);
+  // White's piece on Black's turn is not dragged: nothing follows, nothing moves.
+  Piece* other = At(3, 1);
+  Node* otherNode = board().PieceNode(other->id);
+  Press(Body(3, 1));
+  MoveTo(Body(3, 1), Body(3, 3), 8);
+  EXPECT_EQ(board().DraggedPiece(), -1);
+  EXPECT_NEAR(glm::length(otherNode->LocalPosition() - Home(3, 1)), 0.0f, 1e-4f);
+  Release(Body(3, 3));
+  EXPECT_EQ(At(3, 1), other);
+  EXPECT_EQ(pm().nante, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DragTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "2D" : "3D"; });

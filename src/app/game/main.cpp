@@ -236,6 +236,9 @@ int main(int argc, char** argv) {
     platform::Device& d = platform::CurrentDevice();
     platform::LayoutCheckOptions o;
     o.pixelsPerUnit = std::min(d.ScreenWidth() / platform::CanvasWidth, d.ScreenHeight() / platform::CanvasHeight);
+    // A window the size of a phone (no phone is 440 CSS px across) is touched: every control a
+    // fingertip in both directions.
+    if (std::min(d.ScreenWidth(), d.ScreenHeight()) < 440) o.minTargetPixels = 44;
     o.placeOnly = [](const platform::Node& n) { return n.Name() == "Debug" || n.Name() == "Debug Object"; };
     if (const GameScreen* game = GameScreen::Current()) o.regions.push_back(game->BoardRegion());
     return platform::CheckLayout(scene, o);

@@ -121,6 +121,13 @@ std::vector<std::string> CheckLayout(Scene& scene, const LayoutCheckOptions& o) 
     else if (control && (box.x < o.edgeMargin || box.y < o.edgeMargin || box.z > CanvasWidth - o.edgeMargin ||
                          box.w > CanvasHeight - o.edgeMargin))
       problems.push_back(fmt::format("{} touches the window's edge", Where(n, box)));
+    if (control && !loose && o.pixelsPerUnit > 0 && o.minTargetPixels > 0) {
+      // The control's own rect is what a touch hits; a row half scrolled out counts whole.
+      const float w = (st.box.z - st.box.x) * o.pixelsPerUnit, h = (st.box.w - st.box.y) * o.pixelsPerUnit;
+      if (std::min(w, h) < o.minTargetPixels - 0.01f)
+        problems.push_back(fmt::format("{} is a {:.0f}x{:.0f} px target, under {:.0f} px", Where(n, box), w, h,
+                                       o.minTargetPixels));
+    }
     if (hasText && !loose) {
       const TextLayout l = text->Layout();
       // A text written on a panel (a plate, a tile, a chip) stays on it: its lines' box, placed

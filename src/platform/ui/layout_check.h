@@ -1,8 +1,9 @@
 #pragma once
 // A look over the shown UI as the player sees it, widget by widget: every shown widget lies on
 // the canvas and no control touches its edge, no text runs out of its rect or off the panel it is
-// written on, no two widgets of one layer overlap, no text is drawn
-// smaller than a given number of pixels, and grey text stands out from what is drawn under it.
+// written on, no two widgets of one layer overlap, no text is drawn smaller and no control is
+// smaller (either way) than given numbers of pixels, and grey text stands out from what is drawn
+// under it.
 //
 // A layer is a canvas, or an overlay over it: a node with a "Back Filter" child (dialogs, panels,
 // the legend). Widgets are compared only with widgets of their own layer, so an open dialog may
@@ -31,10 +32,12 @@ struct LayoutRegion {
 };
 
 struct LayoutCheckOptions {
-  // Window pixels per canvas unit; texts whose drawn size falls below minTextPixels are reported.
-  // 0 leaves the size unchecked.
+  // CSS pixels per canvas unit; texts whose drawn size falls below minTextPixels, and controls
+  // narrower or lower than minTargetPixels (a fingertip: 44), are reported. 0 leaves a size
+  // unchecked.
   float pixelsPerUnit = 0;
   float minTextPixels = 12;
+  float minTargetPixels = 0;
   // Grey text (little colour of its own) against the colour drawn under its middle.
   float minGreyContrast = 4.5f;
   // Overlaps of less than this many canvas units are let pass (rounded corners that touch).

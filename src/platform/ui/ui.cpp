@@ -948,7 +948,8 @@ InputField* MakeInputField(Scene& s, Node* parent, std::string name, std::string
   ph->alignment = TextAnchor::MiddleLeft;
   ph->wrap = false;
   ph->bestFit = true;
-  ph->minFontSize = std::min(20.0f, ph->fontSize);
+  ph->minFontSize = std::min(24.0f, ph->fontSize);  // 12 px on a 360 px wide phone
+  ph->wrapWhenTooLong = true;
   Text* tx = MakeText(s, n, "Text", "", {0, 0}, size, std::min(32.0f, size.y * 0.5f));
   tx->GetNode().Stretch(12);
   tx->alignment = TextAnchor::MiddleLeft;
