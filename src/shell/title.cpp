@@ -247,12 +247,13 @@ void TitleManager::InitBeginner() {
   if (!SaveData::GetBeginner(BeginnerType::Clear) && SaveData::GetNextBeginner() == BeginnerType::None) {
     OpenCertification();
   }
-  // Without a certificate to show, the two other buttons of the row close up.
+  // Without a certificate to show, the three other buttons of the row close up.
   const bool certificate = SaveData::GetBeginner(BeginnerType::Clear) && HasCertificateDate();
   Show(certificationButton, certificate);
   if (!certificate) {
-    SetX(kifuButton, -UnderTwoButtonX);
-    SetX(settingButton, UnderTwoButtonX);
+    SetX(kifuButton, -UnderThreeButtonX);
+    SetX(puzzlesButton, 0);
+    SetX(settingButton, UnderThreeButtonX);
   }
   if (arrow) {
     Node* target = nullptr;
@@ -280,7 +281,7 @@ void TitleManager::Remap(const CopyContext& ctx) {
   keptList = ctx.Map(keptList);
   keptListButton = ctx.Map(keptListButton);
   for (Node** n : {&gameButton, &newGameButton, &pieveMoveButton, &normalRuleButton, &specialRuleButton, &certificationButton,
-                   &kifuButton, &settingButton, &certificationWindow, &arrow, &prButton, &gameSetupPanel, &settingPanel}) {
+                   &kifuButton, &puzzlesButton, &settingButton, &certificationWindow, &arrow, &prButton, &gameSetupPanel, &settingPanel}) {
     *n = ctx.Map(*n);
   }
   certificationDate = ctx.Map(certificationDate);
@@ -346,7 +347,7 @@ constexpr Vec2 HeaderSize{CanvasShortSide, 500}, HeaderSizeWide{560, CanvasShort
 constexpr Vec2 MenuPos{0, -120}, MenuSize{CanvasShortSide, 500}, MenuPosWide{280, 80};
 constexpr Vec2 MenuButtonSize{470, 88};  // a fingertip (44 CSS px) on a 360 px wide phone
 constexpr Vec2 UnderRowPos{0, -450}, UnderRowSize{CanvasShortSide, 100}, UnderRowPosWide{280, -222};
-constexpr Vec2 UnderButtonSize{170, 88};
+constexpr Vec2 UnderButtonSize{160, 88};
 constexpr Vec2 VersionPos{0, -608}, VersionSize{300, 36}, VersionPosWide{280, -330};  // clear of the contact button
 constexpr Vec2 ContactPosWide{530, -312};
 constexpr Vec2 ContactFrameSizeWide{660, 704};
@@ -425,6 +426,7 @@ Menu BuildMenu(Scene& s, Node* canvas) {
 
 struct UnderButtons {
   Node* kifu;
+  Node* puzzles;
   Node* certification;  // once earned
   Node* setting;
 };
@@ -435,9 +437,10 @@ UnderButtons BuildUnderButtons(Scene& s, Node* canvas) {
   row->Place(UnderRowPos, UnderRowSize);
   InLandscape(row, UnderRowPosWide);
   const Vec2 small = UnderButtonSize;
-  return {MakeKeyedButton(s, row, "Kifu Button", "title.kifu", {-200, 0}, small, ButtonKind::Quiet, 28),
-          MakeKeyedButton(s, row, "Certification Button", "title.certification", {0, 0}, small, ButtonKind::Quiet, 28),
-          MakeKeyedButton(s, row, "Setting Button", "title.setting", {200, 0}, small, ButtonKind::Quiet, 28)};
+  return {MakeKeyedButton(s, row, "Kifu Button", "title.kifu", {-255, 0}, small, ButtonKind::Quiet, 28),
+          MakeKeyedButton(s, row, "Puzzles Button", "title.puzzles", {-85, 0}, small, ButtonKind::Quiet, 28),
+          MakeKeyedButton(s, row, "Certification Button", "title.certification", {85, 0}, small, ButtonKind::Quiet, 28),
+          MakeKeyedButton(s, row, "Setting Button", "title.setting", {255, 0}, small, ButtonKind::Quiet, 28)};
 }
 
 struct Certificate {
@@ -519,6 +522,7 @@ void BuildTitleScreen(Scene& s) {
   title->arrow = menu.arrow;
   const UnderButtons under = BuildUnderButtons(s, canvas);
   title->kifuButton = under.kifu;
+  title->puzzlesButton = under.puzzles;
   title->certificationButton = under.certification;
   title->settingButton = under.setting;
 
@@ -557,6 +561,8 @@ void BuildTitleScreen(Scene& s) {
   OnClick(title->specialRuleButton, [title] { title->GoSpecialRule(); });
   OnClick(title->certificationButton, [title] { title->OpenCertification(); });
   OnClick(title->kifuButton, [title] { title->GoKifu(); });
+  // The tactics trainer, beside the lessons.
+  OnClick(title->puzzlesButton, [] { SceneChange::FadeInOut("Puzzles"); });
   OnClick(title->settingButton, [title] { title->GoSetting(); });
 
   // Laid out as it is built, so the first frame already shows the player's own menu.

@@ -16,7 +16,7 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
  public:
   static constexpr float CenterTwoButtonY = 50.0f;
   static constexpr float CenterThreeButtonY = 100.0f;
-  static constexpr float UnderTwoButtonX = 90.0f;
+  static constexpr float UnderThreeButtonX = 200.0f;
 
   DialogOpenClose* exitDialog = nullptr;
   platform::Node* gameButton = nullptr;
@@ -30,6 +30,7 @@ class TitleManager : public platform::ComponentOf<TitleManager> {
   platform::Node* specialRuleButton = nullptr;
   platform::Node* certificationButton = nullptr;
   platform::Node* kifuButton = nullptr;
+  platform::Node* puzzlesButton = nullptr;
   platform::Node* settingButton = nullptr;
   platform::Node* certificationWindow = nullptr;
   platform::Text* certificationDate = nullptr;

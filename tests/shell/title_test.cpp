@@ -63,10 +63,10 @@ TEST_F(TitleTest, MenuFollowsLessonProgress) {
     float kifuX;
   };
   const Case cases[] = {
-      {"fresh install", 0, 0, false, false, false, {0, 50}, {0, -50}, "Piece Move Button", -90},
-      {"pieces done", 1, 1, true, false, false, {0, 100}, {0, 0}, "Normal Rule Button", -90},
-      {"two done", 3, 2, true, true, false, {0, 150}, {0, 50}, "Special Rule Button", -90},
-      {"all done, certificate seen", 127, 3, true, true, true, {0, 150}, {0, 50}, nullptr, -200},
+      {"fresh install", 0, 0, false, false, false, {0, 50}, {0, -50}, "Piece Move Button", -200},
+      {"pieces done", 1, 1, true, false, false, {0, 100}, {0, 0}, "Normal Rule Button", -200},
+      {"two done", 3, 2, true, true, false, {0, 150}, {0, 50}, "Special Rule Button", -200},
+      {"all done, certificate seen", 127, 3, true, true, true, {0, 150}, {0, 50}, nullptr, -255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,7 +283,8 @@ TEST_F(TitleTest, ProgressWithoutACompletionDateShowsNoCertificate) {
   Open("Title");
   EXPECT_FALSE(Shown("Certification Button"));
   EXPECT_FALSE(Shown("Certification Window"));
-  EXPECT_EQ(Pos("Kifu Button").x, -TitleManager::UnderTwoButtonX);
+  EXPECT_EQ(Pos("Kifu Button").x, -TitleManager::UnderThreeButtonX);
+  EXPECT_EQ(Pos("Puzzles Button").x, 0);
   Title()->OpenCertification();
   world.Step(30);
   EXPECT_FALSE(Shown("Certification Window"));
