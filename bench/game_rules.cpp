@@ -1,5 +1,5 @@
 // The game's own move rules: one piece's legal destinations (a touch), and perft through the
-// whole move cycle (what the command line's `go perft` does).
+// whole move cycle (rules::Position's own perft is bench/rules_perft.cpp).
 #include <benchmark/benchmark.h>
 
 #include <memory>

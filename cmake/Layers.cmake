@@ -30,10 +30,14 @@ endfunction()
 # The app's layers above the platform, bottom to top. The folders and the order of their includes
 # are those of DESIGN.md; tests/layers checks them.
 function(tavelon_app_layers)
+  # The rules of chess as a value (rules/): below everything that plays or writes games.
+  tavelon_layer(tavelon_rules DIRS rules)
   tavelon_layer(tavelon_engine DIRS chess engine DEPS tavelon_platform)
   tavelon_layer(tavelon_mg DIRS mg DEPS tavelon_platform)
-  tavelon_layer(tavelon_core DIRS records game notation lessons DEPS tavelon_engine tavelon_mg tavelon_platform)
-  tavelon_layer(tavelon_ui DIRS common view shell DEPS tavelon_core tavelon_platform)
+  tavelon_layer(tavelon_core DIRS records game notation lessons DEPS tavelon_rules tavelon_engine tavelon_mg tavelon_platform)
+  # The review after a game (review/): the analysis engine's scores judged, the reasons found.
+  tavelon_layer(tavelon_review DIRS review DEPS tavelon_core tavelon_rules tavelon_platform)
+  tavelon_layer(tavelon_ui DIRS common view shell DEPS tavelon_review tavelon_core tavelon_platform)
   # What is plugged into what (app/wiring), for the programs and the tests of whole screens.
   tavelon_layer(tavelon_app DIRS app/wiring DEPS tavelon_ui)
 endfunction()

@@ -1,6 +1,10 @@
 #include "common/pgn_text.h"
 
 #include "common/localization.h"
+#include "game/piece_manager.h"
+#include "platform/clock.h"
+#include "records/save_data.h"
+#include "records/taikyoku_log.h"
 
 namespace {
 
@@ -62,3 +66,23 @@ std::string FullMovesText(int fullMoves, std::string_view language) {
   Replace(s, "{n}", std::to_string(fullMoves));
   return s;
 }
+
+PgnGame PgnGameOfLive(const PieceManager& pm) {
+  PgnGame g;
+  g.date = platform::CurrentClock().Now();
+  if (PieceManager::IsLoadKifu()) {
+    if (std::optional<PgnGame> slot = PgnGameOfSlot(PieceManager::LoadKifuNo)) return *slot;
+  }
+  g.playerType = pm.CPU() ? SaveData::CPULevel() : -1;
+  g.sente = pm.White() ? 0 : 1;
+  g.drop = SaveData::Drop();
+  g.handicap = SaveData::Handicap();
+  g.record = pm.kifu;
+  if (pm.gameSet) {
+    // A mate or a resignation is lost by the side to move; every other end is a draw.
+    if (pm.isCheckmate || pm.isResign) g.result = pm.whiteTurn == pm.White() ? TaikyokuLogData::LOSE : TaikyokuLogData::WIN;
+    else g.result = TaikyokuLogData::DRAW;
+  }
+  return g;
+}
+

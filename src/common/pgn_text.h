@@ -6,6 +6,11 @@
 
 #include "notation/pgn.h"
 
+class PieceManager;
+// The game on the game screen's controller as it stands, dated now: the live game (its result
+// once it has ended, "*" while it goes on), or the record a replay shows.
+PgnGame PgnGameOfLive(const PieceManager& pm);
+
 std::string PgnProblemText(const PgnProblem& problem, std::string_view language = {});
 // "Imported 2 games" and, when slots were full, how many were not.
 std::string PgnImportSummary(const PgnImportResult& result, std::string_view language = {});

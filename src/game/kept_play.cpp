@@ -1,6 +1,4 @@
 // The unfinished game: kept after every move, played back when the title's "Continue" opens it.
-#include <string_view>
-
 #include "game/piece_manager.h"
 #include "game/rule_moves.h"
 #include "platform/log.h"
@@ -36,22 +34,15 @@ void PieceManager::KeepGame() {
 bool PieceManager::RestoreKeptGame() {
   const std::optional<KeptGame> g = KeptGame::Load();
   if (!g) return false;
-  bool whole = true;
+  // The record is checked by the rules of chess; the game's own rules play it as touches would.
+  const KeptGame::Replayed replayed = g->Replay();
+  bool whole = replayed.refused.empty();
   restoring = true;
-  std::string_view rest = g->kifu;
-  while (!rest.empty() && !gameSet) {
-    const size_t sp = rest.find(SplitTurnChar);
-    const std::string_view token = rest.substr(0, sp);
-    rest = sp == std::string_view::npos ? std::string_view{} : rest.substr(sp + 1);
-    if (token.empty()) continue;
-    const std::optional<RuleMove> move = LegalMoveOfToken(*this, token);
-    if (!move) {
-      platform::Log("中断した対局の手が指せません: {}", token);
-      whole = false;
-      break;
-    }
-    PlayRuleMove(*this, *move);
+  for (const RuleMove& move : replayed.moves) {
+    if (gameSet) break;
+    PlayRuleMove(*this, move);
   }
+  if (!replayed.refused.empty()) platform::Log("中断した対局の手が指せません: {}", replayed.refused);
   restoring = false;
   playerTime = g->playerTime;
   enemyTime = g->enemyTime;

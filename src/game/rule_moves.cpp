@@ -2,13 +2,6 @@
 
 #include "engine/cg_notation.h"
 
-std::string RuleMove::Uci() const {
-  std::string s{static_cast<char>('a' + fromX), static_cast<char>('1' + fromY), static_cast<char>('a' + toX),
-                static_cast<char>('1' + toY)};
-  if (const char c = cgNotation::PromotionLetter(promotion)) s += c;
-  return s;
-}
-
 std::optional<UciMoveText> ParseUciMove(std::string_view t) {
   const std::optional<cgNotation::LongAlgebraic> m = cgNotation::ParseLongAlgebraic(t);
   if (!m) return std::nullopt;

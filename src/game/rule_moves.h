@@ -9,16 +9,7 @@
 #include <vector>
 
 #include "game/piece_manager.h"
-
-struct RuleMove {
-  int fromX = 0, fromY = 0, toX = 0, toY = 0;
-  bool enpassant = false;
-  bool castling = false;
-  PieceType promotion = PieceType::Max;  // Max: not a promotion
-
-  // "e2e4", "e7e8q", castling as the king's move ("e1g1").
-  std::string Uci() const;
-};
+#include "rules/rule_move.h"
 
 // Reads "e2e4" / "e7e8q" into squares and a promotion letter; none when malformed.
 struct UciMoveText {

@@ -10,7 +10,6 @@
 #include <map>
 #include <variant>
 
-#include "game/piece_manager.h"
 #include "notation/san.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -403,7 +402,7 @@ std::variant<PgnGame, PgnProblem> Convert(const RawGame& raw, int number) {
                                           : TaikyokuLogData::LOSE;
   g.drop = drop;
   g.handicap = skipped;
-  g.record = board.Position().kifu;
+  g.record = board.Record();
   std::string title = CleanTitle(Tag(raw, "Title"), TitleLimit);
   if (title.empty() && !Unknown(white) && !Unknown(black)) title = CleanTitle(white + " - " + black, TitleLimit);
   if (title.empty() && !Unknown(Tag(raw, "Event"))) title = CleanTitle(Tag(raw, "Event"), TitleLimit);
@@ -472,6 +471,14 @@ PgnWriteResult WritePgn(const PgnGame& g) {
     if (white) tokens.push_back(std::to_string(ply / 2 + 1) + ".");
     else if (tokens.empty()) tokens.push_back(std::to_string(ply / 2 + 1) + "...");
     tokens.push_back(board.San(*m));
+    if (static_cast<size_t>(half) <= g.annotations.size()) {
+      const PgnAnnotation& a = g.annotations[half - 1];
+      if (a.nag > 0) tokens.push_back("$" + std::to_string(a.nag));
+      // Braces end a comment: none is kept inside one.
+      std::string c = a.comment;
+      std::erase_if(c, [](char ch) { return ch == '{' || ch == '}'; });
+      if (!c.empty()) tokens.push_back("{" + c + "}");
+    }
     board.Play(*m);
     ++ply;
     if (skipNext) {
@@ -499,7 +506,9 @@ PgnWriteResult WritePgn(const PgnGame& g) {
     tag("FEN", NotationBoard(g.drop, 0).Fen());
   }
   std::string termination;
-  if (board.Ended()) termination = ReasonName(board.EndReason());
+  // Mate and stalemate end a game; a drawn one names the draw the rules of chess see at its end.
+  if (board.Ended() || (result == "1/2-1/2" && board.Status() != rules::Status::Ongoing))
+    termination = ReasonName(board.EndReason());
   else if (result == "*") termination = "unterminated";
   else if (result != "1/2-1/2") termination = ReasonName(static_cast<int>(ResultType::Resign));
   if (!termination.empty()) tag("Termination", termination);
@@ -579,25 +588,6 @@ PgnImportResult ImportPgnFile(const std::string& path) {
 
 // --- exporting --------------------------------------------------------------------------------------
 
-PgnGame PgnGameOfLive(const PieceManager& pm) {
-  PgnGame g;
-  g.date = platform::CurrentClock().Now();
-  if (PieceManager::IsLoadKifu()) {
-    if (std::optional<PgnGame> slot = PgnGameOfSlot(PieceManager::LoadKifuNo)) return *slot;
-  }
-  g.playerType = pm.CPU() ? SaveData::CPULevel() : -1;
-  g.sente = pm.White() ? 0 : 1;
-  g.drop = SaveData::Drop();
-  g.handicap = SaveData::Handicap();
-  g.record = pm.kifu;
-  if (pm.gameSet) {
-    // A mate or a resignation is lost by the side to move; every other end is a draw.
-    if (pm.isCheckmate || pm.isResign) g.result = pm.whiteTurn == pm.White() ? TaikyokuLogData::LOSE : TaikyokuLogData::WIN;
-    else g.result = TaikyokuLogData::DRAW;
-  }
-  return g;
-}
-
 std::optional<PgnGame> PgnGameOfSlot(int slot) {
   const std::optional<KifuData> data = KifuSlots::KifuLoad(slot);
   if (!data) return std::nullopt;
@@ -613,15 +603,16 @@ std::optional<PgnGame> PgnGameOfSlot(int slot) {
   return g;
 }
 
-PgnExportAll ExportSavedGames() {
+PgnExportAll ExportSavedGames(const std::function<void(int slot, PgnGame&)>& annotate) {
   PgnExportAll out;
   for (const KifuSlotRow& row : KifuSlots::List()) {
     if (row.Damaged()) {
       out.skipped.push_back({PgnProblem::Kind::BrokenRecord, row.slot, {}, {}});
       continue;
     }
-    const std::optional<PgnGame> g = PgnGameOfSlot(row.slot);
+    std::optional<PgnGame> g = PgnGameOfSlot(row.slot);
     if (!g) continue;
+    if (annotate) annotate(row.slot, *g);
     PgnWriteResult w = WritePgn(*g);
     if (!w.ok()) {
       w.problem->game = row.slot;

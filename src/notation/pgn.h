@@ -1,7 +1,7 @@
 #pragma once
 // PGN: saved games, logged games and the game being played written as PGN, and PGN files read
 // back into saved-game slots. The game's own record stays what is stored; PGN is made from it and
-// read into it, both through the game's rules (NotationBoard).
+// read into it, both through the rules of chess (NotationBoard on rules::Position).
 //
 //   PgnWriteResult w = WritePgn(PgnGameOfSlot(slot));            // one game
 //   PgnImportResult r = ImportPgnText(text);                     // into the next free slots
@@ -15,12 +15,20 @@
 // other bracketed annotations, escape lines, CRLF and odd spacing are passed over; each game's
 // main line is played through the rules. A game that cannot be held (an illegal move, a start
 // the game has no such odds for, no result, cut off) is refused whole; the others still go in.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+
+// What is written after a half-move: a NAG ($2, $4, $6; 0 for none) and a comment without its
+// braces ("[%eval -3.10]"; empty for none).
+struct PgnAnnotation {
+  int nag = 0;
+  std::string comment;
+};
 
 // One game as the slots and the log describe it.
 struct PgnGame {
@@ -32,6 +40,8 @@ struct PgnGame {
   int handicap = 0;
   std::string title;
   std::string record;  // the game's own move record
+  // Written after each half-move's SAN when given (the review's marks and scores).
+  std::vector<PgnAnnotation> annotations;
 };
 
 // Why a game (or the whole text) is not taken.
@@ -95,11 +105,6 @@ PgnImportResult ImportPgnFile(const std::string& path);
 
 // --- what is exported ------------------------------------------------------------------------------
 
-class PieceManager;
-// The game on the game screen's controller as it stands, dated now: the live game (its result
-// once it has ended, "*" while it goes on), or the record a replay shows.
-PgnGame PgnGameOfLive(const PieceManager& pm);
-
 // A filled slot's game; none when the slot is not filled.
 std::optional<PgnGame> PgnGameOfSlot(int slot);
 
@@ -108,7 +113,8 @@ struct PgnExportAll {
   int written = 0;
   std::vector<PgnProblem> skipped;  // damaged slots and records that do not replay
 };
-PgnExportAll ExportSavedGames();
+// `annotate` (when given) fills a slot's game's annotations before it is written (the review).
+PgnExportAll ExportSavedGames(const std::function<void(int slot, PgnGame&)>& annotate = {});
 
 // Where exports go: $XDG_DOCUMENTS_DIR (or its entry in user-dirs.dirs), else ~/Documents, and
 // a name "tavelon-<what>-yyyymmdd-hhmmss.pgn" that no file there has yet.

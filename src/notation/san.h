@@ -1,60 +1,35 @@
 #pragma once
-// Standard algebraic notation (SAN) over the game's own rules: a move of the game written as
-// "Nbd7", "exd6", "e8=Q", "O-O-O", "Qh4#", and such text read back into the game's move.
+// Standard algebraic notation (SAN) of the games the game keeps: a move written as "Nbd7",
+// "exd6", "e8=Q", "O-O-O", "Qh4#", and such text read back into the move.
 //
 //   NotationBoard board;                        // the standard start (or odds / handicap)
 //   SanRead r = board.Read("Nf3");              // lenient: e8Q, exd6e.p., 0-0, a missing + ...
 //   if (r.move) { std::string san = board.San(*r.move); board.Play(*r.move); }
 //
-// For a live game, ReadSan(pm, text) and WriteSan(pm, move) work on the game screen's own
-// controller; they leave its position as it was.
-//
-// The legal moves, check and mate all come from the game controller's rules (LegalRuleMoves and
-// a hypothetical move), so notation never disagrees with what a touch may play.
+// The board is a rules::Position: the rules of chess, whatever the game screen is doing. The
+// game screen's own position in SAN and FEN (by its own rules) is game/game_notation.h.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "game/rule_moves.h"
+#include "rules/position.h"
+#include "rules/rule_move.h"
 
-class PieceManager;
-
-// What reading a SAN text gave: the move, or why there is none.
-struct SanRead {
-  enum class Error { None = 0, Malformed, NoSuchMove, Ambiguous, NeedsPromotion };
-  std::optional<RuleMove> move;
-  Error error = Error::None;
-  // For Ambiguous: the SAN of the moves the text could mean.
-  std::vector<std::string> candidates;
-};
-
-// SAN of a legal move in pm's position, with "+" or "#". The position is left as it was.
-std::string WriteSan(PieceManager& pm, const RuleMove& move);
-// Reads a SAN text against pm's position (the side to move). The position is not changed.
-SanRead ReadSan(PieceManager& pm, std::string_view text);
-
-// The position as FEN: pieces, side to move, castling rights, the en passant square after a
-// double step, the fifty-move counter and the move number. `skippedTurns` are the Black turns a
-// handicap start has passed over so far (they count in the move number).
-std::string FenOf(const PieceManager& pm, int skippedTurns = 0);
-
-// A quiet board of the game's rules that follows one game move by move: for the move list, PGN
-// export and import. It owns a controller of its own that never shows, stores or uploads
-// anything, and that plays by the ordinary rules whatever the game screen is doing.
+// A board that follows one game move by move by the rules of chess, and writes the game's own
+// record as it goes: for the move list, PGN export and import, and the command line.
 class NotationBoard {
  public:
   // `drop` and `handicap` as the game-setup choices (Drop 0..7, Handicap 0..2).
   explicit NotationBoard(int drop = 0, int handicap = 0);
-  ~NotationBoard();
-  NotationBoard(const NotationBoard&) = delete;
-  NotationBoard& operator=(const NotationBoard&) = delete;
 
   int Drop() const { return drop_; }
   int Handicap() const { return handicap_; }
-  PieceManager& Position() { return *pm_; }
-  const PieceManager& Position() const { return *pm_; }
+  const rules::Position& Current() const { return line_.Current(); }
+  const rules::History& Line() const { return line_; }
+  // The game's own record of the moves played ("Pe2_Pe4 Pe7_Pe5").
+  const std::string& Record() const { return record_; }
   bool WhiteToMove() const;
   // Half-moves played.
   int Plies() const;
@@ -62,22 +37,29 @@ class NotationBoard {
   bool NextBlackTurnSkipped() const;
   // Black turns skipped so far by the handicap.
   int SkippedTurns() const;
-  // The rules ended the game (checkmate, stalemate, lack of material, repetition, fifty moves).
+  // No move can follow: checkmate or stalemate.
   bool Ended() const;
-  // The end reason (ResultType) once Ended().
+  // What the rules of chess say of the position, repetition included: besides mate and
+  // stalemate, a dead position (neither side can mate), fifty moves or a threefold repetition,
+  // after which players may still play on (a claim, or a game from elsewhere that did).
+  rules::Status Status() const { return line_.GetStatus(); }
+  // The end reason (ResultType) of Status() once it is not Ongoing.
   int EndReason() const;
 
-  std::vector<RuleMove> Legal();
-  std::string San(const RuleMove& move);
-  SanRead Read(std::string_view text);
+  std::vector<RuleMove> Legal() const;
+  std::string San(const RuleMove& move) const;
+  SanRead Read(std::string_view text) const;
+  // Plays a legal move (an illegal one is not played).
   void Play(const RuleMove& move);
   // The move a token of the game's own record stands for, when it is legal here.
-  std::optional<RuleMove> MoveOfToken(std::string_view token);
+  std::optional<RuleMove> MoveOfToken(std::string_view token) const;
   std::string Fen() const;
 
  private:
   int drop_, handicap_;
-  std::unique_ptr<PieceManager> pm_;
+  int handiTurn_ = 0;
+  rules::History line_;
+  std::string record_;
 };
 
 // One entry of a move list: "12." is `number`, and `halfMove` the index of the move in the record

@@ -7,6 +7,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
+#include "rules/record_token.h"
 
 namespace {
 
@@ -91,4 +92,24 @@ void KeptGame::ApplySetup() const {
   SaveData::SetHandicap(handicap);
   SaveData::SetCPUFellow(false);
   tx.Commit();
+}
+
+KeptGame::Replayed KeptGame::Replay() const {
+  Replayed out;
+  rules::Position p = rules::Position::Setup(drop, handicap);
+  std::string_view rest = kifu;
+  while (!rest.empty()) {
+    const size_t sp = rest.find(' ');
+    const std::string_view token = rest.substr(0, sp);
+    rest = sp == std::string_view::npos ? std::string_view{} : rest.substr(sp + 1);
+    if (token.empty()) continue;
+    const std::optional<rules::Move> m = rules::MoveOfRecordToken(p, token);
+    if (!m) {
+      out.refused = std::string(token);
+      break;
+    }
+    out.moves.push_back(rules::RuleMoveOf(*m));
+    p.PlayInPlace(*m);
+  }
+  return out;
 }

@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "rules/rule_move.h"
 
 struct KeptGame {
   static inline constexpr std::string_view Key = "KeptGame";
@@ -40,6 +43,14 @@ struct KeptGame {
   static bool Exists();
   void Save() const;
   static void Clear();
+  // The record played through by the rules of chess from the game's start (its odds or
+  // handicap): the moves as far as each token is a legal move; `refused` is the first token that
+  // is not (damaged, or illegal there), empty when the record replays whole.
+  struct Replayed {
+    std::vector<RuleMove> moves;
+    std::string refused;
+  };
+  Replayed Replay() const;
   // Writes the setup into the stored settings, so the game screen opens this game's setup.
   void ApplySetup() const;
 };

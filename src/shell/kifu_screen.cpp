@@ -17,6 +17,8 @@
 #include "platform/ui/event_system.h"
 #include "records/save_data.h"
 #include "records/statistics.h"
+#include "review/review_request.h"
+#include "review/review_store.h"
 #include "shell/record_screen.h"
 #include "view/game_screen.h"
 
@@ -425,8 +427,9 @@ void KifuLocalUserDataManager::ShowPgnNotice(const std::string& text) {
 }
 
 void KifuLocalUserDataManager::ExportButton() {
-  const std::optional<PgnGame> g = PgnGameOfSlot(nowKifuNum);
+  std::optional<PgnGame> g = PgnGameOfSlot(nowKifuNum);
   if (!g) return;
+  AnnotateFromStoredReview(nowKifuNum, *g);
   const PgnWriteResult w = WritePgn(*g);
   if (!w.ok()) {
     PgnProblem p = *w.problem;
@@ -439,7 +442,7 @@ void KifuLocalUserDataManager::ExportButton() {
 }
 
 void KifuLocalUserDataManager::ExportAllButton() {
-  const PgnExportAll all = ExportSavedGames();
+  const PgnExportAll all = ExportSavedGames(AnnotateFromStoredReview);
   if (all.written == 0 && all.skipped.empty()) {
     ShowPgnNotice(Localization::GetText("kifu.none"));
     return;
@@ -601,8 +604,15 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
     Node* del = MakeKeyedButton(s, f, "Delete Button", "kifu.delete", {-200, -60}, {170, 76}, ButtonKind::Quiet, 28);
     Node* cancel = MakeKeyedButton(s, f, "Cancel Button", "common.cancel", {0, -60}, {190, 76}, ButtonKind::Secondary, 28, true);
     Node* ok = MarkDefault(MakeKeyedButton(s, f, "Set Button", "kifu.save", {200, -60}, {170, 76}, ButtonKind::Primary, 28));
-    Node* exp = MakeKeyedButton(s, f, "Export Button", "kifu.export", {0, -150}, {300, 66}, ButtonKind::Secondary, 26);
+    Node* exp = MakeKeyedButton(s, f, "Export Button", "kifu.export", {-150, -150}, {270, 66}, ButtonKind::Secondary, 26);
     OnClick(exp, [m] { m->ExportButton(); });
+    Node* review = MakeKeyedButton(s, f, "Review Button", "review.open", {150, -150}, {270, 66}, ButtonKind::Secondary, 24);
+    OnClick(review, [m] {
+      const std::optional<PgnGame> g = PgnGameOfSlot(m->nowKifuNum);
+      if (!g) return;
+      PendingReview() = {g->record, g->drop, g->handicap, "Kifu", m->nowKifuNum};
+      SceneChange::FadeInOut("Review");
+    });
     MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, -205}, {580, 40}, 22, InkSoft);
     OnClick(del, [m] { OpenDialog(m->kifuClearDialog); });
     OnClick(cancel, [d] { CloseDialog(d); });

@@ -11,6 +11,7 @@
 #include "shell/help_manager.h"
 #include "shell/kifu_screen.h"
 #include "shell/main_manager.h"
+#include "shell/review_screen.h"
 #include "shell/title.h"
 #include "view/game_screen.h"
 
@@ -75,6 +76,7 @@ void RegisterScreens() {
   RegisterGameScreen();
   RegisterHelpScreen();
   RegisterKifuScreen();
+  RegisterReviewScreen();
   auto previous = Scene::Main().onScreenLoaded;
   Scene::Main().onScreenLoaded = [previous](const std::string& name) {
     if (previous) previous(name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "game/game_notation.h"
 #include "game/piece_manager.h"
 #include "platform/input.h"
 #include "platform/ui/event_system.h"

@@ -5,15 +5,18 @@
 #include <cmath>
 
 #include "common/localization.h"
+#include "common/pgn_text.h"
 #include "common/scene_change.h"
 #include "common/sound_manager.h"
 #include "game/piece_manager.h"
 #include "lessons/beginner_lesson.h"
+#include "notation/pgn.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
 #include "platform/service.h"
 #include "records/save_data.h"
+#include "review/review_request.h"
 #include "view/board_view.h"
 #include "view/game_screen_services.h"
 
@@ -150,6 +153,7 @@ void ChangeResultUI::SetResult(int result, int nante, const std::string& resultT
   resultTitle->GetNode().GetComponent<KeyedText>()->SetKey(key);
   resultTextObj->text = resultText;
   kifuSaveButton->SetActive(nante > 0);
+  if (reviewButton) reviewButton->SetActive(nante > 0);
   SoundManager::Volume::SetBgm(0.2f);
   SoundManager::PlaySe("result2");
   if (!RateCheck(result) && Services()) Services()->ChessInductionCheck(false);
@@ -441,9 +445,16 @@ ChangeResultUI BuildResultPanel(Scene& s, GameHud& h) {
   r.resultTitle->bestFit = true;
   Keyed(r.resultTitle, "result.draw");
   r.resultTextObj = MakeText(s, frame, "Reason", "", {0, 60}, {520, 80}, 34, Ink);
-  r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {0, -40}, {420, 80}, true, 32);
+  r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {-125, -40}, {240, 80}, true, 28);
   OnClick(r.kifuSaveButton, [&h] {
     if (h.pm && Services()) Services()->OpenKifuSave(*h.pm);
+  });
+  r.reviewButton = HudButton(s, frame, "Review Button", "review.open", {125, -40}, {240, 80}, true, 28);
+  OnClick(r.reviewButton, [&h] {
+    if (!h.pm) return;
+    const PgnGame g = PgnGameOfLive(*h.pm);
+    PendingReview() = {g.record, g.drop, g.handicap, "Title"};
+    ChangeScreen("Review");
   });
   Node* again = HudButton(s, frame, "Again Button", "result.playAgain", {-105, -140}, {200, 76}, false, 28);
   OnClick(again, [&h] { h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); }); });

@@ -59,6 +59,7 @@ class ChangeResultUI {
   platform::Text* resultTitle = nullptr;
   platform::Text* resultTextObj = nullptr;
   platform::Node* kifuSaveButton = nullptr;
+  platform::Node* reviewButton = nullptr;
   bool rateFlg = false;
 
   // `twoPlayers`: the title names the winning colour instead of "you".

@@ -4,6 +4,7 @@
 
 #include "common/localization.h"
 #include "common/pgn_text.h"
+#include "game/game_notation.h"
 #include "game/piece_manager.h"
 #include "notation/pgn.h"
 #include "platform/clipboard.h"

@@ -16,18 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using clitest::Cli;
 using clitest::CliPath;
-
-// Runs tavelon-cli with arguments; standard output and the exit code.
-std::string RunCli(const std::string& args, int* code) {
-  const std::string cmd = "'" + CliPath() + "' " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = pclose(p);
-  *code = WEXITSTATUS(status);
-  return out;
-}
+using clitest::RunCli;
 
 // Every file of the folder with a digest of its bytes.
 std::string Snapshot(const fs::path& dir) {

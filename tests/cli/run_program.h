@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -52,6 +53,18 @@ inline std::string Cli(const std::string& input) {
   const std::string cli = CliPath();
   if (!std::filesystem::exists(cli)) ADD_FAILURE() << "tavelon-cli is not built at " << cli;
   return RunProgram(cli, input + "\nquit\n");
+}
+
+// Runs tavelon-cli with arguments (quoted by the caller); standard output and the exit code.
+inline std::string RunCli(const std::string& args, int* code) {
+  const std::string cmd = "'" + CliPath() + "' " + args + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int status = pclose(p);
+  *code = WEXITSTATUS(status);
+  return out;
 }
 
 }  // namespace clitest

@@ -99,6 +99,39 @@ INSTANTIATE_TEST_SUITE_P(
         PerftCase{"CheckEvasions", "e2e4 e7e5 d2d4 f8b4", 3}),
     [](const testing::TestParamInfo<PerftCase>& info) { return std::string(info.param.name); });
 
+// A position given by FEN is played by the game's own rules: castling rights, an en passant chance
+// and the side to move come along, the moves after it are played as touches, and perft agrees
+// with Stockfish's on the same FEN. What the game cannot hold is refused with the reason.
+TEST(UciPosition, FenIsHonouredWhereTheGameCanHoldIt) {
+  const std::string fen = "r3k2r/p6p/8/8/1pP5/8/P6P/R3K2R b KQkq c3 0 1";  // move 1, Black
+  const std::string ours = Cli("position fen " + fen + "\nd\ngo perft 3\n");
+  EXPECT_EQ(Line(ours, "Fen: ").substr(0, 40), fen.substr(0, 40)) << ours;
+  EXPECT_EQ(Line(ours, "State: "), "ongoing");
+  long total = -1;
+  const auto moves = Divide(ours, &total);
+  EXPECT_TRUE(moves.count("b4c3")) << "the en passant capture";
+  EXPECT_TRUE(moves.count("e8c8")) << "long castling";
+  if (fs::exists(kStockfish)) {
+    long theirTotal = -2;
+    EXPECT_EQ(moves, Divide(RunProgram(kStockfish, "position fen " + fen + "\ngo perft 3\nquit\n"), &theirTotal));
+    EXPECT_EQ(total, theirTotal);
+  }
+
+  const std::string played = Cli("position fen " + fen + " moves b4c3 e1g1 e8c8\nd");
+  EXPECT_EQ(Line(played, "Kifu: "), "Pb4_Pc3_Pc4 O-O O-O-O");
+  EXPECT_EQ(Line(played, "Fen: "), "2kr3r/p6p/8/8/8/2p5/P6P/R4RK1 w - - 2 3");
+  EXPECT_EQ(Line(Cli("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\nd"), "State: "), "stalemate");
+  EXPECT_EQ(Line(Cli("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\nd"), "State: "), "checkmate");
+  EXPECT_NE(Cli("position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1\npgn").find("info string PGN is written for games from the "
+                                                                     "game's own starts only"),
+            std::string::npos);
+  // Not positions of chess: two white kings, more pieces than pawns' promotions give.
+  EXPECT_NE(Cli("position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1").find("the FEN of a position of chess"), std::string::npos);
+  EXPECT_NE(Cli("position fen qqqqkqqq/qqqqqqqq/qqqqqqqq/8/8/QQQQQQQQ/QQQQQQQQ/QQQQKQQQ w - - 0 1")
+                .find("the FEN of a position of chess"),
+            std::string::npos);
+}
+
 TEST(UciPerft, StartPositionCounts) {
   for (const auto& [depth, nodes] : std::vector<std::pair<int, long>>{{1, 20}, {2, 400}, {3, 8902}}) {
     long total = -1;

@@ -15,11 +15,12 @@ constexpr const char* kStockfish = "/usr/games/stockfish";
 
 inline bool HaveStockfish() { return access(kStockfish, X_OK) == 0; }
 
-// The moves are test data; anything but long-algebraic letters is refused before it reaches a shell.
-inline std::map<std::string, long> StockfishPerft(const std::string& moves, int depth) {
+// The moves are test data; anything but long-algebraic letters (and FEN's) is refused before it
+// reaches a shell. An empty `fen` is the standard start.
+inline std::map<std::string, long> StockfishPerft(const std::string& moves, int depth, const std::string& fen = "") {
   std::map<std::string, long> out;
-  if (!std::regex_match(moves, std::regex("[a-h1-8qrbn ]*"))) {
-    ADD_FAILURE() << "unexpected characters in moves";
+  if (!std::regex_match(moves, std::regex("[a-h1-8qrbn ]*")) || !std::regex_match(fen, std::regex("[A-Za-z0-9/ -]*"))) {
+    ADD_FAILURE() << "unexpected characters in moves or FEN";
     return out;
   }
   char path[] = "/tmp/tavelon-sf-XXXXXX";
@@ -31,7 +32,7 @@ inline std::map<std::string, long> StockfishPerft(const std::string& moves, int 
   close(fd);
   {
     std::ofstream cmd(path);
-    cmd << "position startpos" << (moves.empty() ? "" : " moves " + moves) << "\n"
+    cmd << "position " << (fen.empty() ? "startpos" : "fen " + fen) << (moves.empty() ? "" : " moves " + moves) << "\n"
         << "go perft " << depth << "\nquit\n";
   }
   const std::string command = std::string(kStockfish) + " < " + path;

@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;  // a record of a few hundred moves says all a longer one would
   fuzzsupport::Fresh();
   NotationBoard board;
+  const PieceManager parser;  // the game's own reader of a token
   bool white = true;
   for (std::string_view token : fuzzsupport::Split(fuzzsupport::Text(data, size), ' ')) {
-    const PieceManager::KifuData d = board.Position().ConvertKifuData(token);
+    const PieceManager::KifuData d = parser.ConvertKifuData(token);
     FUZZ_CHECK(d.failure == token.empty());
     CheckSquare(d.posData);
     CheckSquare(d.moveData);

@@ -1,6 +1,7 @@
 // The unfinished game: kept after every move, and opened again exactly as it was.
 #include <gtest/gtest.h>
 
+#include "game/game_notation.h"
 #include "game_fixture.h"
 #include "notation/san.h"
 #include "records/kept_game.h"
@@ -173,6 +174,24 @@ TEST_F(KeptGameFlowTest, ADamagedRecordStopsAtTheLastGoodMove) {
   EXPECT_EQ(pm->nante, 2);
   EXPECT_EQ(pm->kifuAll, "Pe2_Pe4 Pe7_Pe5");
   EXPECT_TRUE(pm->whiteTurn);
+}
+
+// The record is checked by the rules of chess from the game's own start: the odds leave no queen
+// to move, a handicap start lets White move three times.
+TEST(KeptGameText, ReplaysItsRecordFromItsOwnStart) {
+  KeptGame g;
+  g.drop = 4;
+  g.kifu = "Pe2_Pe4 Pe7_Pe5 Qd1_Qh5 Ng1_Nf3";
+  KeptGame::Replayed r = g.Replay();
+  EXPECT_EQ(r.moves.size(), 2u);
+  EXPECT_EQ(r.refused, "Qd1_Qh5");
+  g.drop = 0;
+  g.handicap = 2;
+  g.kifu = "Pe2_Pe4 Pd2_Pd4 Ng1_Nf3 Pe7_Pe5 Pd4_Pe5_Pe5";
+  r = g.Replay();
+  EXPECT_TRUE(r.refused.empty()) << r.refused;
+  ASSERT_EQ(r.moves.size(), 5u);
+  EXPECT_EQ(r.moves[4].Uci(), "d4e5");
 }
 
 TEST(KeptGameText, RoundTripsAndRefusesDamage) {

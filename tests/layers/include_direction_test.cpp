@@ -19,10 +19,21 @@ namespace fs = std::filesystem;
 
 // Bottom to top; folders on one level do not include each other.
 const std::vector<std::vector<std::string>> kLevels = {
-    {"platform"}, {"chess"},    {"engine", "mg"}, {"records"}, {"game"},
-    {"notation", "lessons"},    {"common"},       {"view"},    {"shell"}, {"app"},
+    {"platform"}, {"chess"},    {"rules"}, {"engine", "mg"}, {"records"}, {"game"},
+    {"notation", "lessons"},    {"review"},       {"common"},       {"view"},    {"shell"}, {"app"},
 };
 const std::vector<std::string> kBackends = {"platform/sdl/", "platform/web/", "platform/headless/"};
+// Lower folders a folder still may not include: the rules of chess name only the shared chess
+// types, and notation works on rules::Position, never on the game screen's controller.
+struct Narrower {
+  std::string from;
+  std::vector<std::string> allowed;  // when not empty: the only other folders it may include
+  std::vector<std::string> refused;
+};
+const std::vector<Narrower> kNarrower = {
+    {"rules", {"chess"}, {}},
+    {"notation", {}, {"game"}},
+};
 
 int LevelOf(std::string_view folder) {
   for (size_t i = 0; i < kLevels.size(); ++i)
@@ -56,6 +67,13 @@ std::vector<WrongInclude> WrongIncludes(const std::string& from, const std::stri
       wrong.push_back({n, path, "a backend, reached only from platform/ and app/"});
     } else if (folder == from) {
       continue;
+    } else if (const auto narrow = std::find_if(kNarrower.begin(), kNarrower.end(),
+                                                [&](const Narrower& r) { return r.from == from; });
+               narrow != kNarrower.end() &&
+               ((!narrow->allowed.empty() &&
+                 std::find(narrow->allowed.begin(), narrow->allowed.end(), folder) == narrow->allowed.end()) ||
+                std::find(narrow->refused.begin(), narrow->refused.end(), folder) != narrow->refused.end())) {
+      wrong.push_back({n, path, from + "/ does not include " + folder + "/"});
     } else if (LevelOf(folder) < 0) {
       wrong.push_back({n, path, "the folder " + folder + " has no level"});
     } else if (LevelOf(folder) >= fromLevel) {
@@ -89,6 +107,11 @@ TEST(IncludeDirectionTest, OnlyIncludesOfLowerLevelsPass) {
       {"platform", "#include \"records/save_data.h\"\n", 1},
       {"records", "#include \"newfolder/thing.h\"\n", 1},
       {"newfolder", "#include \"platform/log.h\"\n", 1},
+      {"rules", "#include \"chess/chess_types.h\"\n#include \"rules/position.h\"\n#include <array>\n", 0},
+      {"rules", "#include \"platform/log.h\"\n", 1},
+      {"notation", "#include \"rules/position.h\"\n#include \"records/kifu_slots.h\"\n", 0},
+      {"notation", "#include \"game/piece_manager.h\"\n", 1},
+      {"notation", "#include \"game/rule_moves.h\"\n", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WrongIncludes(c.from, c.text).size(), c.wrong) << c.from << ": " << c.text;

@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/game_notation.h"
 #include "game/piece_manager.h"
 #include "game/replay.h"
 #include "notation/pgn.h"
@@ -112,7 +113,7 @@ class PgnTest : public RecordsTest {
     NotationBoard board(drop, handicap);
     std::istringstream in(uci);
     for (std::string m; in >> m;) EXPECT_TRUE(recordstest::PlayUciMove(board, m)) << m;
-    return board.Position().kifu;
+    return board.Record();
   }
 };
 
@@ -343,6 +344,33 @@ TEST_P(PgnTest, AnImportedGameReplaysToItsLastPosition) {
   pm.EndFromKifu();
   EXPECT_EQ(pm.nante, 8);
   EXPECT_EQ(FenOf(pm).substr(0, FenOf(pm).find(' ')), "r1bqk1nr/ppp2ppp/2np4/2b1p3/2B1P3/5N2/PPPP1PPP/RNB2RK1");
+}
+
+// Games from elsewhere are checked by the rules of chess: play that goes on past the game's own
+// repetition and fifty-move thresholds (both only claims in chess) is taken, and replays whole.
+TEST_P(PgnTest, StandardGamesPastTheGamesOwnDrawsImportAndReplayWhole) {
+  std::string moves;
+  int ply = 0;
+  for (int i = 0; i < 14; ++i)
+    for (const char* m : {"Nf3", "Nf6", "Ng1", "Ng8"}) {
+      moves += ply % 2 == 0 ? std::to_string(ply / 2 + 1) + ". " + m + " " : std::string(m) + " ";
+      ++ply;
+    }
+  moves += std::to_string(ply / 2 + 1) + ". e4 e5 1/2-1/2";
+  ply += 2;
+  const PgnImportResult r = ImportPgnText("[White \"A\"]\n[Black \"B\"]\n\n" + moves + "\n");
+  ASSERT_EQ(r.imported, 1) << (r.refused.empty() ? "" : r.refused[0].move + " " + r.refused[0].detail);
+  const std::optional<KifuData> slot = KifuSlots::KifuLoad(r.slots[0]);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot->log.nante, ply);
+  ASSERT_TRUE(PieceManager::PrepareReplay(r.slots[0]));
+  std::unique_ptr<ReplayHooks> hooks = MakeReplayHooks();
+  PieceManager pm;
+  pm.replayHooks = hooks.get();
+  pm.Start();
+  pm.EndFromKifu();
+  EXPECT_EQ(pm.nante, ply);
+  EXPECT_EQ(FenOf(pm).substr(0, FenOf(pm).find(' ')), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR");
 }
 
 TEST_P(PgnTest, ExportAllSkipsWhatCannotBeWritten) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/game_notation.h"
 #include "game/piece_manager.h"
 #include "notation/san.h"
 #include "platform/service.h"

@@ -10,6 +10,7 @@
 #include "notation/pgn.h"
 #include "platform/service.h"
 #include "platform/store.h"
+#include "review/review_store.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ int RunPgnExport(int argc, char** argv) {
     return 1;
   }
   platform::ScopedService<platform::KeyValueStore> store(opened.store.get());
-  const PgnExportAll all = ExportSavedGames();
+  // A saved game's kept review goes along as NAGs and [%eval] comments.
+  const PgnExportAll all = ExportSavedGames(AnnotateFromStoredReview);
   std::cout << all.text;
   for (const PgnProblem& p : all.skipped) std::cerr << PgnProblemText(p, kLanguage) << "\n";
   return 0;

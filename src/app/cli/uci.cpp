@@ -1,6 +1,6 @@
 // tavelon-cli's UCI mode: chess tools drive the game's own rules through it. Every position is a
 // fresh two-player game on the game screen's controller, played move by move the way a touch
-// plays it. The settings live in a store of its own in memory: the player's store is never
+// plays it; `go perft` counts on the controller's position by rules::Position. The settings live in a store of its own in memory: the player's store is never
 // opened and nothing is uploaded.
 #include <iostream>
 #include <memory>
@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/pgn_text.h"
 #include "engine/cg_notation.h"
+#include "game/game_notation.h"
 #include "game/engine_bridge.h"
 #include "game/piece_manager.h"
 #include "game/rule_moves.h"
@@ -92,6 +94,8 @@ class UciSession {
       Display();
     } else if (cmd == "eval") {
       out_ << "Evaluate: " << pm_->abstractBoard->Evaluate() << "\n";
+    } else if (cmd == "pgn" && fenStart_) {
+      out_ << "info string PGN is written for games from the game's own starts only\n";
     } else if (cmd == "pgn") {
       const PgnWriteResult w = WritePgn(PgnGameOfLive(*pm_));
       out_ << (w.ok() ? w.text : "info string the game's record does not replay\n");
@@ -109,6 +113,7 @@ class UciSession {
 
  private:
   void NewGame() {
+    fenStart_ = false;
     PieceManager::LoadKifuNo = 0;
     PieceManager::SetBeginner(BeginnerType::None, true);
     pm_ = std::make_unique<PieceManager>();
@@ -152,16 +157,39 @@ class UciSession {
   }
 
   void Position(const std::vector<std::string>& w) {
-    if (w.size() < 2 || w[1] != "startpos") {
-      out_ << "info string only 'position startpos [moves ...]' is understood\n";
+    const bool fen = w.size() >= 2 && w[1] == "fen";
+    if (w.size() < 2 || (w[1] != "startpos" && !fen)) {
+      out_ << "info string only 'position startpos|fen <fen> [moves ...]' is understood\n";
       return;
     }
     size_t i = 2;
+    std::string fenText;
+    if (fen) {
+      for (; i < w.size() && w[i] != "moves"; ++i) fenText += (fenText.empty() ? "" : " ") + w[i];
+    }
     if (i < w.size() && w[i] != "moves") {
       out_ << "info string expected 'moves' after startpos\n";
       return;
     }
     NewGame();
+    if (fen) {
+      const std::optional<rules::Position> p = rules::Position::FromFen(fenText);
+      if (!p) {
+        out_ << "info string only 'position startpos' or the FEN of a position of chess is understood: " << fenText
+               << "\n";
+        return;
+      }
+      if (!SetUpPosition(*pm_, *p)) {
+        out_ << "info string only 'position startpos' or a position the game can hold is understood: " << fenText
+               << "\n";
+        return;
+      }
+      fenStart_ = true;
+      fenFullmove_ = p->FullmoveNumber();
+      fenWhite_ = p->WhiteToMove();
+      // The game's own ends, as after a move: a mate or a stalemate given is one.
+      pm_->Check();
+    }
     for (++i; i < w.size(); ++i)
       if (!PlayMove(w[i])) return;
   }
@@ -213,13 +241,14 @@ class UciSession {
         out_ << "info string usage: go perft N (N from 1 to 6)\n";
         return;
       }
-      PieceManager& pm = *pm_;
-      HypotheticalScope quiet(pm);
+      // The game's position by the rules of chess: the same moves as the game's own rules (the
+      // differential tests hold them together), at the speed tools expect of perft.
+      const rules::Position p = PositionOf(*pm_);
       uint64_t total = 0;
-      for (const RuleMove& move : LegalRuleMoves(pm)) {
-        const uint64_t n = TryRuleMove(pm, move, [&](PieceManager& p) { return Perft(p, *depth - 1); });
+      for (const rules::Move move : p.LegalMoves()) {
+        const uint64_t n = p.Play(move).Perft(*depth - 1);
         total += n;
-        out_ << move.Uci() << ": " << n << "\n";
+        out_ << p.Uci(move) << ": " << n << "\n";
       }
       out_ << "\nNodes searched: " << total << "\n";
       return;
@@ -239,7 +268,8 @@ class UciSession {
       out_ << "bestmove (none)\n";
       return;
     }
-    pm.traceHolder.textAsset = OpeningLines();
+    // The opening lines follow moves from the start: none fit a position given by FEN.
+    pm.traceHolder.textAsset = fenStart_ ? std::string() : OpeningLines();
     std::unique_ptr<cgEngineBase> engine;
     if (slipPercent_ > 0) {
       cgEngineLevel row = cgEngineLevel::For(SaveData::CPULevel());
@@ -269,6 +299,13 @@ class UciSession {
       out_ << cgNotation::ToLongAlgebraic(board, m) << ' ' << static_cast<int>(m.positionalVal) << "\n";
   }
 
+  std::string Fen() const {
+    std::string fen = FenOf(*pm_);
+    if (!fenStart_) return fen;
+    // The game began at the given position: its move number goes on from the FEN's.
+    return fen.substr(0, fen.rfind(' ') + 1) + std::to_string(fenFullmove_ + (pm_->nante + (fenWhite_ ? 0 : 1)) / 2);
+  }
+
   static const std::string& OpeningLines() {
     static const std::string text = LoadOpeningLines();
     return text;
@@ -287,7 +324,7 @@ class UciSession {
       out_ << ' ' << (y + 1) << "\n" << sep;
     }
     out_ << "   a   b   c   d   e   f   g   h\n\n";
-    out_ << "Fen: " << FenOf(pm) << "\n";
+    out_ << "Fen: " << Fen() << "\n";
     out_ << "Kifu: " << pm.kifu << "\n";
     out_ << "Check: " << (pm.isCheck ? "yes" : "no") << "\n";
     out_ << "State: " << StateName(pm) << "\n";
@@ -299,6 +336,10 @@ class UciSession {
   MG::NoServerCalls noUploads_;
   platform::ScopedService<MG::GameServerCalls> uploadScope_;
   std::unique_ptr<PieceManager> pm_;
+  // The game began from `position fen`: its record does not start from one of the game's starts.
+  bool fenStart_ = false;
+  int fenFullmove_ = 1;
+  bool fenWhite_ = true;
 };
 
 }  // namespace

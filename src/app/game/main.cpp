@@ -14,6 +14,7 @@
 
 #include "app/game/check_screens.h"
 #include "app/wiring/wiring.h"
+#include "notation/pgn.h"
 #include "platform/audio.h"
 #include "platform/clipboard.h"
 #include "platform/device.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/layout_check.h"
 #include "platform/window.h"
 #include "common/scene_change.h"
+#include "review/review_request.h"
 #include "shell/screens.h"
 #include "shell/window_settings.h"
 #include "view/game_screen.h"
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--stats", stats, "print frame times, time to the first frame and peak memory at exit");
   cli.add_option("--screen", screen, "start on this screen instead of the first one");
   cli.add_option("--frames", frames, "stop after this many frames (0: run until closed)");
+  std::string reviewFile;
+  cli.add_option("--review", reviewFile, "open the review of the first game of this PGN file");
   std::vector<std::string> pgnFiles;
   cli.add_option("files", pgnFiles, "PGN files to import into the saved games");
   CLI11_PARSE(cli, argc, argv);
@@ -178,6 +182,18 @@ int main(int argc, char** argv) {
   platform::Scene& scene = platform::Scene::Main();
   WireTheGame();
   RegisterCheckScreens();
+  if (!reviewFile.empty()) {
+    std::ifstream in(reviewFile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const PgnRead read = ReadPgn(text.str());
+    if (read.games.empty()) {
+      std::cerr << "tavelon: no game to review in " << reviewFile << "\n";
+      return 2;
+    }
+    PendingReview() = {read.games[0].record, read.games[0].drop, read.games[0].handicap, "Title"};
+    if (screen.empty()) screen = "Review";
+  }
   const std::string first = !screen.empty() ? screen : platform::ScreenNameAt(0);
   if (!scene.LoadScreenNow(first)) {
     std::cerr << "tavelon: no screen named '" << first << "'\n";
