@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cg_ladder.h"
 #include "game/game_seams.h"
 
 // Holds the opening-lines text of the game screen and its lines.
@@ -23,6 +24,17 @@ class TraceHolder {
 // the resource folders (platform::ResourceSearchDirs). A missing file is
 // logged and gives "": the computer then plays without its book.
 std::string LoadOpeningLines();
+
+// Whether the levels played by Stockfish can be offered: a Stockfish to start was found.
+bool StockfishLevelsAvailable();
+// The level the next game is played at: the stored choice, or with "Match my level" the level
+// nearest the player's rating (before any rated game, the stored level of 1..3).
+const cgLadderLevel& ChosenLadderLevel();
+
+class PieceManager;
+// A new engine that plays `level` for pm's game: our own search with its opening lines, or
+// Stockfish asked the position of pm's board.
+std::unique_ptr<cgEngineBase> CreateLadderAI(PieceManager& pm, const cgLadderLevel& level);
 
 // The bridge the game screen installs: creates the engines per the stored levels, asks the engine
 // of the side to move, and keeps the thinking gauge. `openingLines` is the trace text.

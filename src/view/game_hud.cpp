@@ -8,6 +8,7 @@
 #include "common/pgn_text.h"
 #include "common/scene_change.h"
 #include "common/sound_manager.h"
+#include "game/engine_bridge.h"
 #include "game/piece_manager.h"
 #include "lessons/beginner_lesson.h"
 #include "notation/pgn.h"
@@ -600,7 +601,14 @@ void GameHud::InitTag() {
   enemyNameText->color = w ? Paper : Ink;
   enemyLevelText->color = w ? Paper : Ink;
   playerNameText->text = pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPU2Level()) : "You";
-  enemyLevelText->text = pm->CPU() || pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPULevel()) : "";
+  if (pm->CPUFellow()) {
+    enemyLevelText->text = "Lv." + std::to_string(SaveData::CPULevel());
+  } else if (pm->CPU()) {
+    const cgLadderLevel* level = cgLadder::Find(pm->ladderLevel);
+    enemyLevelText->text = "Lv." + std::string(level ? level->suffix : ChosenLadderLevel().suffix);
+  } else {
+    enemyLevelText->text = "";
+  }
   if (!SaveData::CPU()) {
     if (auto* k = enemyNameText->GetNode().GetComponent<KeyedText>()) k->Detach();
     enemyNameText->text = "";

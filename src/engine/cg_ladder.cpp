@@ -1,0 +1,93 @@
+#include "engine/cg_ladder.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using Kind = cgEngineLevel::Kind;
+
+cgLadderLevel Own(int id, const char* suffix, cgEngineLevel row, int described, int rating) {
+  cgLadderLevel l;
+  l.id = id;
+  l.suffix = suffix;
+  l.row = row;
+  l.described = described;
+  l.rating = rating;
+  return l;
+}
+
+cgLadderLevel Gentle(int id, const char* suffix, float slip, int described, int rating) {
+  cgEngineLevel row = cgEngineLevel::For(2);
+  row.kind = Kind::Gentle;
+  row.slip = slip;
+  return Own(id, suffix, row, described, rating);
+}
+
+cgLadderLevel Stockfish(int id, const char* suffix, int elo) {
+  // Should Stockfish fail mid-game, our strongest search goes on in its place.
+  cgLadderLevel l = Own(id, suffix, cgEngineLevel::For(4), 3, elo);
+  l.stockfishElo = elo;
+  return l;
+}
+
+// Ratings from bench/ladder.py (README, "Levels and their ratings").
+const std::vector<cgLadderLevel> kLevels = {
+    Own(1, "1", cgEngineLevel::For(1), 1, 300),
+    Gentle(101, "1+", 0.9f, 1, 650),
+    Gentle(102, "1++", 0.6f, 2, 850),
+    Own(2, "2", cgEngineLevel::For(2), 2, 1050),
+    Own(3, "3", cgEngineLevel::For(3), 3, 1080),
+    Own(4, "4", cgEngineLevel::For(4), 3, 1260),
+    Stockfish(5, "5", 1350),
+    Stockfish(6, "6", 1500),
+    Stockfish(7, "7", 1700),
+    Stockfish(8, "8", 1900),
+    Stockfish(9, "9", 2100),
+    Stockfish(10, "10", 2300),
+    Stockfish(11, "11", 2500),
+};
+
+}  // namespace
+
+namespace cgLadder {
+
+const std::vector<cgLadderLevel>& Levels() { return kLevels; }
+
+const cgLadderLevel* Find(int id) {
+  for (const cgLadderLevel& l : kLevels)
+    if (l.id == id) return &l;
+  return nullptr;
+}
+
+const cgLadderLevel& Chosen(int storedLadder, int storedCPULevel) {
+  if (const cgLadderLevel* l = Find(storedLadder); l && l->described == storedCPULevel) return *l;
+  if (storedCPULevel >= 1 && storedCPULevel <= cgEngineLevel::CPULevelMax) return *Find(storedCPULevel);
+  return *Find(4);
+}
+
+const cgLadderLevel& Nearest(int rating, bool withStockfish) {
+  const cgLadderLevel* best = &kLevels.front();
+  for (const cgLadderLevel& l : kLevels) {
+    if (l.UsesStockfish() && !withStockfish) continue;
+    if (std::abs(l.rating - rating) < std::abs(best->rating - rating)) best = &l;
+  }
+  return *best;
+}
+
+const cgLadderLevel* Stronger(int id, bool withStockfish) {
+  auto it = std::find_if(kLevels.begin(), kLevels.end(), [&](const cgLadderLevel& l) { return l.id == id; });
+  if (it == kLevels.end() || ++it == kLevels.end()) return nullptr;
+  if (it->UsesStockfish() && !withStockfish) return nullptr;
+  return &*it;
+}
+
+const cgLadderLevel* Gentler(int id, bool withStockfish) {
+  auto it = std::find_if(kLevels.begin(), kLevels.end(), [&](const cgLadderLevel& l) { return l.id == id; });
+  if (it == kLevels.end() || it == kLevels.begin()) return nullptr;
+  --it;
+  if (it->UsesStockfish() && !withStockfish) return nullptr;
+  return &*it;
+}
+
+}  // namespace cgLadder
