@@ -41,7 +41,11 @@ OPENINGS = [
 LEVELS = {
     "Level 1": {"cli": {"Level": 1}},
     "Level 1+": {"cli": {"Level": 2, "Slip": 90}},
+    # Candidates for the gaps between the gentle levels (not offered in the game).
+    "Slip 75": {"cli": {"Level": 2, "Slip": 75}},
     "Level 1++": {"cli": {"Level": 2, "Slip": 60}},
+    "Slip 45": {"cli": {"Level": 2, "Slip": 45}},
+    "Slip 25": {"cli": {"Level": 2, "Slip": 25}},
     "Level 2": {"cli": {"Level": 2}},
     "Level 3": {"cli": {"Level": 3}},
     "Level 4": {"cli": {"Level": 4}},

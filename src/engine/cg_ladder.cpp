@@ -33,12 +33,12 @@ cgLadderLevel Stockfish(int id, const char* suffix, int elo) {
 
 // Ratings from bench/ladder.py (README, "Levels and their ratings").
 const std::vector<cgLadderLevel> kLevels = {
-    Own(1, "1", cgEngineLevel::For(1), 1, 300),
-    Gentle(101, "1+", 0.9f, 1, 650),
-    Gentle(102, "1++", 0.6f, 2, 850),
-    Own(2, "2", cgEngineLevel::For(2), 2, 1050),
-    Own(3, "3", cgEngineLevel::For(3), 3, 1080),
-    Own(4, "4", cgEngineLevel::For(4), 3, 1260),
+    Own(1, "1", cgEngineLevel::For(1), 1, -642),
+    Gentle(101, "1+", 0.9f, 1, 85),
+    Gentle(102, "1++", 0.6f, 2, 467),
+    Own(2, "2", cgEngineLevel::For(2), 2, 997),
+    Own(3, "3", cgEngineLevel::For(3), 3, 964),
+    Own(4, "4", cgEngineLevel::For(4), 3, 1283),
     Stockfish(5, "5", 1350),
     Stockfish(6, "6", 1500),
     Stockfish(7, "7", 1700),

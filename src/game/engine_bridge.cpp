@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/engine_channel.h"
 #include "platform/paths.h"
+#include "platform/service.h"
 #include "records/ladder_log.h"
 #include "records/save_data.h"
 
@@ -128,7 +129,12 @@ void PieceManager::UpdateThinkingGauge() {
 
 // --- the ladder ----------------------------------------------------------------------------------
 
-bool StockfishLevelsAvailable() { return platform::CurrentEngineStarter() != nullptr; }
+platform::EngineStarter* LadderEngineStarter() {
+  if (const LadderEngines* installed = platform::Service<LadderEngines>::TryGet()) return installed->starter;
+  return platform::CurrentEngineStarter();
+}
+
+bool StockfishLevelsAvailable() { return LadderEngineStarter() != nullptr; }
 
 const cgLadderLevel& ChosenLadderLevel() {
   if (SaveData::CPULadder() == cgLadder::MatchMyLevel) {
@@ -140,7 +146,7 @@ const cgLadderLevel& ChosenLadderLevel() {
 
 std::unique_ptr<cgEngineBase> CreateLadderAI(PieceManager& pm, const cgLadderLevel& level) {
   if (level.UsesStockfish()) {
-    auto e = std::make_unique<cgStockfishEngine>(platform::CurrentEngineStarter(), level.stockfishElo, level.row);
+    auto e = std::make_unique<cgStockfishEngine>(LadderEngineStarter(), level.stockfishElo, level.row);
     e->MoveMs = cgLadder::StockfishMoveMs;
     e->ShortestSeconds = cgLadder::StockfishShortestSeconds;
     e->ExtraSeconds = cgLadder::StockfishExtraSeconds;

@@ -8,6 +8,7 @@
 
 #include "engine/cg_ladder.h"
 #include "game/game_seams.h"
+#include "platform/engine_channel.h"
 
 // Holds the opening-lines text of the game screen and its lines.
 class TraceHolder {
@@ -25,6 +26,13 @@ class TraceHolder {
 // logged and gives "": the computer then plays without its book.
 std::string LoadOpeningLines();
 
+// Where the levels played by Stockfish get their engine: installed with
+// platform::Service<LadderEngines> (app/wiring, tests; a null starter means there is none), else
+// the platform's own (platform::CurrentEngineStarter).
+struct LadderEngines {
+  platform::EngineStarter* starter = nullptr;
+};
+platform::EngineStarter* LadderEngineStarter();
 // Whether the levels played by Stockfish can be offered: a Stockfish to start was found.
 bool StockfishLevelsAvailable();
 // The level the next game is played at: the stored choice, or with "Match my level" the level

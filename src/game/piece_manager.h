@@ -70,6 +70,7 @@ struct PieceManagerState {
   std::string kifuAll, kifu, c50All, c50;
   bool logSave = true;  // the finished game is logged and counted
   int ladderLevel = 0;  // the ladder level the computer plays (engine/cg_ladder.h); 0 none
+  bool ladderRated = false;  // the finished game went into the player's rating (LadderLog)
   bool gameSet = false;
   int nante = 0;
   std::string log;  // the game-log line of the finished game

@@ -416,8 +416,10 @@ void PieceManager::SetResult(int result) {
 
   // The player's rating counts ordinary games against a level: no odds, no handicap.
   if (logSave && ladderLevel != 0 && (vsMode == VSMode::PlayerVsEngine || vsMode == VSMode::EngineVsPlayer) &&
-      SaveData::Drop() == 0 && SaveData::Handicap() == 0)
+      SaveData::Drop() == 0 && SaveData::Handicap() == 0) {
     LadderLog::Add(ladderLevel, result == TaikyokuLogData::WIN ? 1.0 : result == TaikyokuLogData::DRAW ? 0.5 : 0.0);
+    ladderRated = true;
+  }
 
   const int reason = ResultTypeIndex();
   if (reason == static_cast<int>(ResultType::Stalemate)) SaveData::AddSpecialMove(SpecialMove::Stalemate, true, 1);

@@ -52,7 +52,10 @@ void Add(int level, double score) {
 
 std::vector<Glicko2Rating> History(const std::vector<LadderGame>& games) {
   std::vector<Glicko2Rating> out;
+  // Uncertain at first, from the rating of the level first played: a beginner who beats the
+  // gentlest level once is not taken for a player of 1500.
   Glicko2Rating r;
+  if (!games.empty()) r.rating = cgLadder::Find(games.front().level)->rating;
   for (const LadderGame& g : games) {
     const Glicko2Result result{static_cast<double>(cgLadder::Find(g.level)->rating), 0.0, g.score};
     r = Glicko2Update(r, std::span<const Glicko2Result>(&result, 1));

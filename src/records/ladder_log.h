@@ -26,7 +26,8 @@ std::vector<LadderGame> Read();
 // Appends a finished game; a level that is no ladder level is refused (logged).
 void Add(int level, double score);
 
-// The rating after each game (each game one rating period), from the unrated start.
+// The rating after each game (each game one rating period), starting uncertain at the rating of
+// the first level played.
 std::vector<Glicko2Rating> History(const std::vector<LadderGame>& games);
 // The rating now; nullopt before the first game.
 std::optional<Glicko2Rating> Current();
