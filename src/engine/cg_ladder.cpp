@@ -31,11 +31,18 @@ cgLadderLevel Stockfish(int id, const char* suffix, int elo) {
   return l;
 }
 
-// Ratings from bench/ladder.py (README, "Levels and their ratings").
+// Ratings from bench/ladder.py over bench/ladder-results.jsonl (README, "Levels and their
+// ratings"). Level 1 and 1a sit below 0: the scale is Stockfish's, stretched far below its own
+// weakest setting.
 const std::vector<cgLadderLevel> kLevels = {
-    Own(1, "1", cgEngineLevel::For(1), 1, -642),
-    Gentle(101, "1+", 0.9f, 1, 85),
-    Gentle(102, "1++", 0.6f, 2, 467),
+    Own(1, "1", cgEngineLevel::For(1), 1, -766),
+    // Between level 1, which plays its worst move, and level 2: level 2's search that plays
+    // another of its root moves with a set chance, in steps of about 200.
+    Gentle(101, "1a", 0.90f, 1, -39),
+    Gentle(102, "1b", 0.75f, 2, 194),
+    Gentle(103, "1c", 0.60f, 2, 392),
+    Gentle(104, "1d", 0.45f, 2, 566),
+    Gentle(105, "1e", 0.25f, 2, 757),
     Own(2, "2", cgEngineLevel::For(2), 2, 997),
     Own(3, "3", cgEngineLevel::For(3), 3, 964),
     Own(4, "4", cgEngineLevel::For(4), 3, 1283),

@@ -11,7 +11,7 @@
 struct cgLadderLevel {
   // Kept under a key of our own beside SaveData.CPULevel; 1..3 are the game's own levels.
   int id = 0;
-  // What follows the word "Level" in its name: "1", "1+", "5".
+  // What follows the word "Level" in its name: "1", "1c", "5".
   const char* suffix = "";
   cgEngineLevel row;     // our own search, and a Stockfish level's search when Stockfish fails
   int stockfishElo = 0;  // when not 0: Stockfish with UCI_LimitStrength at this UCI_Elo

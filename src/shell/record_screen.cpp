@@ -410,17 +410,18 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize
   }
   // The player's rating against the levels, with its history.
   {
-    const float ratingH = 130;
+    // Wide, it sits low in the left column over the buttons: a flatter card.
+    const float ratingH = 130, wideRatingH = 76;
     const float wideLevelsBottom = wideTop - 140 - levelH;
     Node* card = Block(s, p1, "Rating", "", {0, logY - logH / 2 - 15 - ratingH / 2}, {cardW, ratingH},
-                       {wideLeft, wideLevelsBottom - 30 - ratingH / 2}, {wideCardW, ratingH});
+                       {wideLeft, wideLevelsBottom - 14 - wideRatingH / 2}, {wideCardW, wideRatingH});
     m->ratingText = MakeText(s, card, "Rating Text", "", {-150, 0}, {320, 100}, 28, Ink);
     m->ratingText->bestFit = true;
     m->ratingText->minFontSize = 16;
-    InLandscape(m->ratingText, {-140, 0});
+    InLandscape(m->ratingText, {-140, 0}, {300, 60});
     m->ratingChart = s.CreateUiNode("Rating Chart", card);
     m->ratingChart->Place({165, 0}, {270, 90});
-    InLandscape(m->ratingChart, {150, 0});
+    InLandscape(m->ratingChart, {150, 0}, {260, 56});
   }
   // Clearing the history, with a question first.
   {

@@ -75,7 +75,7 @@ TEST(LadderTest, NearestStrongerAndGentlerKeepToTheLevelsThatCanPlay) {
   EXPECT_EQ(cgLadder::Stronger(strongestOwn.id, false), nullptr);
   ASSERT_NE(cgLadder::Stronger(strongestOwn.id, true), nullptr);
   EXPECT_EQ(cgLadder::Stronger(strongestOwn.id, true)->id, 5);
-  EXPECT_EQ(cgLadder::Gentler(2, true)->id, 102);
+  EXPECT_EQ(cgLadder::Gentler(2, true)->id, 105);
   EXPECT_EQ(cgLadder::Stronger(999, true), nullptr);
 }
 

@@ -83,7 +83,7 @@ TEST_F(LadderLogTest, SuggestsTheNextLevelAfterWinsAndAGentlerOneAfterLosses) {
       {"wins at another level do not count", {{3, 1}, {3, 1}, {4, 1}, {4, 1}}, true, std::nullopt, 0},
       {"no Stockfish above level 4", {{4, 1}, {4, 1}, {4, 1}}, false, std::nullopt, 0},
       {"three of five won is not most", {{2, 1}, {2, 0}, {2, 1}, {2, 0}, {2, 1}}, true, std::nullopt, 0},
-      {"three losses running", {{2, 1}, {2, 0}, {2, 0}, {2, 0}}, true, Kind::Gentler, 102},
+      {"three losses running", {{2, 1}, {2, 0}, {2, 0}, {2, 0}}, true, Kind::Gentler, 105},
       {"a draw breaks the run", {{2, 0}, {2, 0}, {2, 0.5}, {2, 0}}, true, std::nullopt, 0},
       {"nothing gentler than level 1", {{1, 0}, {1, 0}, {1, 0}}, true, std::nullopt, 0},
       {"from Stockfish's gentlest to our strongest", {{5, 0}, {5, 0}, {5, 0}}, true, Kind::Gentler, 4},

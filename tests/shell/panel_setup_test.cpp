@@ -30,9 +30,9 @@ TEST_F(SetupPanelTest, OpensWithTheStoredChoicesAndLeavesOutOfRangeValuesUnshown
   };
   const Case cases[] = {
       {"fresh install", -1, -1, -1, -1, -1, true, true, 0, 0, 0},
-      // The level list holds the gentle levels between 1 and 2: level 2 is its fourth entry.
-      {"friend as black, level 3, odds", 0, 0, 3, 5, 0, false, false, 4, 5, 0},
-      {"handicap", 1, 1, 2, 0, 2, true, true, 3, 0, 2},
+      // The level list holds the gentle levels between 1 and 2: level 2 is its seventh entry.
+      {"friend as black, level 3, odds", 0, 0, 3, 5, 0, false, false, 7, 5, 0},
+      {"handicap", 1, 1, 2, 0, 2, true, true, 6, 0, 2},
       {"damaged values", 2, 7, 9, 8, -1, false, false, 0, 0, 0},  // 2 and 7 read as false
       {"below range", 1, 1, 0, -3, 3, true, true, 0, 0, 0},
   };
@@ -107,8 +107,8 @@ TEST_F(SetupPanelTest, LadderLevelsAreStoredBesideTheGamesOwnLevel) {
     int ladder, cpuLevel;
   };
   const Case cases[] = {
-      {"level 3", 4, 3, 3},   {"a gentle level", 2, 102, 2}, {"level 4", 5, 4, 3},
-      {"level 5, Stockfish", 6, 5, 3}, {"match my level", static_cast<int>(cgLadder::Levels().size()), cgLadder::MatchMyLevel, 1},
+      {"level 3", 7, 3, 3},   {"a gentle level", 2, 102, 2}, {"level 4", 8, 4, 3},
+      {"level 5, Stockfish", 9, 5, 3}, {"match my level", static_cast<int>(cgLadder::Levels().size()), cgLadder::MatchMyLevel, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,7 +193,7 @@ TEST_F(SetupPanelTest, PlayingAFriendCoversTheLevelAndTheCoverSwallowsTaps) {
   TapOn("Toggle CPU");
   EXPECT_TRUE(SaveData::CPU());
   EXPECT_FALSE(Shown("CPU Level Cover"));
-  Choose("Dropdown CPU Level", 4);
+  Choose("Dropdown CPU Level", 7);
   EXPECT_EQ(SaveData::CPULevel(), 3);
   TapOn("Toggle Black");
   EXPECT_FALSE(SaveData::White());

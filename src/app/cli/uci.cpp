@@ -306,6 +306,7 @@ class UciSession {
                                   : level_ > 4     ? cgLadder::Find(level_)
                                                    : nullptr;
     if (ladder) {
+      out_ << "info string playing " << ladder->Name() << "\n";
       engine = CreateLadderAI(pm, *ladder);
       // A tool asks for moves: no pause as if someone were thinking.
       if (auto* sf = dynamic_cast<cgStockfishEngine*>(engine.get())) sf->ShortestSeconds = sf->ExtraSeconds = 0.0;
