@@ -38,8 +38,10 @@ TEST(LadderTest, LevelsRunWeakestFirstAndKeepTheGamesOwnLevels) {
     EXPECT_GE(l.described, 1);
     EXPECT_LE(l.described, cgEngineLevel::CPULevelMax);
     // Stockfish's levels come after all of ours, each stronger than the one before.
-    if (stockfishSeen) EXPECT_TRUE(l.UsesStockfish());
-    if (l.UsesStockfish() && stockfishSeen) EXPECT_GT(l.stockfishElo, (&l - 1)->stockfishElo);
+    if (stockfishSeen) {
+      EXPECT_TRUE(l.UsesStockfish());
+      EXPECT_GT(l.stockfishElo, (&l - 1)->stockfishElo);
+    }
     stockfishSeen = stockfishSeen || l.UsesStockfish();
   }
   EXPECT_EQ(cgLadder::Find(5)->Name(), "Level 5");
