@@ -40,8 +40,13 @@ OPENINGS = [
 # Stockfish the rating that anchors the scale.
 LEVELS = {
     "Level 1": {"cli": {"Level": 1}},
-    "Level 1+": {"cli": {"Level": 2, "Slip": 90}},
-    "Level 1++": {"cli": {"Level": 2, "Slip": 60}},
+    # Between the two: the plain engine of level 2 that plays another root move than its best with
+    # the chance given (Slip, in percent).
+    "Level 1a": {"cli": {"Level": 2, "Slip": 90}},
+    "Level 1b": {"cli": {"Level": 2, "Slip": 75}},
+    "Level 1c": {"cli": {"Level": 2, "Slip": 60}},
+    "Level 1d": {"cli": {"Level": 2, "Slip": 45}},
+    "Level 1e": {"cli": {"Level": 2, "Slip": 25}},
     "Level 2": {"cli": {"Level": 2}},
     "Level 3": {"cli": {"Level": 3}},
     "Level 4": {"cli": {"Level": 4}},

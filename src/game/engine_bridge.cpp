@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/cg_stockfish_engine.h"
 #include "engine/cg_trace.h"
+#include "game/game_notation.h"
 #include "game/piece_manager.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/engine_channel.h"
 #include "platform/paths.h"
+#include "platform/service.h"
 #include "platform/split.h"
+#include "records/ladder_log.h"
 #include "records/save_data.h"
 
 // --- opening lines -------------------------------------------------------------------------------
@@ -114,6 +119,37 @@ void PieceManager::UpdateThinkingGauge() {
   thinkingGaugeWidth = minThinkingGaugeSize + (maxThinkingGaugeSize - minThinkingGaugeSize) * rest;
 }
 
+// --- the ladder ----------------------------------------------------------------------------------
+
+platform::EngineStarter* LadderEngineStarter() {
+  if (const LadderEngines* installed = platform::Service<LadderEngines>::TryGet()) return installed->starter;
+  return platform::CurrentEngineStarter();
+}
+
+bool StockfishLevelsAvailable() { return LadderEngineStarter() != nullptr; }
+
+const cgLadderLevel& ChosenLadderLevel() {
+  if (SaveData::CPULadder() == cgLadder::MatchMyLevel) {
+    if (const auto rating = LadderLog::Current())
+      return cgLadder::Nearest(static_cast<int>(rating->rating), StockfishLevelsAvailable());
+  }
+  return cgLadder::Chosen(SaveData::CPULadder(), SaveData::CPULevel());
+}
+
+std::unique_ptr<cgEngineBase> CreateLadderAI(PieceManager& pm, const cgLadderLevel& level) {
+  if (level.UsesStockfish()) {
+    auto e = std::make_unique<cgStockfishEngine>(LadderEngineStarter(), level.stockfishElo, level.row);
+    e->MoveMs = cgLadder::StockfishMoveMs;
+    e->ShortestSeconds = cgLadder::StockfishShortestSeconds;
+    e->ExtraSeconds = cgLadder::StockfishExtraSeconds;
+    e->PositionFen = [&pm] { return FenOf(pm); };
+    return e;
+  }
+  std::unique_ptr<cgEngineBase> e = cgEngineLevel::Create(level.row);
+  if (e->isUseTrace) e->SetTraceData(pm.GetTraceData());
+  return e;
+}
+
 // --- the seam --------------------------------------------------------------------------------------
 
 namespace {
@@ -128,7 +164,11 @@ class GameEngineBridge final : public EngineBridge {
       pm.aiEngine = pm.CreateAI(SaveData::CPU2Level());
       pm.aiEngine2 = pm.CreateAI(SaveData::CPULevel());
     } else {
-      pm.aiEngine = pm.CreateAI(SaveData::CPULevel());
+      const cgLadderLevel& level = ChosenLadderLevel();
+      // The game's log and statistics count it under its level of 1..3.
+      if (SaveData::CPU() && SaveData::CPULadder() == cgLadder::MatchMyLevel) SaveData::SetCPULevel(level.described);
+      pm.ladderLevel = SaveData::CPU() ? level.id : 0;
+      pm.aiEngine = CreateLadderAI(pm, level);
     }
     pm.gaugeEngine = pm.aiEngine.get();
     pm.thinkingObjectActive = SaveData::CPU();

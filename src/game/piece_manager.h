@@ -71,6 +71,8 @@ struct PieceManagerState {
   // The game record, the record shown so far, and their fifty-move columns.
   std::string kifuAll, kifu, c50All, c50;
   bool logSave = true;  // the finished game is logged and counted
+  int ladderLevel = 0;  // the ladder level the computer plays (engine/cg_ladder.h); 0 none
+  bool ladderRated = false;  // the finished game went into the player's rating (LadderLog)
   bool gameSet = false;
   int nante = 0;
   std::string log;  // the game-log line of the finished game

@@ -9,6 +9,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/kept_game.h"
+#include "records/ladder_log.h"
 #include "records/save_data.h"
 
 namespace {
@@ -412,6 +413,13 @@ void PieceManager::SetResult(int result) {
   keptId = 0;
   const TaikyokuLogData entry = TaikyokuLogManager::MakeGameEndEntry(nante, result);
   log = TaikyokuLogManager::SetKyokumenLogData(entry, logSave);
+
+  // The player's rating counts ordinary games against a level: no odds, no handicap.
+  if (logSave && ladderLevel != 0 && (vsMode == VSMode::PlayerVsEngine || vsMode == VSMode::EngineVsPlayer) &&
+      SaveData::Drop() == 0 && SaveData::Handicap() == 0) {
+    LadderLog::Add(ladderLevel, result == TaikyokuLogData::WIN ? 1.0 : result == TaikyokuLogData::DRAW ? 0.5 : 0.0);
+    ladderRated = true;
+  }
 
   const int reason = ResultTypeIndex();
   if (reason == static_cast<int>(ResultType::Stalemate)) SaveData::AddSpecialMove(SpecialMove::Stalemate, true, 1);

@@ -42,6 +42,7 @@ constexpr std::string_view CoordinatesKey = "Tavelon.CoordinatesKey";
 constexpr std::string_view LegendShownKey = "Tavelon.LegendShownKey";
 constexpr std::string_view CPUKey = "SaveData.CPUKey";
 constexpr std::string_view CPULevelKey = "SaveData.CPULevelKey";
+constexpr std::string_view CPULadderKey = "SaveData.CPULadderKey";
 constexpr std::string_view CPUFellowKey = "SaveData.CPUFellowKey";
 constexpr std::string_view CPU2LevelKey = "SaveData.CPU2LevelKey";
 constexpr std::string_view PlayCountKey = "SaveData.PlayCountKey";
@@ -127,6 +128,8 @@ bool SaveData::CPU() { return Playing() ? Playing()->cpu : GetBool(CPUKey, true)
 void SaveData::SetCPU(bool value) { SetBool(CPUKey, value); }
 int32_t SaveData::CPULevel() { return Playing() ? Playing()->cpuLevel : GetInt(CPULevelKey, 1); }
 void SaveData::SetCPULevel(int32_t value) { SetInt(CPULevelKey, value); }
+int32_t SaveData::CPULadder() { return GetInt(CPULadderKey, 0); }
+void SaveData::SetCPULadder(int32_t value) { SetInt(CPULadderKey, value); }
 bool SaveData::CPUFellow() { return Playing() ? false : GetBool(CPUFellowKey, false); }
 void SaveData::SetCPUFellow(bool value) { SetBool(CPUFellowKey, value); }
 int32_t SaveData::CPU2Level() { return GetInt(CPU2LevelKey, 1); }

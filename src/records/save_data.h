@@ -93,6 +93,10 @@ class SaveData {
   static void SetCPU(bool value);
   static int32_t CPULevel();
   static void SetCPULevel(int32_t value);
+  // Our own: the ladder level chosen (an id of engine/cg_ladder.h, or its "Match my level"), kept
+  // beside CPULevel, which holds the game's own level of 1..3 nearest to it; 0 when never chosen.
+  static int32_t CPULadder();
+  static void SetCPULadder(int32_t value);
   static bool CPUFellow();
   static void SetCPUFellow(bool value);
   static int32_t CPU2Level();

@@ -1,5 +1,6 @@
 #include "shell/game_setup_panel.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "common/scene_change.h"
 #include "common/shell_style.h"
 #include "common/widgets.h"
+#include "engine/cg_ladder.h"
+#include "game/engine_bridge.h"
 #include "game/piece_manager.h"
 #include "platform/log.h"
 #include "records/save_data.h"
@@ -24,6 +27,13 @@ std::vector<std::string> LevelTexts() {
   std::vector<std::string> out;
   for (int k = 1; k <= SaveData::CPULevelMax; ++k) out.push_back(Localization::GetText("t10") + std::to_string(k));
   return out;
+}
+
+// "Level 5 · about 1500".
+std::string LadderText(const cgLadderLevel& l) {
+  std::string about = Localization::GetText("ladder.about");
+  if (const size_t at = about.find("{n}"); at != std::string::npos) about.replace(at, 3, std::to_string(l.rating));
+  return Localization::GetText("t10") + l.suffix + " \xC2\xB7 " + about;
 }
 
 std::vector<std::string> KeyTexts(const char* prefix, int count) {
@@ -54,7 +64,7 @@ void GameSettingManager::Init() {
 
   RefreshOptionTexts();
   // A stored value outside the lists is not shown: the list keeps its own selection.
-  SelectIfInRange(dropdownCPULevel, SaveData::CPULevel() - 1, SaveData::CPULevelMax);
+  SelectIfInRange(dropdownCPULevel, LadderIndex(), static_cast<int>(ladderIds_.size()));
   const bool debug = IsDebugBuild();
   Show(debugObject, debug);
   if (debug) SelectIfInRange(dropdownCPU2Level, SaveData::CPU2Level() - 1, SaveData::CPULevelMax);
@@ -66,9 +76,21 @@ void GameSettingManager::Init() {
 }
 
 void GameSettingManager::RefreshOptionTexts() {
-  const auto levels = LevelTexts();
-  SetOptionTexts(dropdownCPULevel, levels);
-  SetOptionTexts(dropdownCPU2Level, levels);
+  // Every level in order of strength with its rating; those played by Stockfish only when one is
+  // there to play them, and the line under the list says why they are missing.
+  const bool stockfish = StockfishLevelsAvailable();
+  ladderIds_.clear();
+  std::vector<std::string> ladder;
+  for (const cgLadderLevel& l : cgLadder::Levels()) {
+    if (l.UsesStockfish() && !stockfish) continue;
+    ladderIds_.push_back(l.id);
+    ladder.push_back(LadderText(l));
+  }
+  ladderIds_.push_back(cgLadder::MatchMyLevel);
+  ladder.push_back(Localization::GetText("ladder.match"));
+  SetOptionTexts(dropdownCPULevel, ladder);
+  Show(levelNote, !stockfish);
+  SetOptionTexts(dropdownCPU2Level, LevelTexts());
   SetOptionTexts(dropdownDrop, KeyTexts("d", DropCount));
   SetOptionTexts(dropdownHandicap, KeyTexts("hand", HandicapCount));
 }
@@ -82,7 +104,30 @@ void GameSettingManager::ToggleCPU(bool on) {
 
 void GameSettingManager::ToggleWhite(bool on) { SaveData::SetWhite(on); }
 
-void GameSettingManager::ChangeCPULevel(int index) { SaveData::SetCPULevel(index + 1); }
+int GameSettingManager::LadderIndex() const {
+  // "Match my level" stays chosen as itself; otherwise the level the store holds.
+  const int id = SaveData::CPULadder() == cgLadder::MatchMyLevel
+                     ? cgLadder::MatchMyLevel
+                     : cgLadder::Chosen(SaveData::CPULadder(), SaveData::CPULevel()).id;
+  // A stored level of 1..3 shows only as itself (an out-of-range one keeps the list's choice).
+  const int level = SaveData::CPULevel();
+  if (id != cgLadder::MatchMyLevel && (level < 1 || level > SaveData::CPULevelMax)) return -1;
+  const auto it = std::find(ladderIds_.begin(), ladderIds_.end(), id);
+  return it == ladderIds_.end() ? -1 : static_cast<int>(it - ladderIds_.begin());
+}
+
+void GameSettingManager::ChangeCPULevel(int index) {
+  if (index < 0 || index >= static_cast<int>(ladderIds_.size())) {
+    Log("レベルの選択が範囲外です: {}", index);
+    return;
+  }
+  const int id = ladderIds_[static_cast<size_t>(index)];
+  SaveData::SetCPULadder(id);
+  // CPULevel keeps a level of 1..3 that an older version knows: the described one nearest.
+  const cgLadderLevel* level = cgLadder::Find(id);
+  if (!level) level = &ChosenLadderLevel();
+  SaveData::SetCPULevel(level->described);
+}
 
 void GameSettingManager::ChangeCPU2Level(int index) { SaveData::SetCPU2Level(index + 1); }
 
@@ -129,6 +174,7 @@ void GameSettingManager::Remap(const CopyContext& ctx) {
   toggleWhite = ctx.Map(toggleWhite);
   toggleBlack = ctx.Map(toggleBlack);
   dropdownCPULevel = ctx.Map(dropdownCPULevel);
+  levelNote = ctx.Map(levelNote);
   cpuLevelCover = ctx.Map(cpuLevelCover);
   debugObject = ctx.Map(debugObject);
   dropdownCPU2Level = ctx.Map(dropdownCPU2Level);
@@ -187,6 +233,11 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
     t->bestFit = true;
     t->minFontSize = 16;
     m->cpuLevelCover = cover;
+  }
+  {
+    Text* note = MakeHint(s, frame, "Level Note", "ladder.noStockfish", {110, 158}, {410, 40});
+    InLandscape(note, {L + 110, -56});
+    m->levelNote = &note->GetNode();
   }
 
   // Piece odds and the extra-move handicap, each with a short word on what it does.

@@ -6,6 +6,8 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 
+#include <vector>
+
 class GameSettingManager : public platform::ComponentOf<GameSettingManager> {
  public:
   static constexpr int DropCount = 8;      // PieceManager::Drop None..QRNB
@@ -21,6 +23,8 @@ class GameSettingManager : public platform::ComponentOf<GameSettingManager> {
   platform::Dropdown* dropdownCPU2Level = nullptr;
   platform::Dropdown* dropdownDrop = nullptr;
   platform::Dropdown* dropdownHandicap = nullptr;
+  // Under the level list: why the levels played by Stockfish are missing, when they are.
+  platform::Node* levelNote = nullptr;
 
   // Sets every control from the stored values (the panel does it when it is built).
   void Init();
@@ -44,7 +48,10 @@ class GameSettingManager : public platform::ComponentOf<GameSettingManager> {
   void Remap(const platform::CopyContext& ctx) override;
 
  private:
+  std::vector<int> ladderIds_;  // the ladder id of each entry of dropdownCPULevel
   void ShowCover();
+  // The entry of dropdownCPULevel the store's level is; -1 for none.
+  int LadderIndex() const;
   void StartGame(bool cpuFellow);
 };
 

@@ -1,5 +1,8 @@
 #include "shell/record_screen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/dialog.h"
 #include "common/localization.h"
 #include "common/scene_change.h"
@@ -7,6 +10,7 @@
 #include "common/widgets.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "records/ladder_log.h"
 #include "records/save_data.h"
 #include "shell/kifu_screen.h"
 
@@ -199,6 +203,40 @@ void RecordManager::BoardWrite() {
     }
   }
   if (logList) logList->BoardWrite(overview.last);
+  RatingWrite();
+}
+
+void RecordManager::RatingWrite() {
+  if (!ratingText || !ratingChart) return;
+  const std::vector<Glicko2Rating> history = LadderLog::History(LadderLog::Read());
+  if (history.empty()) {
+    ratingText->text = Localization::GetText("ladder.ratingNone");
+  } else {
+    std::string t = Localization::GetText("ladder.rating");
+    const int shown = static_cast<int>(std::lround(history.back().rating));
+    if (const size_t at = t.find("{n}"); at != std::string::npos) t.replace(at, 3, std::to_string(shown));
+    ratingText->text = t;
+  }
+  Scene& s = GetNode().GetScene();
+  const Vec2 area = ratingChart->RectSize();
+  const size_t first = history.size() > RatingBars ? history.size() - RatingBars : 0;
+  double lo = 1e9, hi = -1e9;
+  for (size_t i = first; i < history.size(); ++i) {
+    lo = std::min(lo, history[i].rating);
+    hi = std::max(hi, history[i].rating);
+  }
+  // A scale of at least 200 points, so that a few points of change stay small bars.
+  const double mid = (lo + hi) / 2, span = std::max(200.0, hi - lo);
+  lo = mid - span / 2;
+  const float barW = area.x / RatingBars;
+  for (size_t i = first; i < history.size(); ++i) {
+    const float frac = static_cast<float>((history[i].rating - lo) / span);
+    const float h = 6 + (area.y - 6) * std::clamp(frac, 0.0f, 1.0f);
+    const float x = -area.x / 2 + barW * (static_cast<float>(i - first) + 0.5f) + (RatingBars - static_cast<float>(history.size() - first)) * barW;
+    Node* bar = MakePanel(s, ratingChart, "Bar", {x, -area.y / 2 + h / 2}, {barW - 3, h}, Felt, 2);
+    bar->GetComponent<Image>()->raycastTarget = false;
+    made_.push_back(bar);
+  }
 }
 
 RecordLossNode* RecordManager::CreateRecordLossNode(const std::string& title, int num, int total, bool titleOnly) {
@@ -389,6 +427,21 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize
     WideTopRow(logList->content, wideCardW - 40);
     Text* none = MakeKeyedText(s, card, "Empty", "record.noLog", {0, -20}, {560, 60}, 28, InkSoft);
     logList->emptyText = &none->GetNode();
+  }
+  // The player's rating against the levels, with its history.
+  {
+    // Wide, it sits low in the left column over the buttons: a flatter card.
+    const float ratingH = 130, wideRatingH = 76;
+    const float wideLevelsBottom = wideTop - 140 - levelH;
+    Node* card = Block(s, p1, "Rating", "", {0, logY - logH / 2 - 15 - ratingH / 2}, {cardW, ratingH},
+                       {wideLeft, wideLevelsBottom - 14 - wideRatingH / 2}, {wideCardW, wideRatingH});
+    m->ratingText = MakeText(s, card, "Rating Text", "", {-150, 0}, {320, 100}, 28, Ink);
+    m->ratingText->bestFit = true;
+    m->ratingText->minFontSize = 16;
+    InLandscape(m->ratingText, {-140, 0}, {300, 60});
+    m->ratingChart = s.CreateUiNode("Rating Chart", card);
+    m->ratingChart->Place({165, 0}, {270, 90});
+    InLandscape(m->ratingChart, {150, 0}, {260, 56});
   }
   // Clearing the history, with a question first.
   {

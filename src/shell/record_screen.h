@@ -70,6 +70,10 @@ class RecordManager : public platform::ComponentOf<RecordManager> {
   int lossCount = 0;
   TaikyokuLogList* logList = nullptr;
   platform::Node* deleteDialog = nullptr;
+  // The player's rating against the levels and a bar a game of its history (the newest right).
+  platform::Text* ratingText = nullptr;
+  platform::Node* ratingChart = nullptr;
+  static constexpr int RatingBars = 30;
 
   void Start() override;
   // The rows are laid out for the canvas's shape: made afresh when it turns.
@@ -78,6 +82,7 @@ class RecordManager : public platform::ComponentOf<RecordManager> {
   void InitAddData();
   // The headers of the counter rows' two figures: the lifetime count and the count per game.
   void MakeLossHeaders();
+  void RatingWrite();
   // Clears the log (the lifetime totals stay) and opens the screen again on this page.
   void DeleteLogData();
   RecordLossNode* CreateRecordLossNode(const std::string& title, int num, int total, bool titleOnly = false);

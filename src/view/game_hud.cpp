@@ -8,6 +8,7 @@
 #include "common/pgn_text.h"
 #include "common/scene_change.h"
 #include "common/sound_manager.h"
+#include "game/engine_bridge.h"
 #include "game/piece_manager.h"
 #include "lessons/beginner_lesson.h"
 #include "notation/pgn.h"
@@ -16,6 +17,7 @@
 #include "platform/routine.h"
 #include "platform/service.h"
 #include "records/kifu_slots.h"
+#include "records/ladder_log.h"
 #include "records/save_data.h"
 #include "review/review_request.h"
 #include "view/board_view.h"
@@ -472,7 +474,17 @@ ChangeResultUI BuildResultPanel(Scene& s, GameHud& h) {
   r.resultTitle->bold = true;
   r.resultTitle->bestFit = true;
   Keyed(r.resultTitle, "result.draw");
-  r.resultTextObj = MakeText(s, frame, "Reason", "", {0, 60}, {520, 80}, 34, Ink);
+  r.resultTextObj = MakeText(s, frame, "Reason", "", {0, 84}, {520, 56}, 34, Ink);
+  // Its text is made when it shows (it names a level); the language cannot change on this panel.
+  r.suggestionButton = HudButton(s, frame, "Suggestion Button", "", {0, 32}, {440, 46}, true, 24, &r.suggestionText);
+  OnClick(r.suggestionButton, [&h] {
+    const cgLadderLevel* level = cgLadder::Find(h.changeResultUI.suggestedLevel);
+    if (!level) return;
+    SaveData::SetCPULadder(level->id);
+    SaveData::SetCPULevel(level->described);
+    h.LeaveTo([&h] { if (h.pm) h.pm->ResetButton(); });
+  });
+  r.suggestionButton->SetActive(false);
   r.kifuSaveButton = HudButton(s, frame, "Kifu Save Button", "result.saveKifu", {-125, -36}, {240, 88}, true, 28);
   OnClick(r.kifuSaveButton, [&h] {
     if (h.pm && Services()) Services()->OpenKifuSave(*h.pm);
@@ -630,7 +642,14 @@ void GameHud::InitTag() {
   enemyNameText->color = w ? Paper : Ink;
   enemyLevelText->color = w ? Paper : Ink;
   playerNameText->text = pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPU2Level()) : "You";
-  enemyLevelText->text = pm->CPU() || pm->CPUFellow() ? "Lv." + std::to_string(SaveData::CPULevel()) : "";
+  if (pm->CPUFellow()) {
+    enemyLevelText->text = "Lv." + std::to_string(SaveData::CPULevel());
+  } else if (pm->CPU()) {
+    const cgLadderLevel* level = cgLadder::Find(pm->ladderLevel);
+    enemyLevelText->text = "Lv." + std::string(level ? level->suffix : ChosenLadderLevel().suffix);
+  } else {
+    enemyLevelText->text = "";
+  }
   // A replayed two-player game had no computer either, whatever the settings say now.
   if (!SaveData::CPU() || (PieceManager::IsLoadKifu() && pm->taikyokuLog && pm->taikyokuLog->playerType == PlayerType::Player)) {
     if (auto* k = enemyNameText->GetNode().GetComponent<KeyedText>()) k->Detach();
@@ -760,8 +779,22 @@ void GameHud::ShowResult(int result, int nante, std::string_view reasonKey) {
     reason += " \xC2\xB7 " + used;  // a middle dot between the reason and the hints
   }
   changeResultUI.SetResult(result, nante, reason, twoPlayers, pm ? pm->White() : true);
+  ShowSuggestion();
   promotionObject->SetActive(false);
   resignDialog->SetActive(false);
+}
+
+void GameHud::ShowSuggestion() {
+  ChangeResultUI& r = changeResultUI;
+  if (!r.suggestionButton) return;
+  std::optional<LadderLog::Suggestion> s;
+  if (pm && pm->ladderRated) s = LadderLog::Suggest(LadderLog::Read(), StockfishLevelsAvailable());
+  r.suggestionButton->SetActive(s.has_value());
+  r.suggestedLevel = s ? s->level : 0;
+  if (!s) return;
+  std::string text = Localization::GetText(s->kind == LadderLog::Suggestion::Kind::Stronger ? "ladder.ready" : "ladder.gentler");
+  if (const size_t at = text.find("{n}"); at != std::string::npos) text.replace(at, 3, cgLadder::Find(s->level)->suffix);
+  r.suggestionText->text = text;
 }
 
 void GameHud::InitSettingPanel() {

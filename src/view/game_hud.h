@@ -60,6 +60,11 @@ class ChangeResultUI {
   platform::Text* resultTextObj = nullptr;
   platform::Node* kifuSaveButton = nullptr;
   platform::Node* reviewButton = nullptr;
+  // "Ready for level 5?" after a run of wins at a level, a gentler one after losses; a tap
+  // chooses that level and plays again.
+  platform::Node* suggestionButton = nullptr;
+  platform::Text* suggestionText = nullptr;
+  int suggestedLevel = 0;
   bool rateFlg = false;
 
   // `twoPlayers`: the title names the winning colour instead of "you".
@@ -153,6 +158,8 @@ class GameHud {
   void ShowResult(int result, int nante, std::string_view reasonKey);
   // The in-game settings panel: built and set from the stored values when the screen opens.
   void InitSettingPanel();
+  // The result panel's suggestion of another level, after a rated game.
+  void ShowSuggestion();
   void ShowSettingPanel(bool show);
   void SetClockText(std::string_view text);
   // Every frame, after the controller's duties: thinking gauge, replay label, take-back button,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cg_ladder.h"
 #include "engine/stockfish.h"
 #include "run_program.h"
 #include "game/piece_manager.h"
@@ -158,9 +159,33 @@ TEST_F(EngineCommandTest, EveryLevelAnswersWithALegalMove) {
 
 TEST_F(EngineCommandTest, LevelOutsideTheLadderIsRefusedAndGoEndsAGameWithNoAnswer) {
   const std::vector<std::string> lines =
-      Cli("setoption name Level value 5\nposition startpos moves f2f3 e7e5 g2g4 d8h4\ngo\n");
+      Cli("setoption name Level value 12\nposition startpos moves f2f3 e7e5 g2g4 d8h4\ngo\n");
   EXPECT_EQ(WithPrefix(lines, "info string Level takes").size(), 1u);
   EXPECT_EQ(WithPrefix(lines, "bestmove "), std::vector<std::string>{"(none)"});
+}
+
+// Every level of the ladder is reached the standard way: the level nearest the rating asked.
+TEST_F(EngineCommandTest, LimitStrengthPicksTheLevelNearestTheRating) {
+  if (!enginetest::HaveStockfish()) GTEST_SKIP() << "no Stockfish";
+  for (const int elo : {-2000, 400, 1000, 1450, 2450, 9000}) {
+    SCOPED_TRACE(elo);
+    const cgLadderLevel& expected = cgLadder::Nearest(elo, true);
+    const std::vector<std::string> lines =
+        Cli("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " + std::to_string(elo) +
+            "\nposition startpos moves e2e4\ngo\n");
+    if (elo < 0 || elo > 4000) {
+      EXPECT_EQ(WithPrefix(lines, "info string UCI_Elo takes").size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(WithPrefix(lines, "info string playing "), std::vector<std::string>{expected.Name()});
+    ASSERT_EQ(WithPrefix(lines, "bestmove ").size(), 1u);
+    EXPECT_TRUE(RuleMovesAfter({"e2e4"}).count(WithPrefix(lines, "bestmove ")[0]));
+  }
+  // Level above 4 reaches Stockfish's levels; UCI_LimitStrength false goes back to Level.
+  const std::vector<std::string> lines = Cli(
+      "setoption name Level value 7\nposition startpos\ngo\nsetoption name UCI_LimitStrength value maybe\n");
+  EXPECT_EQ(WithPrefix(lines, "info string playing "), std::vector<std::string>{"Level 7"});
+  EXPECT_EQ(WithPrefix(lines, "info string UCI_LimitStrength takes").size(), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cg_ladder.h"
 #include "run_program.h"
 
 namespace {
@@ -257,7 +258,12 @@ TEST(UciOptions, OddsAndHandicapShapeTheStart) {
 TEST(UciProtocol, Handshake) {
   const std::string out = Cli("uci\nisready\nucinewgame\nsetoption name Level value 2");
   EXPECT_NE(out.find("id name Tavelon Chess"), std::string::npos);
-  EXPECT_NE(out.find("option name Level type spin default 1 min 1 max 4"), std::string::npos);
+  // Above 4 the levels played by Stockfish; the ladder's range for UCI_Elo.
+  const std::string max = std::to_string(access("/usr/games/stockfish", X_OK) == 0 ? cgLadder::Levels().back().id : 4);
+  EXPECT_NE(out.find("option name Level type spin default 1 min 1 max " + max + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("option name UCI_LimitStrength type check default false"), std::string::npos);
+  EXPECT_NE(out.find("option name UCI_Elo type spin default " + std::to_string(cgLadder::Levels().front().rating) + " min "),
+            std::string::npos);
   EXPECT_NE(out.find("uciok"), std::string::npos);
   EXPECT_NE(out.find("readyok"), std::string::npos);
   EXPECT_EQ(out.find("info string"), std::string::npos) << out;

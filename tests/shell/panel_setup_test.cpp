@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/localization.h"
+#include "engine/cg_ladder.h"
+#include "game/engine_bridge.h"
 #include "panel_fixture.h"
 
 namespace {
@@ -28,8 +30,9 @@ TEST_F(SetupPanelTest, OpensWithTheStoredChoicesAndLeavesOutOfRangeValuesUnshown
   };
   const Case cases[] = {
       {"fresh install", -1, -1, -1, -1, -1, true, true, 0, 0, 0},
-      {"friend as black, level 3, odds", 0, 0, 3, 5, 0, false, false, 2, 5, 0},
-      {"handicap", 1, 1, 2, 0, 2, true, true, 1, 0, 2},
+      // The level list holds the gentle levels between 1 and 2: level 2 is its seventh entry.
+      {"friend as black, level 3, odds", 0, 0, 3, 5, 0, false, false, 7, 5, 0},
+      {"handicap", 1, 1, 2, 0, 2, true, true, 6, 0, 2},
       {"damaged values", 2, 7, 9, 8, -1, false, false, 0, 0, 0},  // 2 and 7 read as false
       {"below range", 1, 1, 0, -3, 3, true, true, 0, 0, 0},
   };
@@ -64,8 +67,16 @@ TEST_F(SetupPanelTest, ListsShowLevelsOddsAndHandicapsInTheCurrentLanguage) {
   SaveData::SetLanguage();
   OpenSetup();
   auto* levels = Get<platform::Dropdown>("Dropdown CPU Level");
-  EXPECT_EQ(levels->options, (std::vector<std::string>{"Level 1", "Level 2", "Level 3"}));
-  EXPECT_EQ(Get<platform::Dropdown>("Dropdown CPU2 Level")->options, levels->options);
+  // Every level in order of strength with its rating, then "Match my level".
+  const auto& ladder = cgLadder::Levels();
+  ASSERT_EQ(levels->options.size(), ladder.size() + 1);
+  for (size_t i = 0; i < ladder.size(); ++i)
+    EXPECT_EQ(levels->options[i], ladder[i].Name() + " \xC2\xB7 about " + std::to_string(ladder[i].rating));
+  EXPECT_EQ(levels->options.back(), "Match my level");
+  EXPECT_FALSE(Shown("Level Note"));
+  // The second engine of the developer's game keeps the game's own three levels.
+  EXPECT_EQ(Get<platform::Dropdown>("Dropdown CPU2 Level")->options,
+            (std::vector<std::string>{"Level 1", "Level 2", "Level 3"}));
   auto* drops = Get<platform::Dropdown>("Dropdown Drop");
   ASSERT_EQ(drops->options.size(), 8u);
   EXPECT_EQ(drops->options[0], Localization::GetText("d0", "English"));
@@ -83,8 +94,64 @@ TEST_F(SetupPanelTest, ListsShowLevelsOddsAndHandicapsInTheCurrentLanguage) {
   SaveData::SetLanguage();
   Click("Game Button");
   world.Step(2);
-  EXPECT_EQ(levels->options[0], "レベル1");
+  EXPECT_EQ(levels->options[0], "レベル1 \xC2\xB7 約" + std::to_string(cgLadder::Levels()[0].rating));
   EXPECT_EQ(Caption("Dropdown Drop"), Localization::GetText("d0", "Japanese"));
+}
+
+// A level of the ladder is stored under its own key, with the game's own level of 1..3 nearest it
+// in CPULevel; the panel shows what the store holds, an older version's change included.
+TEST_F(SetupPanelTest, LadderLevelsAreStoredBesideTheGamesOwnLevel) {
+  struct Case {
+    const char* name;
+    int entry;  // chosen in the list
+    int ladder, cpuLevel;
+  };
+  const Case cases[] = {
+      {"level 3", 7, 3, 3},   {"a gentle level", 2, 102, 2}, {"level 4", 8, 4, 3},
+      {"level 5, Stockfish", 9, 5, 3}, {"match my level", static_cast<int>(cgLadder::Levels().size()), cgLadder::MatchMyLevel, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->DeleteAll();
+    OpenSetup();
+    Choose("Dropdown CPU Level", c.entry);
+    EXPECT_EQ(SaveData::CPULadder(), c.ladder);
+    EXPECT_EQ(SaveData::CPULevel(), c.cpuLevel);
+    Get<DialogOpenClose>("Game Setting Panel")->Close();
+    world.Step(60);
+    Click("Game Button");
+    world.Step(2);
+    EXPECT_EQ(Selected("Dropdown CPU Level"), c.entry);
+    Get<DialogOpenClose>("Game Setting Panel")->Close();
+    world.Step(60);
+  }
+  // An older version knew only CPULevel and set it to 1: the gentle level is no longer chosen.
+  store->DeleteAll();
+  store->SetInt("SaveData.CPULadderKey", 102);
+  store->SetInt("SaveData.CPULevelKey", 1);
+  OpenSetup();
+  EXPECT_EQ(Selected("Dropdown CPU Level"), 0);
+  // Out of the list's range: nothing changes.
+  SetupPanel()->ChangeCPULevel(99);
+  EXPECT_EQ(SaveData::CPULadder(), 102);
+}
+
+TEST_F(SetupPanelTest, WithoutStockfishItsLevelsAreHiddenWithALineSayingWhy) {
+  LadderEngines none;
+  platform::ScopedService<LadderEngines> scope(&none);
+  SaveData::SetJapanese(false);
+  SaveData::SetLanguage();
+  OpenSetup();
+  auto* levels = Get<platform::Dropdown>("Dropdown CPU Level");
+  size_t own = 0;
+  for (const cgLadderLevel& l : cgLadder::Levels()) own += l.UsesStockfish() ? 0 : 1;
+  ASSERT_EQ(levels->options.size(), own + 1);
+  EXPECT_EQ(levels->options[own - 1].rfind("Level 4", 0), 0u);
+  EXPECT_EQ(levels->options.back(), "Match my level");
+  EXPECT_TRUE(Shown("Level Note"));
+  EXPECT_EQ(Get<platform::Text>("Level Note")->text, Localization::GetText("ladder.noStockfish", "English"));
+  Choose("Dropdown CPU Level", static_cast<int>(own));
+  EXPECT_EQ(SaveData::CPULadder(), cgLadder::MatchMyLevel);
 }
 
 TEST_F(SetupPanelTest, OddsAndHandicapAreNeverBothChosen) {
@@ -126,7 +193,7 @@ TEST_F(SetupPanelTest, PlayingAFriendCoversTheLevelAndTheCoverSwallowsTaps) {
   TapOn("Toggle CPU");
   EXPECT_TRUE(SaveData::CPU());
   EXPECT_FALSE(Shown("CPU Level Cover"));
-  Choose("Dropdown CPU Level", 2);
+  Choose("Dropdown CPU Level", 7);
   EXPECT_EQ(SaveData::CPULevel(), 3);
   TapOn("Toggle Black");
   EXPECT_FALSE(SaveData::White());
@@ -191,7 +258,7 @@ TEST_F(SetupPanelTest, TheGameOpenedByStartFollowsThePanel) {
     EXPECT_FALSE(PieceManager::Beginner);
     EXPECT_EQ(PieceManager::BeginnerType, BeginnerType::None);
     EXPECT_FALSE(SaveData::CPUFellow());
-    if (c.level >= 0) EXPECT_EQ(SaveData::CPULevel(), c.level + 1);
+    if (c.level >= 0) EXPECT_EQ(SaveData::CPULevel(), cgLadder::Levels()[static_cast<size_t>(c.level)].described);
 
     DimensionPresenter view;
     PieceManager pm(&view);

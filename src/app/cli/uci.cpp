@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "common/pgn_text.h"
+#include "engine/cg_ladder.h"
 #include "engine/cg_notation.h"
+#include "engine/cg_stockfish_engine.h"
 #include "game/game_notation.h"
 #include "game/engine_bridge.h"
 #include "game/piece_manager.h"
@@ -54,6 +56,10 @@ const char* StateName(const PieceManager& pm) {
 
 class UciSession {
   static inline int slipPercent_ = 0;
+  // The level asked with Level (1..11), and the standard way: UCI_LimitStrength with UCI_Elo.
+  static inline int level_ = 1;
+  static inline bool limitStrength_ = false;
+  static inline int elo_ = 0;
 
  public:
   UciSession(std::ostream& out) : out_(out), store_(platform::MakeMemoryStore()), storeScope_(store_.get()),
@@ -73,10 +79,14 @@ class UciSession {
     const std::string& cmd = w[0];
     if (cmd == "quit") return false;
     if (cmd == "uci") {
+      const int lowest = cgLadder::Levels().front().rating;
+      const int highest = cgLadder::Nearest(100000, StockfishLevelsAvailable()).rating;
       out_ << "id name Tavelon Chess\n"
               "id author Tavelon\n"
-              "option name Level type spin default 1 min 1 max 4\n"
-              "option name Slip type spin default 0 min 0 max 100\n"
+           << "option name Level type spin default 1 min 1 max " << MaxLevel() << "\n"
+           << "option name UCI_LimitStrength type check default false\n"
+           << "option name UCI_Elo type spin default " << lowest << " min " << lowest << " max " << highest << "\n"
+           << "option name Slip type spin default 0 min 0 max 100\n"
               "option name Drop type spin default 0 min 0 max 7\n"
               "option name Handicap type spin default 0 min 0 max 2\n"
               "uciok\n";
@@ -120,13 +130,30 @@ class UciSession {
     pm_->Start();
   }
 
+  // The highest Level: 4 without Stockfish, else the ladder's strongest.
+  static int MaxLevel() { return StockfishLevelsAvailable() ? cgLadder::Levels().back().id : 4; }
+
   void SetOption(const std::vector<std::string>& w) {
     // setoption name <Name> value <N>
     if (w.size() != 5 || w[1] != "name" || w[3] != "value") {
-      out_ << "info string usage: setoption name Level|Slip|Drop|Handicap value N\n";
+      out_ << "info string usage: setoption name Level|UCI_LimitStrength|UCI_Elo|Slip|Drop|Handicap value N\n";
+      return;
+    }
+    if (w[2] == "UCI_LimitStrength") {
+      if (w[4] != "true" && w[4] != "false") {
+        out_ << "info string UCI_LimitStrength takes true or false\n";
+        return;
+      }
+      limitStrength_ = w[4] == "true";
       return;
     }
     const std::optional<int> v = platform::WholeNumber<int>(w[4]);
+    if (w[2] == "Level" && v && *v > 4 && *v <= MaxLevel()) {
+      // The levels above 4: Stockfish held to a rating; CPULevel keeps the game's own nearest.
+      level_ = *v;
+      SaveData::SetCPULevel(cgLadder::Find(*v)->described);
+      return;
+    }
     struct Option {
       const char* name;
       int min, max;
@@ -134,7 +161,11 @@ class UciSession {
     };
     static constexpr Option kOptions[] = {
         // 1 to 3 the game's levels, 4 its deeper search.
-        {"Level", 1, 4, &SaveData::SetCPULevel},
+        {"Level", 1, 4, [](int32_t v) {
+           level_ = v;
+           SaveData::SetCPULevel(v);
+         }},
+        {"UCI_Elo", 0, 4000, [](int32_t v) { elo_ = v; }},
         // The chance in percent that the level plays another root move than its best (the gentle
         // levels; for calibration).
         {"Slip", 0, 100, [](int32_t v) { slipPercent_ = v; }},
@@ -271,7 +302,15 @@ class UciSession {
     // The opening lines follow moves from the start: none fit a position given by FEN.
     pm.traceHolder.textAsset = fenStart_ ? std::string() : OpeningLines();
     std::unique_ptr<cgEngineBase> engine;
-    if (slipPercent_ > 0) {
+    const cgLadderLevel* ladder = limitStrength_ ? &cgLadder::Nearest(elo_, StockfishLevelsAvailable())
+                                  : level_ > 4     ? cgLadder::Find(level_)
+                                                   : nullptr;
+    if (ladder) {
+      out_ << "info string playing " << ladder->Name() << "\n";
+      engine = CreateLadderAI(pm, *ladder);
+      // A tool asks for moves: no pause as if someone were thinking.
+      if (auto* sf = dynamic_cast<cgStockfishEngine*>(engine.get())) sf->ShortestSeconds = sf->ExtraSeconds = 0.0;
+    } else if (slipPercent_ > 0) {
       cgEngineLevel row = cgEngineLevel::For(SaveData::CPULevel());
       row.kind = cgEngineLevel::Kind::Gentle;
       row.slip = static_cast<float>(slipPercent_) / 100.0f;
