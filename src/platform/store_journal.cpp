@@ -348,10 +348,14 @@ bool JournaledStore::CommitTransaction() {
   const uint64_t seq = ++seq_;
   std::string error;
   if (!journal_->Append(seq, EncodeStoreOps(ops), &error)) {
-    // Storage is full: the transaction is not kept at all, so that what the caller is told (not
-    // stored) is what a reload finds.
-    Log("store: a transaction could not be stored ({}); it was undone", error);
-    values_ = std::move(before);
+    // Storage is full or refused: the caller is told that nothing of it is stored yet, and the
+    // page says so once. The values stay in memory, whole, and go out with the next snapshot that
+    // the browser takes, so a game played on is kept as soon as there is room.
+    Log("store: a transaction could not be made durable ({}); it is kept in memory until there is room", error);
+    again_ = true;
+    dirtySeq_ = seq;
+    journalError_ = error;
+    ScheduleSnapshot();
     return false;
   }
   unsaved_.push_back(seq);

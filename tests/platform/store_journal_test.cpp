@@ -166,26 +166,29 @@ TEST_F(StoreJournalTest, AFullJournalSavesTheWholeStoreAtOnce) {
   EXPECT_EQ(Load()->GetInt("kept"), 5);
 }
 
-// A transaction the journal cannot take is not stored at all, and its commit says so: what the
-// caller is told is what a reload finds.
-TEST_F(StoreJournalTest, AFullJournalFailsATransactionWhole) {
+// A transaction the journal cannot take is answered as not stored; it stays in memory whole and
+// is saved with the next snapshot the storage takes.
+TEST_F(StoreJournalTest, AFullJournalAnswersATransactionAsNotStoredAndKeepsItForTheSnapshot) {
   auto s = Load();
   s->SetInt("games", 1);
   Settle();
   disk_.journalFull = true;
+  disk_.saveFails = true;
   s->BeginTransaction();
   s->SetInt("games", 2);
   s->SetString("UserKifuSave1", "Pe2_Pe4");
   EXPECT_FALSE(s->CommitTransaction());
-  EXPECT_EQ(s->GetInt("games"), 1);
-  EXPECT_FALSE(s->HasKey("UserKifuSave1"));
+  EXPECT_EQ(s->GetInt("games"), 2);
+  EXPECT_TRUE(s->HasKey("UserKifuSave1"));
   Settle();
+  EXPECT_EQ(Load()->GetInt("games"), 1) << "nothing of it reached the storage";
   disk_.journalFull = false;
-  EXPECT_EQ(Load()->GetInt("games"), 1);
-  s->BeginTransaction();
-  s->SetInt("games", 3);
-  EXPECT_TRUE(s->CommitTransaction());
-  EXPECT_EQ(Load()->GetInt("games"), 3);
+  disk_.saveFails = false;
+  s->Flush();
+  Settle();
+  auto again = Load();
+  EXPECT_EQ(again->GetInt("games"), 2);
+  EXPECT_EQ(again->GetString("UserKifuSave1"), "Pe2_Pe4");
 }
 
 TEST_F(StoreJournalTest, AWriteKeptNowhereIsToldAndSavedOnceStorageTakesItAgain) {
