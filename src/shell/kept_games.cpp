@@ -120,9 +120,9 @@ Node* BuildKeptGamesList(Scene& s, Node* canvas) {
   list->scroll->horizontal = false;
   list->none = MakeKeyedText(s, frame, "None", "kept.none", {0, 100}, {560, 80}, 30, InkSoft);
   InLandscape(list->none, {0, 100});
-  Node* close = MarkDefault(MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -385}, {260, 80},
+  Node* close = MarkDefault(MakeKeyedButton(s, frame, "Close Button", "common.close", {0, -385}, {260, 88},
                                             ButtonKind::Primary, 30, true));
-  InLandscape(close, {0, -275}, {260, 70});
+  InLandscape(close, {0, -275}, {260, 88});
   auto* anim = d->GetComponent<DialogOpenClose>();
   OnClick(close, [anim] { anim->Close(); });
   d->SetActive(false);

@@ -13,10 +13,12 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "puzzles/themes.h"
+#include "shell/panel_kit.h"
 #include "shell/screens.h"
 
 using namespace platform;
 using namespace shell_style;
+using panel_kit::InLandscapeButton;
 
 namespace {
 
@@ -255,37 +257,38 @@ void BuildPuzzleScreen(Scene& s) {
 
   Text* title = MakeKeyedText(s, root, "Title", "puzzle.title", {40, 590}, {440, 60}, 38, Felt);
   title->bold = true;
-  InLandscape(title, {260, 318}, {420, 56});
-  Node* back = MakeKeyedButton(s, root, "Back Button", "common.back", {-268, 590}, {150, 64}, ButtonKind::Quiet, 28, true);
-  InLandscape(back, {560, 318}, {130, 56});
+  InLandscape(title, {300, 318}, {400, 56});
+  Node* back = MakeKeyedButton(s, root, "Back Button", "common.back", {-268, 590}, {150, 88}, ButtonKind::Quiet, 28, true);
+  InLandscapeButton(back, {570, 310}, {120, 88});
   OnClick(back, [] { SceneChange::FadeInOut("Title"); });
 
-  ps->rating = MakeText(s, root, "Rating", "", {0, 520}, {660, 50}, 30, Ink);
-  InLandscape(ps->rating, {300, 240}, {560, 50});
-  ps->board = StateBoard::Build(s, root, "Board", {0, 170}, {600, 600});
-  InLandscape(ps->board->NodePtr(), {-300, -10}, {600, 600});
+  // A square is 88 units, a thumb's width on the smallest phone, in both orientations.
+  ps->rating = MakeText(s, root, "Rating", "", {0, 510}, {660, 50}, 30, Ink);
+  InLandscape(ps->rating, {365, 240}, {520, 50});
+  ps->board = StateBoard::Build(s, root, "Board", {0, 120}, {704, 704});
+  InLandscape(ps->board->NodePtr(), {-280, 0}, {704, 704});
   ps->board->onSquare = [ps](rules::Square sq) { ps->TapSquare(sq); };
-  ps->status = MakeText(s, root, "Status", "", {0, -180}, {660, 90}, 30, Ink);
-  InLandscape(ps->status, {300, 150}, {560, 110});
+  ps->status = MakeText(s, root, "Status", "", {0, -290}, {660, 90}, 30, Ink);
+  InLandscape(ps->status, {365, 150}, {520, 110});
 
-  ps->hintButton = MakeKeyedButton(s, root, "Hint Button", "puzzle.hint", {-220, -290}, {200, 84}, ButtonKind::Secondary, 30, true);
-  InLandscape(ps->hintButton, {110, 30}, {170, 84});
+  ps->hintButton = MakeKeyedButton(s, root, "Hint Button", "puzzle.hint", {-230, -400}, {210, 88}, ButtonKind::Secondary, 30, true);
+  InLandscapeButton(ps->hintButton, {190, 40}, {160, 88});
   OnClick(ps->hintButton, [ps] { ps->Hint(); });
   ps->solutionButton =
-      MakeKeyedButton(s, root, "Solution Button", "puzzle.solution", {0, -290}, {200, 84}, ButtonKind::Secondary, 30, true);
-  InLandscape(ps->solutionButton, {300, 30}, {170, 84});
+      MakeKeyedButton(s, root, "Solution Button", "puzzle.solution", {0, -400}, {210, 88}, ButtonKind::Secondary, 30, true);
+  InLandscapeButton(ps->solutionButton, {365, 40}, {160, 88});
   OnClick(ps->solutionButton, [ps] { ps->ShowSolution(); });
-  ps->nextButton = MakeKeyedButton(s, root, "Next Button", "puzzle.next", {220, -290}, {200, 84}, ButtonKind::Primary, 30, true);
-  InLandscape(ps->nextButton, {490, 30}, {170, 84});
+  ps->nextButton = MakeKeyedButton(s, root, "Next Button", "puzzle.next", {230, -400}, {210, 88}, ButtonKind::Primary, 30, true);
+  InLandscapeButton(ps->nextButton, {540, 40}, {160, 88});
   OnClick(ps->nextButton, [ps] { ps->Next(); });
 
-  Node* theme = MakeButton(s, root, "Theme Button", Localization::GetText("puzzle.allThemes"), {-150, -400}, {340, 76},
+  Node* theme = MakeButton(s, root, "Theme Button", Localization::GetText("puzzle.allThemes"), {-160, -515}, {360, 88},
                            Card, Ink, 16);
-  InLandscape(theme, {200, -90}, {360, 76});
+  InLandscapeButton(theme, {250, -80}, {280, 88});
   ps->themeText = theme->GetComponentInChildren<Text>(true);
   OnClick(theme, [ps] { ps->CycleTheme(); });
-  Node* daily = MakeKeyedButton(s, root, "Daily Button", "puzzle.daily", {190, -400}, {300, 76}, ButtonKind::Quiet, 28, true);
-  InLandscape(daily, {490, -90}, {200, 76});
+  Node* daily = MakeKeyedButton(s, root, "Daily Button", "puzzle.daily", {190, -515}, {300, 88}, ButtonKind::Quiet, 28, true);
+  InLandscapeButton(daily, {510, -80}, {220, 88});
   OnClick(daily, [ps] { ps->Daily(); });
 
   if (KeyValueStore* store = Service<KeyValueStore>::TryGet()) {

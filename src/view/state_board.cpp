@@ -80,7 +80,7 @@ StateBoard* StateBoard::Build(Scene& s, Node* parent, std::string name, Vec2 pos
     Text* ft = f->AddComponent<Text>();
     Text* rt = r->AddComponent<Text>();
     for (Text* t : {ft, rt}) {
-      t->fontSize = 20;
+      t->fontSize = 24;
       t->color = shell_style::Ink;
       t->wrap = false;
     }

@@ -209,10 +209,13 @@ class ScriptRunTest : public ::testing::Test {
     std::string asan = "ASAN_OPTIONS=";
     if (const char* a = std::getenv("ASAN_OPTIONS"); a && *a) asan += std::string(a) + ":";
     asan += "log_path=" + (dir / "sanitizer").string();
-    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", asan};
+    // Mesa's software renderer draws on the game's own thread: the same pictures, and no pool of
+    // render threads for the leak checker's tracer to stop at the game's exit (it crashed there).
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", asan, "LP_NUM_THREADS=0"};
     for (char** e = environ; *e; ++e) {
       const std::string_view v(*e);
-      if (v.rfind("SDL_AUDIODRIVER=", 0) != 0 && v.rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+      if (v.rfind("SDL_AUDIODRIVER=", 0) != 0 && v.rfind("ASAN_OPTIONS=", 0) != 0 && v.rfind("LP_NUM_THREADS=", 0) != 0)
+        env.emplace_back(*e);
     }
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
