@@ -144,10 +144,10 @@ def insufficient(fen):
 
 
 def make(name, cli, movetime):
-    spec = LEVELS[name]
-    if "sf" in spec:
-        return Engine([STOCKFISH], {"UCI_LimitStrength": "true", "UCI_Elo": spec["sf"]}, movetime)
-    return Engine([cli], spec["cli"], movetime)
+    plays = LEVELS[name]
+    if "sf" in plays:
+        return Engine([STOCKFISH], {"UCI_LimitStrength": "true", "UCI_Elo": plays["sf"]}, movetime)
+    return Engine([cli], plays["cli"], movetime)
 
 
 def play(task):
