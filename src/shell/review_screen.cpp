@@ -15,16 +15,12 @@
 #include "platform/log.h"
 #include "platform/scene/scene.h"
 #include "review/review_store.h"
-#include "view/piece_art.h"
 
 using namespace platform;
 using namespace shell_style;
 
 namespace {
 
-constexpr Color LightSquare = Cream, DarkSquare = Walnut;
-constexpr Color LastMoveTint = Color::Rgb(236, 206, 96);
-constexpr Color SelectTint = Color::Rgb(140, 190, 120);
 constexpr Color PlayedArrow = Color::Rgb(214, 96, 48, 200);
 constexpr Color BetterArrow = Color::Rgb(46, 140, 80, 210);
 constexpr Color GraphBack = Color::Rgb(196, 188, 176);
@@ -44,29 +40,6 @@ void OnClick(Node* button, std::function<void()> fn) {
   if (auto* b = button ? button->GetComponent<Button>() : nullptr) b->onClick.AddListener(std::move(fn));
 }
 
-// A node that fills the fraction (x0, y0)-(x1, y1) of its parent.
-Node* Fraction(Scene& s, Node* parent, std::string name, Vec2 min, Vec2 max) {
-  Node* n = s.CreateUiNode(std::move(name), parent);
-  n->Rect().anchorMin = min;
-  n->Rect().anchorMax = max;
-  n->Rect().sizeDelta = {0, 0};
-  n->Rect().anchoredPosition = {0, 0};
-  return n;
-}
-
-Image* Fill(Node* n, Color c, bool hit = false) {
-  auto* img = n->AddComponent<Image>();
-  img->color = c;
-  img->raycastTarget = hit;
-  return img;
-}
-
-const std::array<std::shared_ptr<Sprite>, 6>& PieceSprites(bool white) {
-  static const auto w = view_art::MakePieceSprites(true, 1.0f);
-  static const auto b = view_art::MakePieceSprites(false, 1.0f);
-  return white ? w : b;
-}
-
 Text* Label(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, float fontSize, Color c) {
   Text* t = MakeText(s, parent, std::move(name), "", pos, size, fontSize, c);
   t->bestFit = true;
@@ -83,41 +56,16 @@ void OpenReview(ReviewRequest request) {
 
 // --- the component ---------------------------------------------------------------------------------
 
-Vec2 ReviewScreen::SquareCentre(rules::Square s) const {
-  const Vec2 size = boardNode->RectSize();
-  int x = rules::FileOf(s), y = rules::RankOf(s);
-  if (flipped) {
-    x = 7 - x;
-    y = 7 - y;
-  }
-  return {(x + 0.5f) * size.x / 8 - size.x / 2, (y + 0.5f) * size.y / 8 - size.y / 2};
-}
-
-void ReviewScreen::DrawArrow(Arrow& a, rules::Square from, rules::Square to) {
-  const bool show = from != rules::NoSquare && to != rules::NoSquare;
-  a.line->SetActive(show);
-  a.head->SetActive(show);
-  if (!show) return;
-  const Vec2 p = SquareCentre(from), q = SquareCentre(to);
-  const Vec2 d = q - p;
-  const float len = std::sqrt(d.x * d.x + d.y * d.y);
-  const float unit = boardNode->RectSize().x / 8;
-  a.line->Rect().anchoredPosition = (p + q) * 0.5f;
-  a.line->Rect().sizeDelta = {len, unit * 0.18f};
-  a.line->SetLocalEulerAngles({0, 0, std::atan2(d.y, d.x) * 57.29578f});
-  a.head->Rect().anchoredPosition = q;
-  a.head->Rect().sizeDelta = {unit * 0.42f, unit * 0.42f};
-}
-
-void ReviewScreen::DrawBoard(const rules::Position& p) {
-  for (int s = 0; s < 64; ++s) {
-    Square& sq = squares[s];
-    const PieceCode c = p.At(s);
-    const bool light = (rules::FileOf(s) + rules::RankOf(s)) % 2 == 1;
-    sq.back->color = light ? LightSquare : DarkSquare;
-    sq.piece->GetNode().SetActive(c != NO_PIECE);
-    if (c != NO_PIECE) sq.piece->sprite = PieceSprites(c > 0)[std::abs(c) - 1];
-  }
+void ReviewScreen::ShowBoard(const rules::Position& p, std::optional<rules::Move> last, rules::Square selected,
+                             std::optional<rules::Move> played, std::optional<rules::Move> better) {
+  BoardState st;
+  st.position = p;
+  st.coordinates = false;
+  st.selected = selected;
+  if (last) st.lastMove = {{last->From(), last->To()}};
+  if (played) st.arrows.push_back({played->From(), played->To(), PlayedArrow});
+  if (better) st.arrows.push_back({better->From(), better->To(), BetterArrow});
+  board->Show(st);
 }
 
 void ReviewScreen::Go(int ply) {
@@ -189,9 +137,7 @@ void ReviewScreen::TapSquare(int x, int y) {
   }
   tryEngine_ = std::make_shared<UciEngine>(starter->Start(), UciEngine::Options{});
   tryAsked_ = false;
-  DrawBoard(before.Play(*chosen));
-  DrawArrow(played, chosen->From(), chosen->To());
-  DrawArrow(better, rules::NoSquare, rules::NoSquare);
+  ShowBoard(before.Play(*chosen), std::nullopt, rules::NoSquare, *chosen);
   reasonText->text = Localization::GetText("review.analysing") + "…";
 }
 
@@ -229,45 +175,27 @@ void ReviewScreen::Refresh() {
   const ReviewGame& g = review_->Game();
   const bool judged = shown_ >= 0 && static_cast<size_t>(shown_) < review_->Moves().size();
   if (trying_) {
-    const rules::Position& before = g.plies[shown_].before;
-    DrawBoard(before);
-    if (trySelected_ != rules::NoSquare) squares[trySelected_].back->color = SelectTint;
-    DrawArrow(played, rules::NoSquare, rules::NoSquare);
-    DrawArrow(better, rules::NoSquare, rules::NoSquare);
+    ShowBoard(g.plies[shown_].before, std::nullopt, trySelected_);
     reasonText->text = tryMessage_;
   } else if (shown_ < 0) {
-    DrawBoard(g.start);
-    DrawArrow(played, rules::NoSquare, rules::NoSquare);
-    DrawArrow(better, rules::NoSquare, rules::NoSquare);
+    ShowBoard(g.start);
     reasonText->text = tryMessage_;
   } else if (tryShown_) {
     // The better move the player found stays on the board with its praise.
-    const rules::Position& before = g.plies[shown_].before;
-    DrawBoard(before.Play(tryMove_));
-    squares[tryMove_.From()].back->color = LastMoveTint;
-    squares[tryMove_.To()].back->color = LastMoveTint;
-    DrawArrow(played, rules::NoSquare, rules::NoSquare);
-    DrawArrow(better, tryMove_.From(), tryMove_.To());
+    ShowBoard(g.plies[shown_].before.Play(tryMove_), tryMove_, rules::NoSquare, std::nullopt, tryMove_);
     reasonText->text = tryMessage_;
   } else {
     const ReviewPly& ply = g.plies[shown_];
-    DrawBoard(ply.before.Play(ply.move));
-    squares[ply.move.From()].back->color = LastMoveTint;
-    squares[ply.move.To()].back->color = LastMoveTint;
-    DrawArrow(played, ply.move.From(), ply.move.To());
-    rules::Square bf = rules::NoSquare, bt = rules::NoSquare;
+    std::optional<rules::Move> better;
     std::string reason = tryMessage_;
     if (judged) {
       const ReviewedMove& m = review_->Moves()[shown_];
       if (m.judged.mark != MoveMark::None) {
-        if (const auto best = ply.before.ReadUci(m.judged.bestMove); best.move) {
-          bf = best.move->From();
-          bt = best.move->To();
-        }
+        better = ply.before.ReadUci(m.judged.bestMove).move;
         if (reason.empty()) reason = ReasonText(m.reason);
       }
     }
-    DrawArrow(better, bf, bt);
+    ShowBoard(ply.before.Play(ply.move), ply.move, rules::NoSquare, ply.move, better);
     reasonText->text = reason;
   }
   // The move line: "12... Nf6?? Blunder  +3.10".
@@ -345,7 +273,7 @@ void ReviewScreen::Update() {
   const bool newly = barsShown_ > before && shown_ >= 0 && static_cast<size_t>(shown_) < barsShown_ &&
                      static_cast<size_t>(shown_) >= before;
   // A turned window lays the board out anew: the arrows follow its new size.
-  const Vec2 boardNow = boardNode->RectSize();
+  const Vec2 boardNow = board->GetNode().RectSize();
   const bool resized = boardNow.x != drawnBoard_.x || boardNow.y != drawnBoard_.y;
   drawnBoard_ = boardNow;
   if (state != lastState_ || newly || (resized && !tryEngine_)) {
@@ -401,43 +329,17 @@ void BuildReviewScreen(Scene& s) {
   OnClick(back, [returnTo] { SceneChange::FadeInOut(returnTo); });
   rv->returnTo = returnTo;
 
-  // The board: squares by fractions of it, so one list of squares serves both places.
-  Node* board = MakePanel(s, root, "Board", {0, 290}, {520, 520}, DarkSquare);
-  InLandscape(board, {-330, -10}, {600, 600});
-  board->GetComponent<Image>()->raycastTarget = false;
-  rv->boardNode = board;
-  rv->squares.resize(64);
-  for (int sq = 0; sq < 64; ++sq) {
-    const int x = rules::FileOf(sq), y = rules::RankOf(sq);
-    const int vx = rv->flipped ? 7 - x : x, vy = rv->flipped ? 7 - y : y;
-    Node* cell = Fraction(s, board, "Square " + rules::SquareName(sq), {vx / 8.0f, vy / 8.0f},
-                          {(vx + 1) / 8.0f, (vy + 1) / 8.0f});
-    rv->squares[sq].back = Fill(cell, DarkSquare, true);
-    cell->AddComponent<Button>()->onClick.AddListener([rv, x, y] { rv->TapSquare(x, y); });
-    Node* piece = Fraction(s, cell, "Piece", {0.04f, 0.04f}, {0.96f, 0.96f});
-    rv->squares[sq].piece = Fill(piece, Color::White());
-    rv->squares[sq].piece->preserveAspect = true;
-    piece->SetActive(false);
-  }
-  auto arrow = [&](std::string name, Color c) {
-    ReviewScreen::Arrow a;
-    a.line = MakePanel(s, board, name + " Line", {0, 0}, {10, 10}, c, 4);
-    a.head = MakePanel(s, board, name + " Head", {0, 0}, {20, 20}, c, 12);
-    a.line->GetComponent<Image>()->raycastTarget = false;
-    a.head->GetComponent<Image>()->raycastTarget = false;
-    a.line->SetActive(false);
-    a.head->SetActive(false);
-    return a;
-  };
-  rv->played = arrow("Played Arrow", PlayedArrow);
-  rv->better = arrow("Better Arrow", BetterArrow);
+  // The board, drawn from the state the screen shows.
+  rv->board = StateBoard::Build(s, root, "Board", {0, 290}, {520, 520});
+  InLandscape(rv->board->NodePtr(), {-330, -10}, {600, 600});
+  rv->board->onSquare = [rv](rules::Square sq) { rv->TapSquare(rules::FileOf(sq), rules::RankOf(sq)); };
 
   // Progress while the engine runs.
   Node* progress = MakePanel(s, root, "Progress", {0, 18}, {680, 14}, Color::Rgb(220, 212, 198), 7);
   InLandscape(progress, {310, 272}, {600, 12});
   progress->GetComponent<Image>()->raycastTarget = false;
-  Node* fillNode = Fraction(s, progress, "Fill", {0, 0}, {1, 1});
-  rv->progressFill = Fill(fillNode, Accent);
+  Node* fillNode = MakeFraction(s, progress, "Fill", {0, 0}, {1, 1});
+  rv->progressFill = AddFill(fillNode, Accent);
   rv->progressFill->type = Image::Type::Filled;
   rv->progressFill->fillAmount = 0;
   rv->progressBar = progress;
@@ -447,23 +349,23 @@ void BuildReviewScreen(Scene& s) {
   InLandscape(graph, {310, 196}, {600, 110});
   graph->GetComponent<Image>()->raycastTarget = false;
   rv->graph = graph;
-  Node* mid = Fraction(s, graph, "Middle", {0, 0.5f}, {1, 0.5f});
+  Node* mid = MakeFraction(s, graph, "Middle", {0, 0.5f}, {1, 0.5f});
   mid->Rect().sizeDelta = {0, 1};
-  Fill(mid, Color::Rgb(150, 144, 136));
+  AddFill(mid, Color::Rgb(150, 144, 136));
   const size_t columns = std::max<size_t>(1, plies);
   for (size_t i = 0; i < plies; ++i) {
-    Node* col = Fraction(s, graph, "Column " + std::to_string(i + 1), {i / float(columns), 0},
+    Node* col = MakeFraction(s, graph, "Column " + std::to_string(i + 1), {i / float(columns), 0},
                          {(i + 1) / float(columns), 1});
-    Fill(col, Color::Clear(), true);
+    AddFill(col, Color::Clear(), true);
     const int ply = static_cast<int>(i);
     col->AddComponent<Button>()->onClick.AddListener([rv, ply] { rv->Go(ply); });
-    Node* bar = Fraction(s, col, "Bar", {0.1f, 0.5f}, {0.9f, 0.5f});
-    Fill(bar, GraphWhite);
+    Node* bar = MakeFraction(s, col, "Bar", {0.1f, 0.5f}, {0.9f, 0.5f});
+    AddFill(bar, GraphWhite);
     bar->SetActive(false);
     rv->bars.push_back(bar);
   }
-  rv->cursor = Fraction(s, graph, "Cursor", {0, 0}, {0, 1});
-  Fill(rv->cursor, Accent);
+  rv->cursor = MakeFraction(s, graph, "Cursor", {0, 0}, {0, 1});
+  AddFill(rv->cursor, Accent);
 
   rv->moveText = Label(s, root, "Move Text", {0, -150}, {680, 48}, 32, Ink);
   rv->moveText->bold = true;

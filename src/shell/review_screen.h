@@ -5,6 +5,7 @@
 // accuracy, and "Try again" from the position before a marked move. The engine is stepped once
 // per frame; nothing waits on it.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,20 +13,13 @@
 #include "platform/ui/ui.h"
 #include "review/game_review.h"
 #include "review/review_request.h"
+#include "view/state_board.h"
 
 // Opens the review screen on `request` (through the screen fade).
 void OpenReview(ReviewRequest request);
 
 class ReviewScreen : public platform::ComponentOf<ReviewScreen> {
  public:
-  struct Square {
-    platform::Image* back = nullptr;
-    platform::Image* piece = nullptr;
-  };
-  struct Arrow {
-    platform::Node* line = nullptr;
-    platform::Node* head = nullptr;
-  };
   struct ListItem {
     platform::Node* node = nullptr;
     platform::Text* text = nullptr;
@@ -46,9 +40,7 @@ class ReviewScreen : public platform::ComponentOf<ReviewScreen> {
   const GameReview* Review() const { return review_.get(); }
 
   // Widgets (set by the builder).
-  platform::Node* boardNode = nullptr;
-  std::vector<Square> squares;  // a1 = 0
-  Arrow played, better;
+  StateBoard* board = nullptr;
   platform::Node* graph = nullptr;
   std::vector<platform::Node*> bars;
   platform::Node* cursor = nullptr;
@@ -63,7 +55,6 @@ class ReviewScreen : public platform::ComponentOf<ReviewScreen> {
   std::vector<float> rowOfPly;
   std::vector<ListItem> listItems;
   platform::Node* tryButton = nullptr;
-  bool flipped = false;  // Black at the bottom
   std::string returnTo = "Title";
   int slot = 0;  // where the finished analysis is kept (0: nowhere)
   std::string record;
@@ -73,12 +64,14 @@ class ReviewScreen : public platform::ComponentOf<ReviewScreen> {
 
  private:
   void Refresh();
-  void DrawBoard(const rules::Position& p);
-  void DrawArrow(Arrow& a, rules::Square from, rules::Square to);
+  // The board: a position, the move that led to it (tinted), a square chosen in Try again, the
+  // move played and the better one as arrows.
+  void ShowBoard(const rules::Position& p, std::optional<rules::Move> last = std::nullopt,
+                 rules::Square selected = rules::NoSquare, std::optional<rules::Move> played = std::nullopt,
+                 std::optional<rules::Move> better = std::nullopt);
   void SyncGraph();
   void SyncList();
   void JudgeTry(double now);
-  platform::Vec2 SquareCentre(rules::Square s) const;
 
   int shown_ = -1;
   size_t barsShown_ = 0, listShown_ = 0;

@@ -12,22 +12,6 @@ namespace {
 
 constexpr int MaxArrows = 4;
 
-Node* Fraction(Scene& s, Node* parent, std::string name, Vec2 min, Vec2 max) {
-  Node* n = s.CreateUiNode(std::move(name), parent);
-  n->Rect().anchorMin = min;
-  n->Rect().anchorMax = max;
-  n->Rect().sizeDelta = {0, 0};
-  n->Rect().anchoredPosition = {0, 0};
-  return n;
-}
-
-Image* Fill(Node* n, Color c, bool hit) {
-  auto* img = n->AddComponent<Image>();
-  img->color = c;
-  img->raycastTarget = hit;
-  return img;
-}
-
 const std::array<std::shared_ptr<Sprite>, 6>& PieceSprites(bool white) {
   static const auto w = view_art::MakePieceSprites(true, 1.0f);
   static const auto b = view_art::MakePieceSprites(false, 1.0f);
@@ -50,15 +34,15 @@ StateBoard* StateBoard::Build(Scene& s, Node* parent, std::string name, Vec2 pos
   for (int sq = 0; sq < 64; ++sq) {
     Node* cell = s.CreateUiNode("Square " + rules::SquareName(sq), board);
     b->cells_[sq] = cell;
-    b->squares_[sq].back = Fill(cell, shell_style::Cream, true);
+    b->squares_[sq].back = AddFill(cell, shell_style::Cream, true);
     cell->AddComponent<Button>()->onClick.AddListener([b, sq] {
       if (b->onSquare) b->onSquare(sq);
     });
-    Node* dot = Fraction(s, cell, "Dot", {0.36f, 0.36f}, {0.64f, 0.64f});
-    b->squares_[sq].dot = Fill(dot, Color::Rgb(60, 90, 60, 150), false);
+    Node* dot = MakeFraction(s, cell, "Dot", {0.36f, 0.36f}, {0.64f, 0.64f});
+    b->squares_[sq].dot = AddFill(dot, Color::Rgb(60, 90, 60, 150), false);
     dot->SetActive(false);
-    Node* piece = Fraction(s, cell, "Piece", {0.04f, 0.04f}, {0.96f, 0.96f});
-    b->squares_[sq].piece = Fill(piece, Color::White(), false);
+    Node* piece = MakeFraction(s, cell, "Piece", {0.04f, 0.04f}, {0.96f, 0.96f});
+    b->squares_[sq].piece = AddFill(piece, Color::White(), false);
     b->squares_[sq].piece->preserveAspect = true;
     piece->SetActive(false);
   }
@@ -75,8 +59,8 @@ StateBoard* StateBoard::Build(Scene& s, Node* parent, std::string name, Vec2 pos
   // Coordinates along the near and left edges, inside their squares: a file letter low on the
   // right, a rank number high on the left.
   for (int sq = 0; sq < 64; ++sq) {
-    Node* f = Fraction(s, b->cells_[sq], "File", {0.66f, 0.0f}, {0.98f, 0.3f});
-    Node* r = Fraction(s, b->cells_[sq], "Rank", {0.02f, 0.7f}, {0.34f, 1.0f});
+    Node* f = MakeFraction(s, b->cells_[sq], "File", {0.66f, 0.0f}, {0.98f, 0.3f});
+    Node* r = MakeFraction(s, b->cells_[sq], "Rank", {0.02f, 0.7f}, {0.34f, 1.0f});
     Text* ft = f->AddComponent<Text>();
     Text* rt = r->AddComponent<Text>();
     for (Text* t : {ft, rt}) {

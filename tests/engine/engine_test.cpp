@@ -413,7 +413,9 @@ TEST_F(EngineTest, SearchSpreadOverFramesGivesTheRecursiveValuesAndLeavesTheBoar
         EXPECT_EQ(m.val, Score(probe, copy, m, depth, white)) << "level " << level << " " << cgGlobal::MoveToString(m);
       }
       EXPECT_TRUE(answers[0].SameMove(engine->Moves.front()));
-      if (c.moves && endGame) EXPECT_GT(ab.SearchFrames, static_cast<int>(engine->Moves.size())) << "level " << level;
+      if (c.moves && endGame) {
+        EXPECT_GT(ab.SearchFrames, static_cast<int>(engine->Moves.size())) << "level " << level;
+      }
     }
   }
 }

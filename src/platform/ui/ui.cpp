@@ -863,6 +863,22 @@ std::vector<UiQuad> BuildUiDrawList(Scene& scene, float pixelsPerUnit) {
 
 // ---------------------------------------------------------------- Layout helpers
 
+Node* MakeFraction(Scene& s, Node* parent, std::string name, Vec2 min, Vec2 max) {
+  Node* n = s.CreateUiNode(std::move(name), parent);
+  n->Rect().anchorMin = min;
+  n->Rect().anchorMax = max;
+  n->Rect().sizeDelta = {0, 0};
+  n->Rect().anchoredPosition = {0, 0};
+  return n;
+}
+
+Image* AddFill(Node* n, Color c, bool hit) {
+  auto* img = n->AddComponent<Image>();
+  img->color = c;
+  img->raycastTarget = hit;
+  return img;
+}
+
 Node* MakePanel(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, Color c, int radius) {
   Node* n = s.CreateUiNode(std::move(name), parent);
   n->Place(pos, size);

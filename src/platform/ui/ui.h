@@ -412,6 +412,10 @@ std::vector<UiQuad> BuildUiDrawList(Scene& scene, float pixelsPerUnit = 1.0f);
 
 // Layout helpers that read like a list of widgets.
 Node* MakePanel(Scene& s, Node* parent, std::string name, Vec2 pos, Vec2 size, Color c, int radius = 0);
+// A node that fills the fraction `min`..`max` of its parent, so it follows the parent's size.
+Node* MakeFraction(Scene& s, Node* parent, std::string name, Vec2 min, Vec2 max);
+// A plain image of colour `c` on `n`; `hit` makes it take touches.
+Image* AddFill(Node* n, Color c, bool hit = false);
 Text* MakeText(Scene& s, Node* parent, std::string name, std::string text, Vec2 pos, Vec2 size,
                float fontSize = 32, Color c = Color::Black());
 Node* MakeButton(Scene& s, Node* parent, std::string name, std::string label, Vec2 pos, Vec2 size,
