@@ -240,3 +240,12 @@ LanguageLoader& Localization::Loader() {
   static TableLoader loader;
   return loader;
 }
+
+std::string TextIn(std::string_view key, std::string_view language) {
+  return language.empty() ? Localization::GetText(key) : Localization::GetText(key, language);
+}
+
+void FillIn(std::string& text, std::string_view name, std::string_view value) {
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+    text.replace(at, name.size(), value);
+}

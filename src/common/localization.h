@@ -77,3 +77,8 @@ class Localization {
   static std::string Lookup(std::string_view key, int languageIndex);
   static void Prune();
 };
+
+// The text of `key` in `language` ("Japanese", "English"; empty: the current one).
+std::string TextIn(std::string_view key, std::string_view language);
+// Writes `value` for every `name` (a placeholder such as "{n}") in `text`.
+void FillIn(std::string& text, std::string_view name, std::string_view value);

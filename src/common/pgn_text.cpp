@@ -8,19 +8,10 @@
 
 namespace {
 
-std::string Text(std::string_view key, std::string_view language) {
-  return language.empty() ? Localization::GetText(key) : Localization::GetText(key, language);
-}
-
-void Replace(std::string& s, std::string_view name, std::string_view value) {
-  for (size_t at = s.find(name); at != std::string::npos; at = s.find(name, at + value.size()))
-    s.replace(at, name.size(), value);
-}
-
 std::string Fill(std::string text, const PgnProblem& p) {
-  Replace(text, "{game}", std::to_string(p.game));
-  Replace(text, "{move}", p.move);
-  Replace(text, "{detail}", p.detail);
+  FillIn(text, "{game}", std::to_string(p.game));
+  FillIn(text, "{move}", p.move);
+  FillIn(text, "{detail}", p.detail);
   return text;
 }
 
@@ -49,20 +40,20 @@ const char* KeyOf(const PgnProblem& p) {
 }  // namespace
 
 std::string PgnProblemText(const PgnProblem& problem, std::string_view language) {
-  return Fill(Text(KeyOf(problem), language), problem);
+  return Fill(TextIn(KeyOf(problem), language), problem);
 }
 
 std::string PgnImportSummary(const PgnImportResult& r, std::string_view language) {
-  std::string s = Text(r.imported == 1 ? "pgn.imported.one" : "pgn.imported.other", language);
-  Replace(s, "{n}", std::to_string(r.imported));
+  std::string s = TextIn(r.imported == 1 ? "pgn.imported.one" : "pgn.imported.other", language);
+  FillIn(s, "{n}", std::to_string(r.imported));
   if (r.diskFull > 0) {
-    std::string full = Text("pgn.diskFull", language);
-    Replace(full, "{n}", std::to_string(r.diskFull));
+    std::string full = TextIn("pgn.diskFull", language);
+    FillIn(full, "{n}", std::to_string(r.diskFull));
     s += "\n" + full;
   }
   if (r.notStored > 0) {
-    std::string full = Text("pgn.slotsFull", language);
-    Replace(full, "{n}", std::to_string(r.notStored));
+    std::string full = TextIn("pgn.slotsFull", language);
+    FillIn(full, "{n}", std::to_string(r.notStored));
     s += "\n" + full;
   }
   return s;

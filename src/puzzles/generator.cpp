@@ -14,6 +14,7 @@
 #include "platform/random.h"
 #include "platform/routine.h"
 #include "puzzles/themes.h"
+#include "review/reasons.h"
 
 namespace puzzles {
 
@@ -177,7 +178,7 @@ int Material(const rules::Position& p, bool white) {
   for (rules::Square s = 0; s < 64; ++s) {
     const int c = p.At(s);
     if (c == 0 || (c > 0) != white || std::abs(c) == W_KING) continue;
-    sum += Value(static_cast<PieceType>(std::abs(c) - 1));
+    sum += PieceValue(static_cast<PieceType>(std::abs(c) - 1));
   }
   return sum;
 }

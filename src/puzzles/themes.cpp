@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "review/reasons.h"
+
 namespace puzzles {
 namespace {
 
@@ -16,6 +18,15 @@ PieceType KindAt(const Position& pos, Square s) {
 bool WhiteAt(const Position& pos, Square s) { return pos.At(s) > 0; }
 bool Empty(const Position& pos, Square s) { return pos.At(s) == 0; }
 bool OnBoard(int x, int y) { return x >= 0 && x < 8 && y >= 0 && y < 8; }
+
+int Value(PieceType t) { return PieceValue(t); }
+
+// The squares the piece on `from` attacks, as bits (a1 = bit 0).
+uint64_t AttackMask(const Position& pos, Square from) {
+  uint64_t out = 0;
+  for (Square s : AttacksFrom(pos, from)) out |= 1ull << s;
+  return out;
+}
 
 constexpr int kRook[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr int kBishop[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
@@ -44,7 +55,7 @@ std::pair<Square, Square> Ray(const Position& pos, Square from, int dx, int dy) 
 // Enemy pieces (of the side not `white`) the piece on `s` attacks.
 std::vector<Square> Targets(const Position& pos, Square s, bool white) {
   std::vector<Square> out;
-  const uint64_t a = AttacksFrom(pos, s);
+  const uint64_t a = AttackMask(pos, s);
   for (Square t = 0; t < 64; ++t)
     if ((a >> t) & 1 && !Empty(pos, t) && WhiteAt(pos, t) != white) out.push_back(t);
   return out;
@@ -93,62 +104,7 @@ void PinsAndSkewers(const Position& after, Square s, bool white, bool& pin, bool
 
 }  // namespace
 
-int Value(PieceType t) {
-  switch (t) {
-    case PieceType::Pawn: return 1;
-    case PieceType::Knight:
-    case PieceType::Bishop: return 3;
-    case PieceType::Rook: return 5;
-    case PieceType::Queen: return 9;
-    case PieceType::King: return 100;
-    default: return 0;
-  }
-}
-
-uint64_t AttacksFrom(const Position& pos, Square from) {
-  const int c = pos.At(from);
-  if (c == 0) return 0;
-  const PieceType t = static_cast<PieceType>(std::abs(c) - 1);
-  const int x = rules::FileOf(from), y = rules::RankOf(from);
-  uint64_t out = 0;
-  const auto add = [&](int ax, int ay) {
-    if (OnBoard(ax, ay)) out |= 1ull << rules::SquareAt(ax, ay);
-  };
-  switch (t) {
-    case PieceType::Pawn: {
-      const int dy = c > 0 ? 1 : -1;
-      add(x - 1, y + dy);
-      add(x + 1, y + dy);
-      break;
-    }
-    case PieceType::Knight:
-      for (const auto& d : {std::pair{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}})
-        add(x + d.first, y + d.second);
-      break;
-    case PieceType::King:
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-          if (dx || dy) add(x + dx, y + dy);
-      break;
-    default:
-      for (const auto* dirs : {kRook, kBishop})
-        for (int d = 0; d < 4; ++d) {
-          const int dx = dirs[d][0], dy = dirs[d][1];
-          if (!Slides(t, dx, dy)) continue;
-          for (int ax = x + dx, ay = y + dy; OnBoard(ax, ay); ax += dx, ay += dy) {
-            add(ax, ay);
-            if (!Empty(pos, rules::SquareAt(ax, ay))) break;
-          }
-        }
-  }
-  return out;
-}
-
-bool Attacked(const Position& pos, Square s, bool byWhite) {
-  for (Square from = 0; from < 64; ++from)
-    if (!Empty(pos, from) && WhiteAt(pos, from) == byWhite && ((AttacksFrom(pos, from) >> s) & 1)) return true;
-  return false;
-}
+bool Attacked(const Position& pos, Square s, bool byWhite) { return !AttackersOf(pos, s, byWhite).empty(); }
 
 std::vector<std::string> FindThemes(const Puzzle& p) {
   std::vector<std::string> found;
@@ -203,10 +159,10 @@ std::vector<std::string> FindThemes(const Puzzle& p) {
       // it did not attack before: the moved piece was in its way.
       for (Square s = 0; s < 64 && !has("discoveredAttack"); ++s) {
         if (s == m.To() || Empty(after, s) || WhiteAt(after, s) != white) continue;
-        const uint64_t was = AttacksFrom(before, s), now = AttacksFrom(after, s);
+        const uint64_t was = AttackMask(before, s), now = AttackMask(after, s);
         for (Square t : Targets(after, s, white))
           if (!((was >> t) & 1) && ((now >> t) & 1) && KindAt(after, t) != PieceType::Pawn &&
-              ((AttacksFrom(before, s) >> m.From()) & 1))
+              ((AttackMask(before, s) >> m.From()) & 1))
             add("discoveredAttack");
       }
     }
@@ -218,7 +174,7 @@ std::vector<std::string> FindThemes(const Puzzle& p) {
     const Position start = p.start;
     const Square taken = captures[0].first;
     const Square later = captures[1].first;
-    if (!Empty(start, later) && ((AttacksFrom(start, taken) >> later) & 1) && WhiteAt(start, taken) != white)
+    if (!Empty(start, later) && ((AttackMask(start, taken) >> later) & 1) && WhiteAt(start, taken) != white)
       add("capturingDefender");
   }
 

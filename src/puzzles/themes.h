@@ -13,10 +13,6 @@ namespace puzzles {
 // The themes of `p`'s solution, in the order of AllThemes().
 std::vector<std::string> FindThemes(const Puzzle& p);
 
-// Material value of a piece kind: pawn 1, knight and bishop 3, rook 5, queen 9, king 100.
-int Value(PieceType t);
-// Squares (bits, a1 = bit 0) the piece on `from` attacks, blockers stopping sliders.
-uint64_t AttacksFrom(const rules::Position& pos, rules::Square from);
 // Whether a piece of the given colour attacks `s`.
 bool Attacked(const rules::Position& pos, rules::Square s, bool byWhite);
 

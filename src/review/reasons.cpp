@@ -32,41 +32,6 @@ std::vector<std::pair<int, int>> Rays(PieceType t) {
   return d;
 }
 
-// The squares the piece on `s` attacks.
-std::vector<Square> AttacksFrom(const Position& p, Square s) {
-  const PieceCode c = p.At(s);
-  const PieceType t = TypeOf(c);
-  const int x = rules::FileOf(s), y = rules::RankOf(s);
-  std::vector<Square> out;
-  auto add = [&](int ax, int ay) {
-    if (OnBoard(ax, ay)) out.push_back(rules::SquareAt(ax, ay));
-  };
-  switch (t) {
-    case PieceType::Pawn: {
-      const int dy = WhiteCode(c) ? 1 : -1;
-      add(x - 1, y + dy);
-      add(x + 1, y + dy);
-      break;
-    }
-    case PieceType::Knight:
-      for (auto& k : kKnight) add(x + k[0], y + k[1]);
-      break;
-    case PieceType::King:
-      for (auto& k : kKing) add(x + k[0], y + k[1]);
-      break;
-    case PieceType::Max:
-      break;
-    default:
-      for (auto [dx, dy] : Rays(t)) {
-        for (int ax = x + dx, ay = y + dy; OnBoard(ax, ay); ax += dx, ay += dy) {
-          out.push_back(rules::SquareAt(ax, ay));
-          if (p.At(ax, ay) != NO_PIECE) break;
-        }
-      }
-  }
-  return out;
-}
-
 // The side to move takes on `capture.To()` and nothing worth as much comes back: the piece is
 // not defended, or it is worth two pawns more than the piece taking it.
 bool FreeCapture(const Position& p, Move capture) {
@@ -101,6 +66,40 @@ int PieceValue(PieceType t) {
     case PieceType::Max: break;
   }
   return 0;
+}
+
+std::vector<Square> AttacksFrom(const Position& p, Square s) {
+  const PieceCode c = p.At(s);
+  const PieceType t = TypeOf(c);
+  const int x = rules::FileOf(s), y = rules::RankOf(s);
+  std::vector<Square> out;
+  auto add = [&](int ax, int ay) {
+    if (OnBoard(ax, ay)) out.push_back(rules::SquareAt(ax, ay));
+  };
+  switch (t) {
+    case PieceType::Pawn: {
+      const int dy = WhiteCode(c) ? 1 : -1;
+      add(x - 1, y + dy);
+      add(x + 1, y + dy);
+      break;
+    }
+    case PieceType::Knight:
+      for (auto& k : kKnight) add(x + k[0], y + k[1]);
+      break;
+    case PieceType::King:
+      for (auto& k : kKing) add(x + k[0], y + k[1]);
+      break;
+    case PieceType::Max:
+      break;
+    default:
+      for (auto [dx, dy] : Rays(t)) {
+        for (int ax = x + dx, ay = y + dy; OnBoard(ax, ay); ax += dx, ay += dy) {
+          out.push_back(rules::SquareAt(ax, ay));
+          if (p.At(ax, ay) != NO_PIECE) break;
+        }
+      }
+  }
+  return out;
 }
 
 std::vector<Square> AttackersOf(const Position& p, Square s, bool white) {

@@ -43,5 +43,7 @@ int PieceValue(PieceType t);
 Reason ExplainMove(const rules::Position& before, rules::Move played, rules::Move best, rules::Move reply,
                    bool replyForcesMate);
 
+// The squares the piece on `s` attacks (a slider up to and with the first piece in its way).
+std::vector<rules::Square> AttacksFrom(const rules::Position& p, rules::Square s);
 // Squares of the pieces of `white` that attack `s` (as attacks go: pins and checks aside).
 std::vector<rules::Square> AttackersOf(const rules::Position& p, rules::Square s, bool white);

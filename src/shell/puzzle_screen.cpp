@@ -13,6 +13,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "puzzles/themes.h"
+#include "review/reasons.h"
 #include "shell/panel_kit.h"
 #include "shell/screens.h"
 
@@ -27,9 +28,9 @@ constexpr Color HintColor = Color::Rgb(120, 80, 200, 150);
 constexpr Color WrongArrow = Color::Rgb(190, 40, 30, 210);
 constexpr Color RightArrow = Color::Rgb(46, 140, 80, 210);
 
-std::string Replace(std::string s, std::string_view key, const std::string& value) {
-  if (const size_t at = s.find(key); at != std::string::npos) s.replace(at, key.size(), value);
-  return s;
+std::string Filled(std::string text, std::string_view name, const std::string& value) {
+  FillIn(text, name, value);
+  return text;
 }
 
 std::string Today() {
@@ -110,7 +111,7 @@ std::optional<rules::Move> PuzzleScreen::Refutation(const rules::Position& p) co
     if (p.Play(m).IsCheckmate()) return m;
     if (!p.IsCapture(m)) continue;
     const PieceCode taken = m.IsEnPassant() ? W_PAWN : p.At(m.To());
-    int v = puzzles::Value(static_cast<PieceType>(std::abs(taken) - 1)) * 10;
+    int v = PieceValue(static_cast<PieceType>(std::abs(taken) - 1)) * 10;
     // A piece nobody can take back is the clearer lesson.
     if (!puzzles::Attacked(p.Play(m), m.To(), !p.WhiteToMove())) v += 5;
     if (v > bestValue) {
@@ -163,7 +164,7 @@ void PuzzleScreen::TapSquare(rules::Square s) {
       const rules::Position after = before.Play(*chosen);
       refutation_ = Refutation(after);
       if (refutation_) {
-        Say(Replace(Localization::GetText("puzzle.wrong"), "{reply}", after.San(*refutation_)));
+        Say(Filled(Localization::GetText("puzzle.wrong"), "{reply}", after.San(*refutation_)));
         shown_ = after.Play(*refutation_);
       } else {
         Say(Localization::GetText("puzzle.wrongPlain"));
@@ -203,7 +204,7 @@ void PuzzleScreen::Update() {
 
 void PuzzleScreen::Draw() {
   if (rating)
-    rating->text = Replace(Replace(Localization::GetText("puzzle.rating"), "{r}",
+    rating->text = Filled(Filled(Localization::GetText("puzzle.rating"), "{r}",
                                    std::to_string(static_cast<int>(std::lround(progress_.rating.rating)))),
                            "{s}", std::to_string(progress_.streak));
   if (!session_ || !board) return;
