@@ -7,6 +7,7 @@
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/scene/scene.h"
 
 using namespace platform;
 
@@ -264,3 +265,16 @@ void AdjustAspect::OnShow() {
 void AdjustAspect::Remap(const CopyContext& ctx) { camera = ctx.Map(camera); }
 
 }  // namespace MG
+
+void PinBoardScreen(Node* root, float topBand) {
+  if (!root) return;
+  for (Node* n : root->Children()) {
+    const auto* o = n->GetComponent<Oriented>();
+    if (!o) continue;
+    const float y = o->portrait.anchoredPosition.y, half = o->portrait.sizeDelta.y / 2;
+    const Vec2 upright = y + half > CanvasLongSide / 2 - topBand   ? PinTop
+                         : y - half < -CanvasLongSide / 2 + topBand ? PinBottom
+                                                                    : PinNone;
+    Pin(n, upright, o->landscape.anchoredPosition.x > 0 ? PinRight : PinNone);
+  }
+}

@@ -158,3 +158,9 @@ class AdjustAspect : public platform::ComponentOf<AdjustAspect> {
 };
 
 }  // namespace MG
+
+// A screen with a board at the left of a wide canvas and a column of parts at its right: on a
+// canvas longer than the bare one the column keeps to the right edge (the board, centred in what
+// is left, stays in the middle of its room), and upright the parts along the top (within
+// `topBand` of it) keep to the top and those along the foot to the foot.
+void PinBoardScreen(platform::Node* root, float topBand = 100);

@@ -297,6 +297,10 @@ void BuildHelpScreen(Scene& s) {
   heading->minFontSize = 30;
   Node* back = MakeKeyedButton(s, header, "Back Button", "common.back", {-250, 0}, {180, 88}, ButtonKind::Quiet, 28, true);
   InLandscape(back, {-530, 0});
+  // A longer canvas: the header spans its width and grows up to the top; back stays at the left.
+  Pin(back, PinLeft);
+  Reach(header, PinTop);
+  Spread(header, {1, 0}, {1, 0});
   OnClick(back, [] { SceneChange::FadeInOut("Title"); });
 
   // The switch between the two views.

@@ -882,6 +882,12 @@ void BuildKifuScreen(Scene& s) {
   InLandscape(tabs->buttons[0], {138, 0});
   tabs->buttons[1] = MakeKeyedButton(s, bar, "Record Tab", "record.title", {170, -50}, {320, 72}, ButtonKind::Secondary, 28);
   InLandscape(tabs->buttons[1], {466, 0});
+  // A longer canvas: the header spans the top, back at its left (wide, the tabs at its right).
+  Pin(back, PinLeft);
+  Pin(heading, PinNone, PinLeft);
+  for (Node* tab : tabs->buttons) Pin(tab, PinNone, PinRight);
+  Pin(bar, PinTop);
+  Spread(bar, {1, 0}, {1, 0});
 
   // Pages fill the space under the bar; each lays itself out in its upright place first.
   const float pageHeight = H - 200 - 20;
@@ -893,7 +899,7 @@ void BuildKifuScreen(Scene& s) {
   }
   BuildKifuList(s, canvas, tabs->pages[0], false);
   BuildRecordPage(s, tabs->pages[1], canvas, {H, widePageHeight});
-  for (Node* page : tabs->pages) InLandscape(page, {0, -W / 2 + widePageHeight / 2 + 6}, {H, widePageHeight});
+  for (Node* page : tabs->pages) Pin(InLandscape(page, {0, -W / 2 + widePageHeight / 2 + 6}, {H, widePageHeight}), PinTop);
   OnClick(tabs->buttons[0], [tabs] { tabs->Select(0); });
   OnClick(tabs->buttons[1], [tabs] { tabs->Select(1); });
   tabs->Select(KifuScreenTab == 1 ? 1 : 0);

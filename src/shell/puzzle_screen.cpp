@@ -7,6 +7,7 @@
 #include "common/localization.h"
 #include "common/scene_change.h"
 #include "common/shell_style.h"
+#include "common/widgets.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -291,6 +292,8 @@ void BuildPuzzleScreen(Scene& s) {
   Node* daily = MakeKeyedButton(s, root, "Daily Button", "puzzle.daily", {190, -515}, {300, 88}, ButtonKind::Quiet, 28, true);
   InLandscapeButton(daily, {510, -80}, {220, 88});
   OnClick(daily, [ps] { ps->Daily(); });
+
+  PinBoardScreen(root);
 
   if (KeyValueStore* store = Service<KeyValueStore>::TryGet()) {
     // Kept between runs under our own keys.

@@ -428,6 +428,10 @@ void BuildReviewScreen(Scene& s) {
   rv->tryButton = tryAgain;
   tryAgain->SetActive(false);
 
+  // A longer canvas: the heading and the buttons keep to their edges, the move list takes the room.
+  PinBoardScreen(root);
+  Reach(&scroll->GetNode(), PinBottom, PinNone);
+
   if (!CurrentEngineStarter()) rv->reasonText->text = Localization::GetText("review.noEngine");
   rv->Go(-1);
 }

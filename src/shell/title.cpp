@@ -372,6 +372,12 @@ Image* BuildHeader(Scene& s, Node* canvas) {
                   {sqWide, sqWide / 2});
     }
   }
+  // On a longer canvas the header grows up to the top (wide: runs the whole height at the left),
+  // its squares at its foot.
+  for (Node* cell : header->Children()) Pin(cell, PinBottom);
+  Reach(header, PinTop, PinNone);
+  Pin(header, PinNone, PinLeft);
+  Spread(header, PinNone, {0, 1});
   InLandscape(Emblem(s, header, {0, 120}), {0, 150});
   Text* name = MakeText(s, header, "Title", "Tavelon Chess", {0, -16}, {660, 80}, 68, Paper);
   name->bold = true;
@@ -547,6 +553,10 @@ void BuildTitleScreen(Scene& s) {
   contact.button->SetSiblingIndex(version->GetNode().SiblingIndex() + 1);
   InLandscape(contact.button, ContactPosWide);
   InLandscape(contact.frame, {0, 0}, ContactFrameSizeWide);
+
+  // The version and the contact button keep to the foot of a longer canvas.
+  Pin(&version->GetNode(), PinBottom);
+  Pin(contact.button, PinBottom);
 
   title->keptList = BuildKeptGamesList(s, canvas);
 

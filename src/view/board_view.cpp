@@ -27,15 +27,16 @@ constexpr float MarkerY = 0.02f;
 const Vec3 PivotHomeRotation{52, 0, 0};
 const Vec3 HolderHomePosition{0, 0, -6.4f};
 
-// Upright the view is 62 degrees tall; wide, the same scale on the canvas (the 2D board keeps its
-// squares of 80 units), so the view is as tall as 720 of the 1280 units.
+// On the bare upright canvas the view is 62 degrees tall; on any other, the same scale on the
+// canvas (the 2D board keeps its squares of 80 units), so a wide view is as tall as 720 of the
+// 1280 units and a longer phone's view takes in more above and below the board.
 constexpr float UprightFieldOfView = 62.0f;
-float WideFieldOfView() {
-  return 2.0f * glm::degrees(std::atan(std::tan(glm::radians(UprightFieldOfView / 2)) * CanvasShortSide / CanvasLongSide));
+float FieldOfView() {
+  return 2.0f * glm::degrees(std::atan(std::tan(glm::radians(UprightFieldOfView / 2)) * CanvasHeight / CanvasLongSide));
 }
 
 // Points the 3D view must show: the frame's corners (top and bottom) and the tops of the pieces
-// standing on the corner squares.
+// standing on the corner squares and of the kings and queens.
 std::vector<Vec3> BoardHull() {
   const float frame = 4 * view_art::ModelSize + 0.17f, squares = 3.5f * view_art::ModelSize;
   std::vector<Vec3> out;
@@ -44,6 +45,9 @@ std::vector<Vec3> BoardHull() {
       out.push_back({sx * frame, 0.0f, sz * frame});
       out.push_back({sx * frame, -0.14f, sz * frame});
       out.push_back({sx * squares, 0.55f, sz * squares});
+      // The kings and queens in the middle of the back ranks stand taller than the corner rooks:
+      // on a wide canvas the height is what binds.
+      out.push_back({sx * 0.5f * view_art::ModelSize, 0.61f, sz * squares});
     }
   return out;
 }
@@ -219,7 +223,7 @@ void BoardView::InitCamera(bool white) {
 void BoardView::FrameCamera() {
   if (!mainCamera || !cameraFixObject || !observationCamera) return;
   const bool wide = CanvasLandscape();
-  mainCamera->fieldOfView = wide ? WideFieldOfView() : UprightFieldOfView;
+  mainCamera->fieldOfView = FieldOfView();
   const Vec4 area = hud ? hud->BoardArea() : Vec4(0, 0, CanvasWidth, CanvasHeight);
   const Vec2 centre{(area.x + area.z) / 2, (area.y + area.w) / 2};
   auto toNdc = [](Vec2 p) { return Vec2(p.x / CanvasWidth * 2 - 1, p.y / CanvasHeight * 2 - 1); };

@@ -612,6 +612,8 @@ void GameHud::Build(Scene& s) {
   debugObject = debug.root, turnText = debug.turn, fpsText = debug.fps, timeText = debug.time;
   debugWhiteText = debug.white, debugMarkText = debug.mark, debugAnimeText = debug.anime;
 
+  PinToEdges();
+
   // Over everything: the question before an unfinished game is left.
   leaveDialog.Build(s, canvas);
   // Closing the window asks too; a second close while it asks quits (the game is kept).
@@ -624,6 +626,25 @@ void GameHud::Build(Scene& s) {
     leaveDialog.Ask(pm, [] { Input::Quit(); });
     return false;
   });
+}
+
+void GameHud::PinToEdges() {
+  // On a canvas longer than the bare one the bars and rows keep to their edges: upright the top
+  // group to the top and the thumb's rows to the bottom, with the board in the middle; wide, the
+  // column to the right, its parts to its top, middle and foot, with the board left of it. What
+  // stands over the board stays with it.
+  constexpr Vec2 TopRight{1, 1}, MiddleRight{1, 0}, BottomRight{1, -1};
+  for (Node* n : {topBar_, enemyNameTag->GetNode().Parent(), thinkingObject, guide.legendButton,
+                  lesson.stalemateStageObject})
+    Pin(n, PinTop, TopRight);
+  for (Node* n : {moveList.root, moveList.copyPgnButton, moveList.copyFenButton, moveList.toast})
+    Pin(n, PinTop, MiddleRight);
+  Pin(lesson.ruleStrip, PinBottom, MiddleRight);
+  for (Node* n : {playerNameTag->GetNode().Parent(), footer_, kifuPlayObject, guide.resultBackButton})
+    Pin(n, PinBottom, BottomRight);
+  Pin(guide.reasonLine, PinBottom, PinNone);
+  InitPieceCount();
+  moveList.FitToCanvas();
 }
 
 GameHud::~GameHud() { Input::SetQuitGuard(nullptr); }
@@ -681,14 +702,22 @@ void GameHud::RefreshDimensionLabel() {
 void GameHud::InitPieceCount() {
   if (!pm) return;
   const bool w = pm->White();
-  const Vec2 human = ByOrientation(humanCounterPos, humanCounterPosWide);
-  const Vec2 opponent = ByOrientation(opponentCounterPos, opponentCounterPosWide);
-  whitePieceCountObject->Rect().anchoredPosition = w ? human : opponent;
-  blackPieceCountObject->Rect().anchoredPosition = w ? opponent : human;
+  // The human's counters beside the human's tag at the foot, the opponent's at the top.
+  auto place = [this](Node* n, bool human) {
+    auto* o = n->GetOrAddComponent<Oriented>();
+    o->portrait = o->landscape = RectTransform{};
+    o->portrait.sizeDelta = o->landscape.sizeDelta = CounterGroupSize;
+    o->portrait.anchoredPosition = human ? humanCounterPos : opponentCounterPos;
+    o->landscape.anchoredPosition = human ? humanCounterPosWide : opponentCounterPosWide;
+    Pin(n, human ? PinBottom : PinTop, Vec2(1, human ? -1 : 1));
+  };
+  place(whitePieceCountObject, w);
+  place(blackPieceCountObject, !w);
 }
 
 void GameHud::OnCanvasChanged() {
   InitPieceCount();
+  moveList.FitToCanvas();
   if (promotionObject->ActiveSelf()) PlacePromotionPanel();
 }
 

@@ -148,6 +148,8 @@ class GameHud {
   void InitPieceCount();
   // The canvas turned: the placed-by-code parts follow (counters, promotion panel).
   void OnCanvasChanged();
+  // Anchors the HUD's parts to the canvas edges they belong to (see Pin).
+  void PinToEdges();
   // Where the board may be seen (left, bottom, right, top in canvas units): clear of the tags,
   // the move list and, wide, the whole column.
   platform::Vec4 BoardArea() const;

@@ -1,6 +1,7 @@
 #include "view/move_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/localization.h"
 #include "common/pgn_text.h"
@@ -83,6 +84,23 @@ void MoveListView::Build(Scene& s, Node* canvas) {
   toastText->GetNode().Stretch(10);
   toastText->bestFit = true;
   toast->SetActive(false);
+}
+
+void MoveListView::FitToCanvas() {
+  if (!root) return;
+  // The room a canvas longer than the bare one leaves between the strip (or the box) and the
+  // board goes to the moves, in whole lines: upright the strip grows down from its top, wide
+  // the box grows both ways.
+  auto* o = root->GetComponent<Oriented>();
+  if (!o) return;
+  const bool wide = CanvasLandscape();
+  const float extra = wide ? CanvasHeight - CanvasShortSide : (CanvasHeight - CanvasLongSide) / 2;
+  const float lines = std::floor(std::max(0.0f, extra - Pad) / LineStep);
+  RectTransform r = wide ? o->landscape : o->portrait;
+  const float grow = lines * LineStep;
+  r.sizeDelta.y += grow;
+  if (!wide) r.anchoredPosition.y -= grow / 2;
+  root->Rect() = r;
 }
 
 bool MoveListView::Wraps() const { return root && root->RectSize().y >= 2 * LineStep; }

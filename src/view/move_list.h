@@ -38,6 +38,8 @@ class MoveListView {
   int Marked() const { return marked_; }
   // The chip of a half-move, or null.
   platform::Node* ChipOf(int halfMove) const;
+  // Gives the list the room a longer canvas leaves (call after the canvas changed).
+  void FitToCanvas();
   // Whether the moves wrap into lines (the wide box) instead of running along one strip.
   bool Wraps() const;
 

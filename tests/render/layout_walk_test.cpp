@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "../shell/shell_fixture.h"
 #include "common/dialog.h"
 #include "game/piece_manager.h"
@@ -39,7 +41,15 @@ class DesktopWindow : public WindowControl {
   bool full_ = false;
 };
 
-class LayoutWalkTest : public shell_test::ShellTest {
+// A window, upright and turned, in CSS pixels.
+struct WindowShape {
+  const char* name;
+  int width, height;          // upright
+  int wideWidth, wideHeight;  // turned
+  bool phone;                 // a touch screen: targets a fingertip wide
+};
+
+class LayoutWalkTest : public shell_test::ShellTest, public ::testing::WithParamInterface<WindowShape> {
  protected:
   void SetUp() override {
     fonts_ = std::make_unique<SdlTextEngine>();
@@ -50,9 +60,16 @@ class LayoutWalkTest : public shell_test::ShellTest {
   }
   void TearDown() override { SetCanvasLandscape(false); }
 
+  // The window of the shape, upright or turned; the canvas takes its shape.
   void Turn(bool wide) {
-    if (SetCanvasForWindow(wide ? 1280 : 450, wide ? 720 : 800)) scene().Relayout();
+    const WindowShape& w = GetParam();
+    wide_ = wide;
+    if (SetCanvasForWindow(wide ? w.wideWidth : w.width, wide ? w.wideHeight : w.height)) scene().Relayout();
     world.Step(2);
+  }
+  Vec2 Window() const {
+    const WindowShape& w = GetParam();
+    return wide_ ? Vec2(w.wideWidth, w.wideHeight) : Vec2(w.width, w.height);
   }
 
   // The saved games' screen, its dialogs and the question on a kept game are walked as in the
@@ -64,17 +81,21 @@ class LayoutWalkTest : public shell_test::ShellTest {
   }
 
   // The walk, in both languages: every shown widget on the canvas, no text cut off or under
-  // 12 px, grey text readable, and no overlap within a layer; as on a 360 x 640 phone (640 x 360
-  // turned; a 390 x 844 phone shows the canvas larger) no text under 12 px and no control under
-  // 44 px either way, or (phone false) as in the first window (450 x 800, or 800 x 450 turned).
+  // 12 px, grey text readable, and no overlap within a layer; on a phone no control under 44 px
+  // either way, or (phone false: not yet sized for one) as in the first window (450 x 800, or
+  // 800 x 450 turned) at the least. Pixels per canvas unit are the window's.
   void Walk(const std::string& what, bool phone = true) {
+    const Vec2 window = Window();
+    const float windowScale = std::min(window.x / CanvasWidth, window.y / CanvasHeight);
+    phone = phone && GetParam().phone;
     for (bool japanese : {false, true}) {
       SaveData::SetJapanese(japanese);
       SaveData::SetLanguage();
       world.Step(1);
-      SCOPED_TRACE(what + (CanvasLandscape() ? " (wide, " : " (upright, ") + (japanese ? "ja)" : "en)"));
+      SCOPED_TRACE(what + (CanvasLandscape() ? " (wide, " : " (upright, ") + (japanese ? "ja, " : "en, ") +
+                   fmt::format("{}x{} window, canvas {}x{})", window.x, window.y, CanvasWidth, CanvasHeight));
       LayoutCheckOptions o;
-      o.pixelsPerUnit = (phone ? 360.0f : 450.0f) / CanvasShortSide;
+      o.pixelsPerUnit = phone ? windowScale : std::max(windowScale, 450.0f / CanvasShortSide);
       if (phone) {
         o.minTargetPixels = 44;
         // The keys of the game are shown beside a desktop's window only, never on a phone.
@@ -90,6 +111,7 @@ class LayoutWalkTest : public shell_test::ShellTest {
     world.Step(1);
   }
 
+  bool wide_ = false;
   std::unique_ptr<SdlTextEngine> fonts_;
   std::optional<ScopedService<TextEngine>> fontService_;
   DesktopWindow window_;
@@ -98,7 +120,7 @@ class LayoutWalkTest : public shell_test::ShellTest {
 
 }  // namespace
 
-TEST_F(LayoutWalkTest, TitleAndItsPanelsFitBothWays) {
+TEST_P(LayoutWalkTest, TitleAndItsPanelsFitBothWays) {
   for (bool wide : {false, true}) {
     Turn(wide);
     Open("Title");
@@ -126,7 +148,7 @@ TEST_F(LayoutWalkTest, TitleAndItsPanelsFitBothWays) {
   }
 }
 
-TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
+TEST_P(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
   for (bool mode2D : {true, false}) {
     for (bool wide : {false, true}) {
       SaveData::SetMode2D(mode2D);
@@ -156,7 +178,7 @@ TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
 
 // The layers the game opens over the board: the legend, the question before leaving a game,
 // the result and the save dialog over it.
-TEST_F(LayoutWalkTest, GameDialogsFitBothWays) {
+TEST_P(LayoutWalkTest, GameDialogsFitBothWays) {
   for (bool wide : {false, true}) {
     SaveData::SetMode2D(true);
     SaveData::SetCPU(true);
@@ -199,7 +221,7 @@ TEST_F(LayoutWalkTest, GameDialogsFitBothWays) {
   }
 }
 
-TEST_F(LayoutWalkTest, HelpFitsBothWaysOnEveryView) {
+TEST_P(LayoutWalkTest, HelpFitsBothWaysOnEveryView) {
   for (bool wide : {false, true}) {
     for (HelpManager::HelpType type : {HelpManager::HelpType::Koma, HelpManager::HelpType::SpecialRule}) {
       HelpManager::HelpTypeStatic = type;
@@ -220,7 +242,7 @@ TEST_F(LayoutWalkTest, HelpFitsBothWaysOnEveryView) {
 }
 
 // The saved games with rows, their edit dialog, and both pages of the statistics.
-TEST_F(LayoutWalkTest, SavedGamesAndStatisticsFitBothWays) {
+TEST_P(LayoutWalkTest, SavedGamesAndStatisticsFitBothWays) {
   const std::string log =
       TaikyokuLogData({2024, 5, 1, 13, 45, 7}, PlayerType::Cpu2, 0, 57, TaikyokuLogData::WIN, 0, 0, "").GetToString();
   KifuSlots::KifuSave("Pe2_Pe4", log, "Sunday game with grandpa");  // as long as a title goes
@@ -253,7 +275,7 @@ TEST_F(LayoutWalkTest, SavedGamesAndStatisticsFitBothWays) {
 
 // The lessons with their banner, goal strip and rule panel, the stalemate puzzles' stage bar, the
 // settings panel opened in a game, and a replay's controls.
-TEST_F(LayoutWalkTest, LessonsSettingsInAGameAndReplayFitBothWays) {
+TEST_P(LayoutWalkTest, LessonsSettingsInAGameAndReplayFitBothWays) {
   for (bool wide : {false, true}) {
     SaveData::SetMode2D(true);
     SaveData::SetWhite(true);
@@ -295,7 +317,7 @@ TEST_F(LayoutWalkTest, LessonsSettingsInAGameAndReplayFitBothWays) {
 
 // Every overlay the title and the game screen hold (each node with a "Back Filter": dialogs,
 // prompts, the contact form, the legend), opened one at a time.
-TEST_F(LayoutWalkTest, EveryOverlayFitsBothWays) {
+TEST_P(LayoutWalkTest, EveryOverlayFitsBothWays) {
   for (bool wide : {false, true}) {
     for (const char* screen : {"Title", "Game"}) {
       SaveData::SetMode2D(true);
@@ -323,3 +345,14 @@ TEST_F(LayoutWalkTest, EveryOverlayFitsBothWays) {
     }
   }
 }
+
+// The smallest phone (the bare canvas), the longer phones, a tablet, and the desktop's windows:
+// the first window (9:16) turned to 16:10, and a 3:4 window turned to 5:4.
+INSTANTIATE_TEST_SUITE_P(Windows, LayoutWalkTest,
+                         ::testing::Values(WindowShape{"Phone360x640", 360, 640, 640, 360, true},
+                                           WindowShape{"Phone390x844", 390, 844, 844, 390, true},
+                                           WindowShape{"Phone412x915", 412, 915, 915, 412, true},
+                                           WindowShape{"Tablet768x1024", 768, 1024, 1024, 768, true},
+                                           WindowShape{"Desktop450x800", 450, 800, 1440, 900, false},
+                                           WindowShape{"Desktop600x800", 600, 800, 1280, 1024, false}),
+                         [](const ::testing::TestParamInfo<WindowShape>& i) { return std::string(i.param.name); });

@@ -23,8 +23,15 @@ TEST_F(GameScreenTest, HumanPlaysBlackTurnsTheViewAndTheTags) {
   EXPECT_LT(hud().playerNameTag->color.r, 0.3f);
   EXPECT_GT(hud().enemyNameTag->color.r, 0.8f);
   EXPECT_GT(hud().playerNameText->color.r, 0.8f);
-  EXPECT_EQ(hud().blackPieceCountObject->Rect().anchoredPosition, hud().humanCounterPos);
-  EXPECT_EQ(hud().whitePieceCountObject->Rect().anchoredPosition, hud().opponentCounterPos);
+  // (each beside its tag, on the same line)
+  auto middleY = [](const Node& n) {
+    Vec2 c[4];
+    n.WorldCorners(c);
+    return (c[0].y + c[2].y) / 2;
+  };
+  EXPECT_NEAR(middleY(*hud().blackPieceCountObject), middleY(*hud().playerNameTag->GetNode().Parent()), 0.5f);
+  EXPECT_NEAR(middleY(*hud().whitePieceCountObject), middleY(*hud().enemyNameTag->GetNode().Parent()), 0.5f);
+  EXPECT_GT(hud().blackPieceCountObject->Rect().anchoredPosition.x, 0.0f);  // right of the tag
   // A Black human's 2D pieces stand upright for them: the sprite's up points to -Z.
   const Vec3 up = board().PieceSprite(At(0, 0)->id)->GetNode().Up();
   EXPECT_LT(up.z, -0.9f);

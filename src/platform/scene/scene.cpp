@@ -1,6 +1,7 @@
 #include "platform/scene/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/log.h"
@@ -18,6 +19,26 @@ struct ScreenEntry {
 };
 
 bool windowWide = false;  // the window's own shape, whatever the screen does with it
+float windowAspect = 0;   // its width over height; 0 before a window is known (the bare canvas)
+
+// The canvas of an orientation for the known window: 720 x 1280 (or turned) grown along one side
+// to the window's shape, so the canvas fills the window and today's places stay on it. An upright
+// canvas in a wide window keeps its own shape, letterboxed.
+Vec2 CanvasFor(bool landscape) {
+  const Vec2 base = landscape ? Vec2(CanvasLongSide, CanvasShortSide) : Vec2(CanvasShortSide, CanvasLongSide);
+  if (windowAspect <= 0 || (windowWide && !landscape)) return base;
+  if (windowAspect > base.x / base.y) return {std::round(base.y * windowAspect), base.y};
+  return {base.x, std::round(base.x / windowAspect)};
+}
+
+// Sets the canvas for an orientation; true when its size changed.
+bool ApplyCanvas(bool landscape) {
+  const Vec2 size = CanvasFor(landscape);
+  if (size.x == canvas_size::width && size.y == canvas_size::height) return false;
+  canvas_size::width = size.x;
+  canvas_size::height = size.y;
+  return true;
+}
 
 std::vector<ScreenEntry>& Screens() {
   static std::vector<ScreenEntry> screens;
@@ -264,7 +285,7 @@ void Scene::BuildScreen(const std::string& name) {
   events_->ForgetDestroyed();
   screenName_ = name;
   // The new screen is built for the canvas it will be shown on; what persists follows it.
-  const bool turned = SetCanvasLandscape(windowWide && ScreenShapeOf(name) == ScreenShape::Turns);
+  const bool turned = ApplyCanvas(windowWide && ScreenShapeOf(name) == ScreenShape::Turns);
   const int idx = ScreenIndex(name);
   if (idx >= 0) {
     ScreenBuilder builder = Screens()[static_cast<size_t>(idx)].builder;  // may re-register
@@ -355,16 +376,16 @@ void CollectAll(Node* n, std::vector<Node*>& out) {
 }  // namespace
 
 bool SetCanvasLandscape(bool landscape) {
-  if (landscape == CanvasLandscape()) return false;
-  canvas_size::width = landscape ? CanvasLongSide : CanvasShortSide;
-  canvas_size::height = landscape ? CanvasShortSide : CanvasLongSide;
-  return true;
+  windowAspect = 0;
+  windowWide = landscape;
+  return ApplyCanvas(landscape);
 }
 
 bool SetCanvasForWindow(int w, int h) {
   if (w <= 0 || h <= 0) return false;  // a minimised window keeps its layout
   windowWide = w > h;
-  return SetCanvasLandscape(windowWide && ScreenShapeOf(Scene::Main().ScreenName()) == ScreenShape::Turns);
+  windowAspect = static_cast<float>(w) / static_cast<float>(h);
+  return ApplyCanvas(windowWide && ScreenShapeOf(Scene::Main().ScreenName()) == ScreenShape::Turns);
 }
 
 void Oriented::Apply() const {
@@ -392,6 +413,81 @@ Node* InLandscape(Node* n, Vec2 pos, Vec2 size) {
 
 Node* InLandscape(Node* n, Vec2 pos) { return n ? InLandscape(n, pos, n->Rect().sizeDelta) : n; }
 
+namespace {
+
+// The place a node was given for an orientation (its Oriented place, else its rect).
+RectTransform PlaceFor(const Node& n, bool landscape) {
+  if (const auto* o = n.GetComponent<Oriented>()) return landscape ? o->landscape : o->portrait;
+  return n.Rect();
+}
+
+// The size of a node's parent on the bare canvas of an orientation.
+Vec2 BareParentSize(const Node& n, bool landscape) {
+  const Node* p = n.Parent();
+  if (!p || !p->IsRect() || p->GetComponent<Canvas>())
+    return landscape ? Vec2(CanvasLongSide, CanvasShortSide) : Vec2(CanvasShortSide, CanvasLongSide);
+  const RectTransform r = PlaceFor(*p, landscape);
+  return (r.anchorMax - r.anchorMin) * BareParentSize(*p, landscape) + r.sizeDelta;
+}
+
+RectTransform Pinned(RectTransform r, Vec2 edge, Vec2 bare) {
+  for (int i = 0; i < 2; ++i) {
+    if (edge[i] == 0 || r.anchorMin[i] != 0.5f || r.anchorMax[i] != 0.5f) continue;
+    r.anchorMin[i] = r.anchorMax[i] = 0.5f + 0.5f * edge[i];
+    r.anchoredPosition[i] -= edge[i] * bare[i] / 2;
+  }
+  return r;
+}
+
+// From the side away from the edge to the edge, keeping the distance to both (centre pivot).
+RectTransform Reached(RectTransform r, Vec2 edge, Vec2 bare) {
+  for (int i = 0; i < 2; ++i) {
+    if (edge[i] == 0 || r.anchorMin[i] != 0.5f || r.anchorMax[i] != 0.5f || r.pivot[i] != 0.5f) continue;
+    const float lo = r.anchoredPosition[i] - r.sizeDelta[i] / 2, hi = r.anchoredPosition[i] + r.sizeDelta[i] / 2;
+    if (edge[i] > 0) {
+      const float gap = bare[i] / 2 - hi;
+      r.anchorMin[i] = 0.5f, r.anchorMax[i] = 1.0f;
+      r.sizeDelta[i] = -gap - lo;
+      r.anchoredPosition[i] = (lo - gap) / 2;
+    } else {
+      const float gap = bare[i] / 2 + lo;
+      r.anchorMin[i] = 0.0f, r.anchorMax[i] = 0.5f;
+      r.sizeDelta[i] = hi - gap;
+      r.anchoredPosition[i] = (gap + hi) / 2;
+    }
+  }
+  return r;
+}
+
+Node* Reshape(Node* n, Vec2 portraitEdge, Vec2 landscapeEdge,
+              RectTransform (*how)(RectTransform, Vec2, Vec2)) {
+  if (!n || !n->IsRect()) return n;
+  auto* o = n->GetComponent<Oriented>();
+  if (!o) {
+    o = n->AddComponent<Oriented>();
+    o->portrait = o->landscape = n->Rect();
+  }
+  o->portrait = how(o->portrait, portraitEdge, BareParentSize(*n, false));
+  o->landscape = how(o->landscape, landscapeEdge, BareParentSize(*n, true));
+  o->Apply();
+  return n;
+}
+
+}  // namespace
+
+Node* Pin(Node* n, Vec2 portraitEdge, Vec2 landscapeEdge) { return Reshape(n, portraitEdge, landscapeEdge, Pinned); }
+
+Node* Reach(Node* n, Vec2 portraitEdge, Vec2 landscapeEdge) { return Reshape(n, portraitEdge, landscapeEdge, Reached); }
+
+Node* Spread(Node* n, Vec2 portraitAxes, Vec2 landscapeAxes) {
+  auto across = [](RectTransform r, Vec2 axes, Vec2) {
+    for (int i = 0; i < 2; ++i)
+      if (axes[i] != 0) r.anchorMin[i] = 0, r.anchorMax[i] = 1, r.sizeDelta[i] = 0, r.anchoredPosition[i] = 0;
+    return r;
+  };
+  return Reshape(n, portraitAxes, landscapeAxes, across);
+}
+
 void Scene::Relayout() {
   std::vector<Node*> all;
   for (auto& r : roots_) CollectAll(r.get(), all);
@@ -412,8 +508,7 @@ void Scene::Reset() {
   }
   pendingScreen_.reset();
   SafePoint();
-  windowWide = false;  // every test starts upright
-  SetCanvasLandscape(false);
+  SetCanvasLandscape(false);  // every test starts upright, on the bare canvas
   events_ = std::make_unique<EventSystem>(*this);
   screenName_.clear();
   onScreenLoaded = nullptr;

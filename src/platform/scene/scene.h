@@ -26,8 +26,10 @@ namespace platform {
 
 class EventSystem;
 
-// The UI canvas, in canvas units: 720 on its short side, 720 x 1280 while the window stands
-// upright and 1280 x 720 while it is wider than tall; the window letterboxes it. The size follows
+// The UI canvas, in canvas units: at least 720 x 1280 while the window stands upright and
+// 1280 x 720 while it is wider than tall, grown along one side to the window's own shape so that
+// it fills the window (a 390 x 844 phone: 720 x 1558; a 1024 x 768 window: 1280 x 960). Widgets
+// keep their places on the bare canvas and Pin them to the edges they belong to. The size follows
 // the window (SetCanvasForWindow); read it here, at the moment of use.
 namespace canvas_size {
 inline float width = 720.0f;
@@ -40,10 +42,11 @@ inline const float& CanvasHeight = canvas_size::height;
 inline bool CanvasLandscape() { return canvas_size::width > canvas_size::height; }
 // Follows a window of w x h pixels: the canvas turns to landscape when the window is wider than
 // tall and the shown screen lays itself out both ways (ScreenShape::Turns); other screens keep the
-// upright canvas, letterboxed. True when the orientation changed: the caller then has the scene
-// re-lay itself out (Scene::Relayout). A screen change picks the orientation for the new screen.
+// bare upright canvas there, letterboxed. True when the canvas changed (its orientation or its
+// size): the caller then has the scene re-lay itself out (Scene::Relayout). A screen change picks
+// the canvas for the new screen.
 bool SetCanvasForWindow(int w, int h);
-// Sets the orientation directly (tests, start-up before a window exists).
+// Sets the orientation directly on the bare canvas, forgetting the window (tests, start-up).
 bool SetCanvasLandscape(bool landscape);
 
 using ScreenBuilder = std::function<void(Scene&)>;
@@ -190,6 +193,31 @@ T* InLandscape(T* c, Vec2 pos) {
   if (c) InLandscape(c->NodePtr(), pos);
   return c;
 }
+// Edges for Pin: a side of the canvas (-1 left or bottom, 1 right or top) per axis, 0 for none.
+inline constexpr Vec2 PinTop{0, 1}, PinBottom{0, -1}, PinLeft{-1, 0}, PinRight{1, 0}, PinNone{0, 0};
+// Anchors a widget to the edges of its parent it belongs to, in each orientation: its place,
+// chosen on the bare 720 x 1280 (or 1280 x 720) canvas, keeps its distance to that edge when the
+// canvas grows to the window's shape; along an axis with no edge it stays centred. Axes the
+// widget already stretches along are left alone. Pin the children of a widget before the widget
+// itself reaches (below). Call after InLandscape. Returns the node.
+Node* Pin(Node* n, Vec2 portraitEdge, Vec2 landscapeEdge);
+inline Node* Pin(Node* n, Vec2 edge) { return Pin(n, edge, edge); }
+// Lets a widget (a header, a bar's shade) grow toward an edge: its side away from the edge stays
+// where the bare canvas put it, the other keeps its distance to the edge.
+Node* Reach(Node* n, Vec2 portraitEdge, Vec2 landscapeEdge);
+inline Node* Reach(Node* n, Vec2 edge) { return Reach(n, edge, edge); }
+// Stretches a widget across its parent along the axes given (non-zero), in each orientation.
+Node* Spread(Node* n, Vec2 portraitAxes, Vec2 landscapeAxes);
+template <class T>
+T* Pin(T* c, Vec2 portraitEdge, Vec2 landscapeEdge) {
+  if (c) Pin(c->NodePtr(), portraitEdge, landscapeEdge);
+  return c;
+}
+template <class T>
+T* Pin(T* c, Vec2 edge) {
+  return Pin(c, edge, edge);
+}
+
 // Portrait value or landscape value, by the canvas's current orientation.
 template <class V>
 V ByOrientation(V portrait, V landscape) {
