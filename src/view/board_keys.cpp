@@ -87,6 +87,7 @@ void BoardKeys::Build(Scene& s, Node* canvas) {
   entryBox->GetComponent<Image>()->raycastTarget = false;
   entryText = MakeText(s, entryBox, "Text", "", {0, 0}, {436, 40}, 26, EntryInk);
   InLandscape(entryText, {0, 0}, {516, 40});
+  Pin(entryBox, PinTop, {1, 1});  // with the gauge, at the top (wide: of the column)
   entryText->bestFit = true;
   entryText->minFontSize = 18;
   entryText->wrap = false;

@@ -240,13 +240,16 @@ void BoardView::FrameCamera() {
   const Vec3 zoom = cam.LocalPosition();
   pivot.SetLocalEulerAngles(observationCameraDefaultRot);
   cam.SetLocalPosition({0, 0, 0});
-  const std::vector<Vec3> hull = BoardHull();
+  // The hull, and the pieces as they stand by their bounds (on a long wide canvas the height
+  // binds, and a tall piece's box reaches past the hull's points); only the camera moves.
+  std::vector<Vec3> points = ExtentPoints();
   const Mat4 toWorld = boardRoot->WorldMatrix();
+  for (const Vec3& p : BoardHull()) points.push_back(Vec3(toWorld * Vec4(p, 1)));
   auto bounds = [&](float distance, Vec4& box) {
     cameraFixObject->SetLocalPosition({0, 0, -distance});
     box = {1e9f, 1e9f, -1e9f, -1e9f};
-    for (const Vec3& p : hull) {
-      const Vec3 sp = mainCamera->WorldToScreenPoint(Vec3(toWorld * Vec4(p, 1)));
+    for (const Vec3& p : points) {
+      const Vec3 sp = mainCamera->WorldToScreenPoint(p);
       if (sp.z <= 0) return false;
       box = {std::min(box.x, sp.x), std::min(box.y, sp.y), std::max(box.z, sp.x), std::max(box.w, sp.y)};
     }
@@ -277,23 +280,31 @@ void BoardView::FrameCamera() {
   cam.SetLocalPosition(zoom);
 }
 
-Vec4 BoardView::CanvasExtent() const {
-  Vec4 box{1e9f, 1e9f, -1e9f, -1e9f};
-  if (!mainCamera || !boardRoot) return box;
-  auto add = [&](const Mat4& toWorld, Vec3 p) {
-    const Vec3 sp = mainCamera->WorldToScreenPoint(Vec3(toWorld * Vec4(p, 1)));
-    box = {std::min(box.x, sp.x), std::min(box.y, sp.y), std::max(box.z, sp.x), std::max(box.w, sp.y)};
-  };
+std::vector<Vec3> BoardView::ExtentPoints() const {
+  std::vector<Vec3> out;
+  if (!boardRoot) return out;
   auto addBounds = [&](const Node* n) {
     const auto* filter = n ? n->GetComponent<MeshFilter>() : nullptr;
     if (!filter || !filter->mesh) return;
     const Vec3 lo = filter->mesh->BoundsMin(), hi = filter->mesh->BoundsMax();
-    for (int k = 0; k < 8; ++k) add(n->WorldMatrix(), {k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z});
+    const Mat4 toWorld = n->WorldMatrix();
+    for (int k = 0; k < 8; ++k)
+      out.push_back(Vec3(toWorld * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1)));
   };
   addBounds((mode2D_ ? board2D : board3D)->Find("Frame"));
   if (!mode2D_ && pm)
     for (const Piece* p : pm->pieceList)
       if (const Node* model = PieceModel(p->id); model && model->ActiveInHierarchy()) addBounds(model);
+  return out;
+}
+
+Vec4 BoardView::CanvasExtent() const {
+  Vec4 box{1e9f, 1e9f, -1e9f, -1e9f};
+  if (!mainCamera) return box;
+  for (const Vec3& p : ExtentPoints()) {
+    const Vec3 sp = mainCamera->WorldToScreenPoint(p);
+    box = {std::min(box.x, sp.x), std::min(box.y, sp.y), std::max(box.z, sp.x), std::max(box.w, sp.y)};
+  }
   return box;
 }
 

@@ -109,6 +109,8 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   // The shown board with its frame (in 3D up to the pieces' height) as the camera draws it on
   // the canvas: left, bottom, right, top.
   platform::Vec4 CanvasExtent() const;
+  // World points of the frame's and the shown pieces' bounds (what CanvasExtent projects).
+  std::vector<platform::Vec3> ExtentPoints() const;
 
   // --- touch ------------------------------------------------------------------------------------
   // The touch handler, once per frame before the controller's duties. Beside touching a piece

@@ -49,6 +49,8 @@ struct WindowShape {
   bool phone;                 // a touch screen: targets a fingertip wide
 };
 
+void PrintTo(const WindowShape& w, std::ostream* os) { *os << w.name; }
+
 class LayoutWalkTest : public shell_test::ShellTest, public ::testing::WithParamInterface<WindowShape> {
  protected:
   void SetUp() override {

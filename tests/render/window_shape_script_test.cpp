@@ -1,10 +1,11 @@
-// The game in windows of every shape (a 360x640 phone upright and turned, 450x800 upright, 800x450,
-// 1280x720 and 1920x1080 wide): the built `tavelon` shows the title, the setup panel, the game in
-// 2D and 3D and the saved games, takes a picture of each and looks over each layout with the game's
-// own `check layout` (on the canvas, no text cut off or under 12 px, on a phone no control under
-// 44 px, grey text readable, no overlap); the pictures show the board filling the height of a wide
-// window. A game turned from upright to wide and back keeps
-// its moves. Skipped without a display.
+// The game in windows of every shape (phones of 360x640, 390x844 and 412x915 upright and turned,
+// a 768x1024 tablet both ways, 450x800 upright, 800x450, 1280x720, 1920x1080 and a 4:3 1280x960
+// wide): the built `tavelon` shows the title, the setup panel, the game in 2D and 3D and the saved
+// games, takes a picture of each and looks over each layout with the game's own `check layout`
+// (on the canvas, no text cut off or under 12 px, on a phone no control under 44 px, grey text
+// readable, no overlap); every picture is the game's to at least 97 % (no bands), and the
+// pictures show the board filling the height of a wide window. A game turned from upright to wide
+// and back keeps its moves. Skipped without a display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +62,15 @@ Extent BoardExtent(const Shot& s) {
   return {static_cast<double>(bottom - top + 1) / s.h, static_cast<double>(widest) / s.h};
 }
 
+// The share of a picture's pixels that are not the black of a band around the canvas.
+double Covered(const Shot& s) {
+  size_t drawn = 0;
+  const size_t n = static_cast<size_t>(s.w) * static_cast<size_t>(s.h);
+  for (size_t i = 0; i < n; ++i)
+    if (s.px[i * 4] | s.px[i * 4 + 1] | s.px[i * 4 + 2]) ++drawn;
+  return n ? static_cast<double>(drawn) / static_cast<double>(n) : 0;
+}
+
 class WindowShapeScriptTest : public rendertest::ScriptRunTest, public ::testing::WithParamInterface<Window> {
  protected:
   void SetUp() override {
@@ -77,6 +87,7 @@ class WindowShapeScriptTest : public rendertest::ScriptRunTest, public ::testing
     Shot s = Picture(name);
     EXPECT_EQ(s.w, GetParam().w) << name;
     EXPECT_EQ(s.h, GetParam().h) << name;
+    EXPECT_GE(Covered(s), 0.97) << name << ": the window shows bands";
     return s;
   }
 };
@@ -117,8 +128,10 @@ TEST_P(WindowShapeScriptTest, SavedGamesAndStatistics) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowShapeScriptTest,
-                         ::testing::Values(Window{360, 640}, Window{640, 360}, Window{450, 800}, Window{800, 450},
-                                           Window{1280, 720}, Window{1920, 1080}),
+                         ::testing::Values(Window{360, 640}, Window{640, 360}, Window{390, 844}, Window{844, 390},
+                                           Window{412, 915}, Window{915, 412}, Window{768, 1024}, Window{1024, 768},
+                                           Window{450, 800}, Window{800, 450}, Window{1280, 720},
+                                           Window{1920, 1080}, Window{1280, 960}),
                          [](const auto& info) { return info.param.Name(); });
 
 class WindowTurnScriptTest : public rendertest::ScriptRunTest {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/input.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/script.h"
 #include "platform/scene/testing.h"
 #include "platform/temp_dir.h"
@@ -21,8 +22,10 @@ TEST(Script, BadLinesAreNamedByNumber) {
   const Case cases[] = {
       {"wait 3\ntapp 1 2\n", "line 2: unknown command 'tapp'"},
       {"# comment\n\ntap 1\n", "line 3: tap takes 2 arguments"},
-      {"tap x 2", "line 1: tap needs two numbers"},
-      {"tap nan 2", "line 1: tap needs two numbers"},
+      {"tap x 2", "line 1: tap needs two coordinates"},
+      {"tap nan 2", "line 1: tap needs two coordinates"},
+      {"tap m40 2", "line 1: tap needs two coordinates"},
+      {"tap e-x 2", "line 1: tap needs two coordinates"},
       {"drag 1 2 inf 4 5", "line 1: drag needs X1 Y1 X2 Y2 and a frame count of 1 or more"},
       {"wait -1", "line 1: wait needs a frame count of 0 or more"},
       {"drag 1 2 3 4 0", "line 1: drag needs X1 Y1 X2 Y2 and a frame count of 1 or more"},
@@ -50,6 +53,15 @@ TEST(Script, BadLinesAreNamedByNumber) {
   EXPECT_EQ(good.commands[1].a, Vec2(10.5f, 20));
   EXPECT_EQ(good.commands[2].text, "対局 \"1\"\n");
   EXPECT_EQ(good.commands[4].line, 5);
+
+  // Counted from the middle and the far edge, on the canvas of the moment.
+  auto edges = ParseScript("tap m e-60\ndrag m-40 10 e m+5 3\n");
+  ASSERT_TRUE(edges.ok()) << edges.error;
+  SetCanvasForWindow(390, 844);  // 720 x 1558
+  EXPECT_EQ(edges.commands[0].PointA(), Vec2(360, 1498));
+  EXPECT_EQ(edges.commands[1].PointA(), Vec2(320, 10));
+  EXPECT_EQ(edges.commands[1].PointB(), Vec2(720, 784));
+  SetCanvasLandscape(false);
 }
 
 TEST(Script, FilesThatAreNoScriptAreRefusedWithTheReason) {

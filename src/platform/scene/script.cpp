@@ -7,6 +7,7 @@
 #include "platform/charconv.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/scene/scene.h"
 
 namespace platform {
 
@@ -31,6 +32,19 @@ bool ParseNumber(const std::string& s, float& out) {
   auto r = FromChars(b, e, out);
   // "nan" and "inf" read as numbers too, but no point of the canvas is either.
   return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+// A coordinate: a number of canvas units, or one counted from the middle ("m", "m+40") or the far
+// edge ("e-60") of the canvas; `from` is where it counts from.
+bool ParseCoordinate(const std::string& s, float& out, float& from) {
+  from = 0;
+  if (s.empty() || (s[0] != 'm' && s[0] != 'e')) return ParseNumber(s, out);
+  from = s[0] == 'm' ? 0.5f : 1.0f;
+  if (s.size() == 1) return out = 0, true;
+  if (s[1] != '+' && s[1] != '-') return false;
+  if (!ParseNumber(s.substr(2), out)) return false;
+  if (s[1] == '-') out = -out;
+  return true;
 }
 
 bool ParseInt(const std::string& s, int& out) {
@@ -108,12 +122,14 @@ ScriptParseResult ParseScript(const std::string& source) {
     } else if (op == "tap") {
       c.kind = ScriptCommand::Kind::Tap;
       if (!needArgs(2)) return r;
-      if (!ParseNumber(w[1], c.a.x) || !ParseNumber(w[2], c.a.y)) return fail("tap needs two numbers"), r;
+      if (!ParseCoordinate(w[1], c.a.x, c.aFrom.x) || !ParseCoordinate(w[2], c.a.y, c.aFrom.y))
+        return fail("tap needs two coordinates"), r;
     } else if (op == "drag") {
       c.kind = ScriptCommand::Kind::Drag;
       if (!needArgs(5)) return r;
-      if (!ParseNumber(w[1], c.a.x) || !ParseNumber(w[2], c.a.y) || !ParseNumber(w[3], c.b.x) ||
-          !ParseNumber(w[4], c.b.y) || !ParseInt(w[5], c.frames) || c.frames < 1)
+      if (!ParseCoordinate(w[1], c.a.x, c.aFrom.x) || !ParseCoordinate(w[2], c.a.y, c.aFrom.y) ||
+          !ParseCoordinate(w[3], c.b.x, c.bFrom.x) || !ParseCoordinate(w[4], c.b.y, c.bFrom.y) ||
+          !ParseInt(w[5], c.frames) || c.frames < 1)
         return fail("drag needs X1 Y1 X2 Y2 and a frame count of 1 or more"), r;
     } else if (op == "key") {
       c.kind = ScriptCommand::Kind::Key;
@@ -153,6 +169,9 @@ ScriptParseResult ParseScript(const std::string& source) {
   return r;
 }
 
+Vec2 ScriptCommand::PointA() const { return a + aFrom * Vec2(CanvasWidth, CanvasHeight); }
+Vec2 ScriptCommand::PointB() const { return b + bFrom * Vec2(CanvasWidth, CanvasHeight); }
+
 ScriptParseResult LoadScript(const std::string& path) {
   const TextFileRead file = ReadTextStream(path, MaxScriptBytes);
   if (!file.ok()) {
@@ -172,13 +191,13 @@ bool ScriptRunner::Step() {
     ++gestureFrame_;
     const ScriptCommand& g = *gesture_;
     if (g.kind == ScriptCommand::Kind::Tap) {
-      Input::QueuePointerUp(g.a);
+      Input::QueuePointerUp(g.PointA());
       gesture_ = nullptr;
     } else if (gestureFrame_ <= g.frames) {
       const float t = static_cast<float>(gestureFrame_) / static_cast<float>(g.frames);
-      Input::QueuePointerMove(g.a + (g.b - g.a) * t);
+      Input::QueuePointerMove(g.PointA() + (g.PointB() - g.PointA()) * t);
     } else {
-      Input::QueuePointerUp(g.b);
+      Input::QueuePointerUp(g.PointB());
       gesture_ = nullptr;
     }
     return true;
@@ -197,8 +216,8 @@ bool ScriptRunner::Step() {
         return true;
       case ScriptCommand::Kind::Tap:
       case ScriptCommand::Kind::Drag:
-        Input::QueuePointerMove(c.a);
-        Input::QueuePointerDown(c.a);
+        Input::QueuePointerMove(c.PointA());
+        Input::QueuePointerDown(c.PointA());
         gesture_ = &c;
         gestureFrame_ = 0;
         return true;

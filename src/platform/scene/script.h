@@ -3,7 +3,9 @@
 // same every run.
 //
 //   wait 30                 frames
-//   tap 360 640             canvas units: press this frame, release the next
+//   tap 360 640             canvas units: press this frame, release the next; a coordinate
+//                           may count from the middle (m, m+40, m-40) or the far edge (e-60: from
+//                           the right, or the top) of a canvas of any shape
 //   drag 100 900 600 900 20 press, 20 frames of moves, release
 //   key escape              a key (escape, enter, backspace, tab, space, arrows, home, end,
 //                           f11, a .. z), or a chord held together: key ctrl+z
@@ -31,6 +33,11 @@ struct ScriptCommand {
   int line = 0;
   int frames = 0;
   Vec2 a{0}, b{0};  // size: a is the width and height
+  // Where a and b count from, as fractions of the canvas (0: left or bottom, 0.5, 1).
+  Vec2 aFrom{0}, bFrom{0};
+  // The canvas points of a and b on the canvas shown now.
+  Vec2 PointA() const;
+  Vec2 PointB() const;
   std::string text;  // key name, typed text or file
 };
 
