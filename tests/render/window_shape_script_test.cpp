@@ -29,6 +29,7 @@ struct Window {
   bool Phone() const { return std::min(w, h) < 440; }
   std::string Name() const { return std::to_string(w) + "x" + std::to_string(h); }
 };
+void PrintTo(const Window& w, std::ostream* os) { *os << w.Name(); }
 
 // A board's square, light or dark, in the 2D view and lit in the 3D one.
 bool BoardColour(const uint8_t* p) {
@@ -105,10 +106,15 @@ TEST_P(WindowShapeScriptTest, GameIn2DAnd3D) {
   Shot flat = Sized("game_2d.png"), tilted = Sized("game_3d.png");
   EXPECT_GT(tilted.Diff(flat), 5.0) << "the 3D board did not come";
   if (GetParam().Wide()) {
-    // Flat, the board fills at least 85% of the height; tilted, its near edge is as wide.
+    // Flat, the board fills at least 85% of the height; tilted, its near edge is as wide. A
+    // window less wide than 16:9 leaves the board the canvas's width less the column's 560 units,
+    // less than its height: 85% of that room.
+    const double w = GetParam().w, h = GetParam().h;
+    const double canvasW = std::max(1280.0, 720.0 * w / h), canvasH = std::max(720.0, 1280.0 * h / w);
+    const double room = std::min(1.0, (canvasW - 560) / canvasH);
     const Extent e2 = BoardExtent(flat), e3 = BoardExtent(tilted);
-    EXPECT_GE(e2.height, 0.85) << "2D board";
-    EXPECT_GE(e3.widestRow, 0.85) << "3D board";
+    EXPECT_GE(e2.height, 0.85 * room) << "2D board";
+    EXPECT_GE(e3.widestRow, 0.85 * room) << "3D board";
   }
 }
 
