@@ -95,7 +95,7 @@ Node* Confirm(Scene& s, Node* canvas, std::string name, const std::string& key, 
 }
 
 InputField* TitleInput(Scene& s, Node* parent, std::string name, Vec2 pos) {
-  InputField* f = MakeInputField(s, parent, std::move(name), "", pos, {520, 84});
+  InputField* f = MakeInputField(s, parent, std::move(name), "", pos, {520, 88});  // a fingertip high
   f->characterLimit = KifuLocalUserDataManager::TitleLimit;
   if (auto* bg = f->GetNode().GetComponent<Image>()) bg->color = Color::Rgb(246, 242, 234);
   f->textComponent->color = Ink;
@@ -139,29 +139,29 @@ KifuItem* MakeRow(Scene& s, Node* parent, KifuLocalUserDataManager* m, float wid
   item->titleText->ellipsis = true;  // a title that still does not fit (from a damaged store) ends in "…"
   item->daylText = Label(s, card, "Date", {textLeft + textWidth / 2, -4}, {textWidth, 30}, 24, InkSoft);
   item->daylText->minFontSize = 24;
-  // The facts of the game as small chips on one line.
+  // The facts of the game as small chips on one line, their texts 12 px on a 360 px wide phone.
   const float chipY = -44;
-  float x = left + 24;
+  float x = left + 16;
   auto chip = [&](const char* name, float w, Color bg, Color fg) {
     Node* c = MakePanel(s, card, name, {x + w / 2, chipY}, {w, 40}, bg, 20);
     c->GetComponent<Image>()->raycastTarget = false;
-    x += w + 8;
+    x += w + 6;
     return Label(s, c, "Text", {0, 0}, {w - 14, 36}, 24, fg, TextAnchor::MiddleCenter);
   };
   const Color chipBg = Color::Rgb(236, 230, 218);
-  item->levelText = chip("Level", 150, chipBg, Ink);
-  item->tebanText = chip("Teban", 150, chipBg, Ink);
+  item->levelText = chip("Level", 172, chipBg, Ink);
+  item->tebanText = chip("Teban", 146, chipBg, Ink);
   item->tesuuText = chip("Tesuu", 196, chipBg, Ink);
-  item->winText = chip("Win", 110, Walnut, Card);
+  item->winText = chip("Win", 104, Walnut, Card);
   item->winText->bold = true;
   const float right = width / 2;
   if (!gameScene) {
     item->replayButton =
-        MakeKeyedButton(s, card, "Replay Button", "kifu.replay", {right - 206, 26}, {132, 66}, ButtonKind::Primary, 28);
+        MakeKeyedButton(s, card, "Replay Button", "kifu.replay", {right - 206, 26}, {132, 88}, ButtonKind::Primary, 28);
     OnClick(item->replayButton, [item] { item->Replay(); });
   }
   item->editButton = MakeKeyedButton(s, card, "Edit Button", gameScene ? "kifu.delete" : "kifu.edit",
-                                     {right - 74, 26}, {120, 66}, ButtonKind::Quiet, 28);
+                                     {right - 74, 26}, {120, 88}, ButtonKind::Quiet, 28);
   OnClick(item->editButton, [item] { item->Edit(); });
   return item;
 }
@@ -710,12 +710,21 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
   const float top = dialog ? 1040.0f / 2 : areaHeight / 2;
   // The wide page's column of counts and buttons: the buttons' left edges under the count's.
   constexpr float SideLeft = -610, SideX = SideLeft + 150, ListX = 260;
-  m->kifuDataNumText = Label(s, area, "Kifu Num Text", {-110, top - 50}, {420, 56}, 32, Felt);
-  InLandscape(m->kifuDataNumText, dialog ? Vec2(-110, 300) : Vec2(SideLeft + 180, 240), {dialog ? 420.0f : 360.0f, 56});
+  m->kifuDataNumText = Label(s, area, "Kifu Num Text", {-130, top - 50}, {400, 56}, 32, Felt);
+  InLandscape(m->kifuDataNumText, dialog ? Vec2(-130, 300) : Vec2(SideLeft + 180, 260), {dialog ? 400.0f : 360.0f, 56});
   m->kifuDataNumText->bold = true;
-  Node* ext = MakeKeyedButton(s, area, "Kifu Extention Button", "kifu.extention", {220, top - 50}, {210, 64},
-                              ButtonKind::Secondary, 24);
-  InLandscape(ext, dialog ? Vec2(220, 300) : Vec2(SideLeft + 105, 170));
+  // Buttons a fingertip high (44 CSS px on a 360 px wide phone), labels of two lines where long.
+  auto thumb = [](Node* b) {
+    if (Text* t = ButtonLabel(b)) {
+      t->minFontSize = 24;
+      t->wrapWhenTooLong = true;
+      t->lineSpacing = 0.9f;
+    }
+    return b;
+  };
+  Node* ext = thumb(MakeKeyedButton(s, area, "Kifu Extention Button", "kifu.extention", {220, top - 50}, {230, 88},
+                                    ButtonKind::Secondary, 26));
+  InLandscape(ext, dialog ? Vec2(220, 300) : Vec2(SideLeft + 105, 180));
   m->kifuExtentionButtonImage = ext->Find("Face")->GetComponent<Image>();
   OnClick(ext, [m] { m->KifuExtentionButton(); });
   // PGN out and in (saved-games screen): every game to a file, and the clipboard's games in.
@@ -723,27 +732,27 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
   if (pgnRow) {
     // Upright three in a row; wide, a column as wide as the count above it.
     auto column = [](Node* b, float y) {
-      constexpr Vec2 size{300, 60};
+      constexpr Vec2 size{300, 88};
       InLandscape(b, {SideX, y}, size);
       InLandscape(b->Find("Face"), {0, 4}, size);
       InLandscape(b->Find("Face/Label"), {0, 0}, size - Vec2(32, 8));
     };
-    Node* all = MakeKeyedButton(s, area, "Export All Button", "kifu.exportAll", {-226, top - 128}, {212, 60},
-                                ButtonKind::Secondary, 24);
-    column(all, 90);
+    Node* all = thumb(MakeKeyedButton(s, area, "Export All Button", "kifu.exportAll", {-236, top - 146}, {224, 88},
+                                      ButtonKind::Secondary, 24));
+    column(all, 86);
     OnClick(all, [m] { m->ExportAllButton(); });
-    Node* paste = MakeKeyedButton(s, area, "Paste Button", "kifu.paste", {0, top - 128}, {212, 60},
-                                  ButtonKind::Secondary, 24);
-    column(paste, 20);
+    Node* paste = thumb(MakeKeyedButton(s, area, "Paste Button", "kifu.paste", {0, top - 146}, {224, 88},
+                                        ButtonKind::Secondary, 24));
+    column(paste, -8);
     OnClick(paste, [m] { m->PasteButton(); });
     // The games kept for later, beside the saved ones.
-    Node* kept = MakeKeyedButton(s, area, "Kept Games Button", "kept.others", {226, top - 128}, {212, 60},
-                                 ButtonKind::Secondary, 24);
-    column(kept, -50);
+    Node* kept = thumb(MakeKeyedButton(s, area, "Kept Games Button", "kept.others", {236, top - 146}, {224, 88},
+                                       ButtonKind::Secondary, 24));
+    column(kept, -102);
     Node* keptList = BuildKeptGamesList(s, canvas);
     OnClick(kept, [keptList] { OpenKeptGamesList(keptList); });
   }
-  const float listTop = top - (pgnRow ? 166 : 96);
+  const float listTop = top - (pgnRow ? 200 : 96);
   const float listHeight = dialog ? listTop - (-520 + 110) : listTop + areaHeight / 2;
   ScrollRect* scroll =
       MakeScrollView(s, area, "Kifu Scroll", {0, listTop - listHeight / 2}, {700, listHeight}, {700, 100});
@@ -763,24 +772,25 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
 
   // Retitle and delete (saved-games screen).
   {
-    Node* d = MakeDialog(s, canvas, "Kifu Edit Dialog", {640, 480});
+    // Every button a fingertip high (44 CSS px on a 360 px wide phone).
+    Node* d = MakeDialog(s, canvas, "Kifu Edit Dialog", {640, 520});
     Node* f = d->Find("Frame");
-    Text* h = MakeKeyedText(s, f, "Message", "kifu.retitle", {0, 150}, {560, 60}, 34, Ink);
+    Text* h = MakeKeyedText(s, f, "Message", "kifu.retitle", {0, 200}, {560, 60}, 34, Ink);
     h->bold = true;
-    m->inputField = TitleInput(s, f, "Input Field", {0, 60});
-    Node* del = MakeKeyedButton(s, f, "Delete Button", "kifu.delete", {-200, -60}, {170, 76}, ButtonKind::Quiet, 28);
-    Node* cancel = MakeKeyedButton(s, f, "Cancel Button", "common.cancel", {0, -60}, {190, 76}, ButtonKind::Secondary, 28, true);
-    Node* ok = MarkDefault(MakeKeyedButton(s, f, "Set Button", "kifu.save", {200, -60}, {170, 76}, ButtonKind::Primary, 28));
-    Node* exp = MakeKeyedButton(s, f, "Export Button", "kifu.export", {-150, -150}, {270, 66}, ButtonKind::Secondary, 26);
+    m->inputField = TitleInput(s, f, "Input Field", {0, 115});
+    Node* del = MakeKeyedButton(s, f, "Delete Button", "kifu.delete", {-200, -40}, {170, 88}, ButtonKind::Quiet, 28);
+    Node* cancel = MakeKeyedButton(s, f, "Cancel Button", "common.cancel", {0, -40}, {190, 88}, ButtonKind::Secondary, 28, true);
+    Node* ok = MarkDefault(MakeKeyedButton(s, f, "Set Button", "kifu.save", {200, -40}, {170, 88}, ButtonKind::Primary, 28));
+    Node* exp = MakeKeyedButton(s, f, "Export Button", "kifu.export", {-150, -140}, {270, 88}, ButtonKind::Secondary, 26);
     OnClick(exp, [m] { m->ExportButton(); });
-    Node* review = MakeKeyedButton(s, f, "Review Button", "review.open", {150, -150}, {270, 66}, ButtonKind::Secondary, 24);
+    Node* review = MakeKeyedButton(s, f, "Review Button", "review.open", {150, -140}, {270, 88}, ButtonKind::Secondary, 24);
     OnClick(review, [m] {
       const std::optional<PgnGame> g = PgnGameOfSlot(m->nowKifuNum);
       if (!g) return;
       PendingReview() = {g->record, g->drop, g->handicap, "Kifu", m->nowKifuNum};
       SceneChange::FadeInOut("Review");
     });
-    MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, -205}, {580, 40}, 22, InkSoft);
+    MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, 40}, {580, 44}, 24, InkSoft);
     OnClick(del, [m] { OpenDialog(m->kifuClearDialog); });
     OnClick(cancel, [d] { CloseDialog(d); });
     OnClick(ok, [m] { m->kifuCommentSetButton(); });
@@ -794,9 +804,9 @@ KifuLocalUserDataManager* BuildKifuList(Scene& s, Node* canvas, Node* page, bool
     Text* h = MakeKeyedText(s, f, "Message", "kifu.titlePrompt", {0, 140}, {560, 60}, 34, Ink);
     h->bold = true;
     m->inputFieldGame = TitleInput(s, f, "Input Field Game", {0, 50});
-    Node* cancel = MakeKeyedButton(s, f, "Cancel Button", "common.cancel", {-140, -70}, {220, 80}, ButtonKind::Quiet, 30, true);
-    Node* ok = MarkDefault(MakeKeyedButton(s, f, "Save Button", "kifu.save", {140, -70}, {220, 80}, ButtonKind::Primary, 30));
-    MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, -160}, {580, 44}, 22, InkSoft);
+    Node* cancel = MakeKeyedButton(s, f, "Cancel Button", "common.cancel", {-140, -70}, {220, 88}, ButtonKind::Quiet, 30, true);
+    Node* ok = MarkDefault(MakeKeyedButton(s, f, "Save Button", "kifu.save", {140, -70}, {220, 88}, ButtonKind::Primary, 30));
+    MakeKeyedText(s, f, "Hint", "kifu.titleHint", {0, -162}, {580, 44}, 24, InkSoft);
     OnClick(cancel, [d] { CloseDialog(d); });
     OnClick(ok, [m] { m->kifuCommentSetButton(); });
     m->kifuEditDialogGame = d;
@@ -868,19 +878,19 @@ void BuildKifuScreen(Scene& s) {
   Node* bar = MakePanel(s, canvas, "Header", {0, H / 2 - 100}, {W, 200}, Felt);
   InLandscape(bar, {0, W / 2 - WideHeader / 2}, {H, WideHeader});
   bar->GetComponent<Image>()->raycastTarget = false;
-  Text* heading = MakeKeyedText(s, bar, "Heading", "title.kifu", {0, 44}, {420, 70}, 42, Paper);
+  Text* heading = MakeKeyedText(s, bar, "Heading", "title.kifu", {0, 44}, {360, 70}, 42, Paper);
   InLandscape(heading, {-300, 0}, {300, 70});
   heading->bold = true;
-  Node* back = MakeKeyedButton(s, bar, "Back Button", "common.back", {-280, 44}, {128, 64}, ButtonKind::Quiet, 26, true);
+  Node* back = MakeKeyedButton(s, bar, "Back Button", "common.back", {-270, 44}, {150, 88}, ButtonKind::Quiet, 28, true);
   InLandscape(back, {-556, 0});
   OnClick(back, [] { SceneChange::FadeInOut("Title"); });
   auto* escape = canvas->AddComponent<EscapeManager>();
   escape->sceneName = "Title";
 
   auto tabs = std::make_shared<Tabs>();
-  tabs->buttons[0] = MakeKeyedButton(s, bar, "Kifu Tab", "t48", {-170, -50}, {320, 72}, ButtonKind::Secondary, 28);
+  tabs->buttons[0] = MakeKeyedButton(s, bar, "Kifu Tab", "t48", {-170, -50}, {320, 88}, ButtonKind::Secondary, 28);
   InLandscape(tabs->buttons[0], {138, 0});
-  tabs->buttons[1] = MakeKeyedButton(s, bar, "Record Tab", "record.title", {170, -50}, {320, 72}, ButtonKind::Secondary, 28);
+  tabs->buttons[1] = MakeKeyedButton(s, bar, "Record Tab", "record.title", {170, -50}, {320, 88}, ButtonKind::Secondary, 28);
   InLandscape(tabs->buttons[1], {466, 0});
   // A longer canvas: the header spans the top, back at its left (wide, the tabs at its right).
   Pin(back, PinLeft);

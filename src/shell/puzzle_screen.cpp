@@ -293,7 +293,7 @@ void BuildPuzzleScreen(Scene& s) {
   InLandscapeButton(daily, {510, -80}, {220, 88});
   OnClick(daily, [ps] { ps->Daily(); });
 
-  PinBoardScreen(root);
+  PinBoardScreen(root, 150);  // the rating under the heading too
 
   if (KeyValueStore* store = Service<KeyValueStore>::TryGet()) {
     // Kept between runs under our own keys.

@@ -456,7 +456,7 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize
     m->deleteDialog = d;
   }
   const float buttonsY = -top + 50, wideButtonsY = -wideTop + 50;
-  Node* del = MakeKeyedButton(s, p1, "Delete Log Button", "record.deleteLog", {-170, buttonsY}, {280, 72},
+  Node* del = MakeKeyedButton(s, p1, "Delete Log Button", "record.deleteLog", {-170, buttonsY}, {280, 88},
                               ButtonKind::Quiet, 26);
   InLandscape(del, {wideLeft, wideButtonsY});
   OnClick(del, [m] { m->deleteDialog->SetActive(true); });
@@ -479,10 +479,10 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize
   }
 
   // Page buttons: to the counters from the first page, back from the second.
-  Node* next = MakeKeyedButton(s, p1, "Record Next Button", "record.more", {150, buttonsY}, {330, 72},
+  Node* next = MakeKeyedButton(s, p1, "Record Next Button", "record.more", {150, buttonsY}, {330, 88},
                                ButtonKind::Secondary, 26);
   InLandscape(next, {wideRight, wideButtonsY});
-  Node* prev = MakeKeyedButton(s, p2, "Record Prev Button", "record.backPage", {-150, -top + 50}, {330, 72},
+  Node* prev = MakeKeyedButton(s, p2, "Record Prev Button", "record.backPage", {-150, -top + 50}, {330, 88},
                                ButtonKind::Secondary, 26);
   InLandscape(prev, {0, wideButtonsY});
   paging->recordButtonList = {next, prev};

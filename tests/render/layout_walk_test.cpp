@@ -74,10 +74,10 @@ class LayoutWalkTest : public shell_test::ShellTest, public ::testing::WithParam
     return wide_ ? Vec2(w.wideWidth, w.wideHeight) : Vec2(w.width, w.height);
   }
 
-  // The saved games' screen, its dialogs and the question on a kept game are walked as in the
-  // first window only: they are not yet sized for a phone.
+  // The question on a kept game is walked as in the first window only: it is not yet sized for a
+  // phone.
   static bool NotYetForAPhone(const Node& n) {
-    for (const char* name : {"Kifu Edit Dialog", "End Kept Dialog"})
+    for (const char* name : {"End Kept Dialog"})
       if (n.Path().find(name) != std::string::npos) return true;
     return false;
   }
@@ -219,7 +219,7 @@ TEST_P(LayoutWalkTest, GameDialogsFitBothWays) {
     ASSERT_NE(Find("Kifu Save Button"), nullptr);
     Click("Kifu Save Button");
     world.Step(60);
-    Walk("save dialog", false);  // the saved games' dialogs are not yet sized for a phone
+    Walk("save dialog");
   }
 }
 
@@ -258,19 +258,19 @@ TEST_P(LayoutWalkTest, SavedGamesAndStatisticsFitBothWays) {
     Turn(wide);
     Open("Kifu");
     Turn(wide);
-    Walk("saved games", false);
+    Walk("saved games");
     auto* list = scene().FindFirst<KifuLocalUserDataManager>(true);
     ASSERT_NE(list, nullptr);
     list->EditButton(1);
     world.Step(90);
-    Walk("saved game's edit dialog", false);
+    Walk("saved game's edit dialog");
     list->kifuEditDialog->SetActive(false);
     Click("Record Tab");
     world.Step(2);
-    Walk("statistics", false);
+    Walk("statistics");
     Click("Record Next Button");
     world.Step(90);
-    Walk("statistics, counters", false);
+    Walk("statistics, counters");
   }
   KifuScreenTab = 0;
 }

@@ -119,7 +119,6 @@ TEST_P(WindowShapeScriptTest, GameIn2DAnd3D) {
 }
 
 TEST_P(WindowShapeScriptTest, SavedGamesAndStatistics) {
-  if (GetParam().Phone()) GTEST_SKIP() << "the saved games are not yet sized for a phone";
   {
     auto opened = platform::OpenSqliteStore(StorePath().string());
     ASSERT_TRUE(opened.store) << opened.message;
