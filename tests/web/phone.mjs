@@ -239,6 +239,38 @@ export class Phone {
     return last;
   }
 
+  // The faults of the shown layout as the game's own check finds them on a touch screen of this
+  // page's CSS pixels (targets 44 px, texts 12 px, nothing off the canvas or overlapping).
+  async layoutFaults() {
+    const canvas = await this.canvasSize();
+    const box = await this.page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return { width: r.width, height: r.height };
+    });
+    const perUnit = Math.min(box.width / canvas.width, box.height / canvas.height);
+    const text = await this.page.evaluate((u) => Module.ccall('tavelon_web_layout', 'string', ['number'], [u]), perUnit);
+    return text.split('\n').filter(Boolean);
+  }
+
+  // The share of the page's pixels the game drew: the canvas's part of the page, less the black
+  // of any band inside it.
+  async coverage() {
+    return this.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      const shown = (Math.min(r.right, innerWidth) - Math.max(r.left, 0)) * (Math.min(r.bottom, innerHeight) - Math.max(r.top, 0));
+      const copy = document.createElement('canvas');
+      copy.width = c.width;
+      copy.height = c.height;
+      const g = copy.getContext('2d');
+      g.drawImage(c, 0, 0);
+      const d = g.getImageData(0, 0, c.width, c.height).data;
+      let drawn = 0, n = 0;
+      for (let i = 0; i < d.length; i += 4 * 7, ++n) if (d[i] | d[i + 1] | d[i + 2]) ++drawn;
+      return (shown / (innerWidth * innerHeight)) * (drawn / n);
+    });
+  }
+
   // A stored value as the game's store holds it ("" when absent).
   async stored(key) {
     return this.page.evaluate((k) => Module.ccall('tavelon_web_store_text', 'string', ['string'], [k]), key);

@@ -234,14 +234,9 @@ int main(int argc, char** argv) {
   runner.OnCheck([&](const std::string&) {
     // The window's own pixels per canvas unit: a text under 12 px here is under 12 px on screen.
     platform::Device& d = platform::CurrentDevice();
-    platform::LayoutCheckOptions o;
-    o.pixelsPerUnit = std::min(d.ScreenWidth() / platform::CanvasWidth, d.ScreenHeight() / platform::CanvasHeight);
-    // A window the size of a phone (no phone is 440 CSS px across) is touched: every control a
-    // fingertip in both directions.
-    if (std::min(d.ScreenWidth(), d.ScreenHeight()) < 440) o.minTargetPixels = 44;
-    o.placeOnly = [](const platform::Node& n) { return n.Name() == "Debug" || n.Name() == "Debug Object"; };
-    if (const GameScreen* game = GameScreen::Current()) o.regions.push_back(game->BoardRegion());
-    return platform::CheckLayout(scene, o);
+    // A window the size of a phone (no phone is 440 CSS px across) is touched.
+    return CheckShownLayout(std::min(d.ScreenWidth() / platform::CanvasWidth, d.ScreenHeight() / platform::CanvasHeight),
+                            std::min(d.ScreenWidth(), d.ScreenHeight()) < 440);
   });
   const bool scripted = !scriptPath.empty();
   const double fixedDt = 1.0 / 60.0;

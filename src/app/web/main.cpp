@@ -218,6 +218,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_texts() {
   return out.c_str();
 }
 
+// The faults of the shown layout, one a line ("" when none), with `cssPixelsPerUnit` CSS pixels
+// per canvas unit, as on a touch screen: the page's tests look over every screen with it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_layout(double cssPixelsPerUnit) {
+  static std::string out;
+  out.clear();
+  for (const std::string& f : CheckShownLayout(static_cast<float>(cssPixelsPerUnit), true)) out += f + "\n";
+  return out.c_str();
+}
+
 // The canvas as it stands, "width height" in canvas units (it turns with the page).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tavelon_web_canvas() {
   static std::string out;

@@ -1,10 +1,13 @@
 #include "app/wiring/wiring.h"
 
 #include "common/localization.h"
+#include "platform/scene/scene.h"
 #include "platform/service.h"
+#include "platform/ui/layout_check.h"
 #include "records/save_data.h"
 #include "shell/game_screen_services.h"
 #include "shell/screens.h"
+#include "view/game_screen.h"
 #include "view/game_screen_services.h"
 
 void WireTheGame() {
@@ -15,4 +18,14 @@ void WireTheGame() {
   platform::Service<GameScreenServices>::Set(&ShellGameScreenServices());
   // The screens by name, in their list order.
   RegisterScreens();
+}
+
+std::vector<std::string> CheckShownLayout(float pixelsPerUnit, bool touch) {
+  platform::LayoutCheckOptions o;
+  o.pixelsPerUnit = pixelsPerUnit;
+  if (touch) o.minTargetPixels = 44;
+  o.placeOnly = [](const platform::Node& n) { return n.Name() == "Debug" || n.Name() == "Debug Object"; };
+  // The board is drawn under the HUD, which leaves it clear.
+  if (const GameScreen* game = GameScreen::Current()) o.regions.push_back(game->BoardRegion());
+  return platform::CheckLayout(platform::Scene::Main(), o);
 }
