@@ -1,8 +1,10 @@
 #pragma once
 // Drawing a frame of the scene and reading it back.
 //
-// The canvas (720x1280) is letterboxed into the window: Letterbox says where it lands in window
-// pixels. Cameras draw the world into their viewport of that area, then the UI is drawn over it.
+// The canvas (720x1280 or longer, of the window's shape) is fitted into the window: Letterbox
+// says where it lands in window pixels (a band is left only where a screen keeps the bare
+// upright canvas in a wide window). Cameras draw the world into their viewport of that area, then
+// the UI is drawn over it.
 #include <cstdint>
 #include <string>
 #include <vector>
