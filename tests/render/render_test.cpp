@@ -96,7 +96,7 @@ void BuildMeshScene(Scene& s) {
 }  // namespace
 
 TEST_F(RenderTest, DrawsALitMeshAndTextInsideTheLetterbox) {
-  Open(640, 640);  // square: the portrait canvas gets bars at the sides
+  Open(1000, 640);  // wide: a screen that stands upright only keeps the bare canvas, with bars at the sides
   if (IsSkipped()) return;
   Scene& s = world.scene();
   BuildMeshScene(s);
@@ -106,7 +106,7 @@ TEST_F(RenderTest, DrawsALitMeshAndTextInsideTheLetterbox) {
 
   const Picture p = Frame();
   const Letterbox lb = app.CurrentLetterbox();
-  ASSERT_EQ(p.w, 640);
+  ASSERT_EQ(p.w, 1000);
   ASSERT_GT(lb.x, 10);
   // The bars stay black, the camera's background fills the canvas.
   const uint8_t* bar = p.At(lb.x / 2, 320);
@@ -205,7 +205,7 @@ TEST_F(RenderTest, AFlatFloorLitAtItsCornersLooksAsLitPerPixel) {
 }
 
 TEST_F(RenderTest, WindowTapsReachTheButtonThroughTheLetterbox) {
-  Open(400, 1000);  // tall: bars above and below
+  Open(400, 1000);  // tall: the canvas grows to the window's shape (720 x 1800), no bars
   if (IsSkipped()) return;
   Scene& s = world.scene();
   Node* canvas = s.CreateCanvas("Canvas");
@@ -213,7 +213,10 @@ TEST_F(RenderTest, WindowTapsReachTheButtonThroughTheLetterbox) {
   MakeButton(s, canvas, "Ok", "OK", {0, -500}, {300, 120})->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
   Frame();
   const Letterbox lb = app.CurrentLetterbox();
-  ASSERT_GT(lb.y, 10);
+  ASSERT_GT(CanvasHeight, CanvasLongSide);
+  EXPECT_LE(std::abs(lb.y), 1);
+  EXPECT_LE(std::abs(lb.x), 1);
+  const float buttonY = CanvasHeight / 2 - 500;
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(app.Window(), &ww, &wh);
   app.DrawableSize(dw, dh);
@@ -227,14 +230,14 @@ TEST_F(RenderTest, WindowTapsReachTheButtonThroughTheLetterbox) {
     e.button.windowID = SDL_GetWindowID(app.Window());
     SDL_PushEvent(&e);
   };
-  send(SDL_MOUSEBUTTONDOWN, {360, 140});
+  send(SDL_MOUSEBUTTONDOWN, {360, buttonY});
   Frame();
-  send(SDL_MOUSEBUTTONUP, {360, 140});
+  send(SDL_MOUSEBUTTONUP, {360, buttonY});
   Frame();
   EXPECT_EQ(clicks, 1);
-  send(SDL_MOUSEBUTTONDOWN, {360, 400});  // above the button
+  send(SDL_MOUSEBUTTONDOWN, {360, buttonY + 260});  // above the button
   Frame();
-  send(SDL_MOUSEBUTTONUP, {360, 400});
+  send(SDL_MOUSEBUTTONUP, {360, buttonY + 260});
   Frame();
   EXPECT_EQ(clicks, 1);
   // Escape is the back key.
