@@ -15,10 +15,11 @@ const shots = process.env.TAVELON_WEB_SHOTS || path.join(root, 'build-web/shots'
 // The buttons the test taps, by the names the screens give them. The legend of the board's
 // marks shows itself once, before the first ordinary game ('Close Button' there).
 
-// 2D board squares: x = 360 + (file - 3.5) * 80.22, y = 640 + (rank - 3.5) * 80.22.
-function square(name) {
+// 2D board squares, the board in the middle of the upright canvas (720 x 1280, or as long as the
+// phone): x = middle + (file - 3.5) * 80.22, y = middle + (rank - 3.5) * 80.22.
+function square(canvas, name) {
   const file = name.charCodeAt(0) - 97, rank = Number(name[1]) - 1;
-  return [360 + (file - 3.5) * 80.22, 640 + (rank - 3.5) * 80.22];
+  return [canvas.width / 2 + (file - 3.5) * 80.22, canvas.height / 2 + (rank - 3.5) * 80.22];
 }
 
 // The log entries of the first saved slots (the title is one of their fields).
@@ -29,9 +30,10 @@ async function savedTitles(phone) {
 }
 
 async function move(phone, from, to) {
-  await phone.tap(...square(from));
+  const canvas = await phone.canvasSize();
+  await phone.tap(...square(canvas, from));
   await phone.frames(4);
-  await phone.tap(...square(to));
+  await phone.tap(...square(canvas, to));
   await phone.frames(40);  // the slide
 }
 
