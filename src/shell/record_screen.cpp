@@ -536,9 +536,9 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize
     m->puzzleChart = s.CreateUiNode("Puzzle Rating Chart", card);
     m->puzzleChart->Place({165, 40}, {270, 76});
     InLandscape(m->puzzleChart, {-50, 0}, {240, 72});
-    m->puzzleThemesText = MakeText(s, card, "Puzzle Themes Text", "", {0, -46}, {620, 72}, 22, InkSoft);
+    m->puzzleThemesText = MakeText(s, card, "Puzzle Themes Text", "", {0, -46}, {620, 72}, 24, InkSoft);
     m->puzzleThemesText->bestFit = true;
-    m->puzzleThemesText->minFontSize = 14;
+    m->puzzleThemesText->minFontSize = 24;  // 12 px on a 360 px wide phone
     InLandscape(m->puzzleThemesText, {275, 0}, {310, 88});
   }
 
