@@ -160,8 +160,7 @@ void GameSettingManager::ChangeHandicap(int index) {
 
 void GameSettingManager::StartGame(bool cpuFellow) {
   SaveData::SetCPUFellow(cpuFellow);
-  PieceManager::LoadKifuNo = 0;  // no saved game is replayed
-  PieceManager::SetBeginner(BeginnerType::None, true);
+  GameHandoff::ChooseLiveGame();  // no saved game is replayed, no lesson
   SceneChange::FadeInOut("Game");
 }
 

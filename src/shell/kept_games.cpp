@@ -82,8 +82,7 @@ bool ContinueKeptGame(int id) {
     return false;
   }
   kept->ApplySetup();
-  PieceManager::LoadKifuNo = 0;
-  PieceManager::SetBeginner(BeginnerType::None, true);
+  GameHandoff::ChooseLiveGame();
   PieceManager::ResumeKept = true;
   PieceManager::ResumeKeptId = kept->id;
   SceneChange::FadeInOut("Game");
