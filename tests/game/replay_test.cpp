@@ -26,10 +26,7 @@ std::string Board(const PieceManager& pm) {
 
 class ReplayTest : public BridgeTest {
  protected:
-  ~ReplayTest() override {
-    pm.reset();
-    PieceManager::LoadKifuNo = 0;
-  }
+  ~ReplayTest() override { pm.reset(); }
 
   // Plays `moves` in a two-player game and remembers each position and the record.
   void PlayLive(const std::string& moves) {

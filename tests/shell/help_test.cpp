@@ -16,13 +16,11 @@ class HelpTest : public ShellTest {
   HelpTest() {
     HelpManager::HelpTypeStatic = HelpType::Koma;
     HelpManager::NextHelp = false;
-    PieceManager::SetBeginner(BeginnerType::None);
     store->SetInt("SaveData.LanguageKey", 0);  // English
   }
   ~HelpTest() override {
     HelpManager::HelpTypeStatic = HelpType::Koma;
     HelpManager::NextHelp = false;
-    PieceManager::SetBeginner(BeginnerType::None);
   }
   void OpenHelp(HelpType type, bool next = false) {
     HelpManager::HelpTypeStatic = type;

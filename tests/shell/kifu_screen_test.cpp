@@ -32,9 +32,7 @@ class KifuScreenTest : public shell_test::ShellTest {
     store->SetInt("SaveData.LanguageKey", 0);
     SaveData::SetLanguage();
     KifuScreenTab = 0;
-    PieceManager::LoadKifuNo = 0;
   }
-  void TearDown() override { PieceManager::LoadKifuNo = 0; }
 
   void SeedThree() {
     KifuSlots::KifuSave("e4 e5", EndLog(2, 57, TaikyokuLogData::WIN), "First");
