@@ -410,6 +410,11 @@ class PieceManager : public PieceManagerState, public PieceManagerParts, public 
   void PrevTwoFromKifu();
   void UpdatePrevTwo();
   bool RestoreTurn(const std::string& turn, bool prev);
+  // One token of the record played forward (refused when it does not fit the board), or taken back.
+  bool RestoreTurnForward(const std::string& turn);
+  bool RestoreTurnBack(const std::string& turn);
+  // The piece the token's move captured (`dead`: already taken, as when stepping back), or null.
+  Piece* CapturedOfKifu(const KifuData& data, const std::string& turn, bool dead, bool moverWhite) const;
   // Whether a forward step of a stored record fits the board (a damaged record may not).
   bool CastlingPlayable(const Piece& king, const Piece& rook, bool moverWhite) const;
   bool StepPlayable(const KifuData& data, const Piece* enemyPiece, bool moverWhite) const;
