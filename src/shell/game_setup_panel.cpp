@@ -12,7 +12,7 @@
 #include "common/widgets.h"
 #include "engine/cg_ladder.h"
 #include "game/engine_bridge.h"
-#include "game/piece_manager.h"
+#include "game/game_handoff.h"
 #include "platform/log.h"
 #include "records/save_data.h"
 #include "shell/panel_kit.h"

@@ -7,7 +7,7 @@
 #include "common/pgn_text.h"
 #include "common/scene_change.h"
 #include "common/shell_style.h"
-#include "game/piece_manager.h"
+#include "game/game_handoff.h"
 #include "notation/pgn.h"
 #include "platform/log.h"
 #include "platform/ui/ui.h"
@@ -83,8 +83,8 @@ bool ContinueKeptGame(int id) {
   }
   kept->ApplySetup();
   GameHandoff::ChooseLiveGame();
-  PieceManager::ResumeKept = true;
-  PieceManager::ResumeKeptId = kept->id;
+  GameHandoff::ResumeKept = true;
+  GameHandoff::ResumeKeptId = kept->id;
   SceneChange::FadeInOut("Game");
   return true;
 }
