@@ -14,17 +14,12 @@
 #include "game/recording_presenter.h"
 #include "game/rule_moves.h"
 #include "platform/routine.h"
-#include "records/save_data.h"
 #include "support/test_world.h"
 
 class BridgeTest : public testing::Test, public testsupport::TestWorld {
  protected:
-  BridgeTest() : TestWorld({.now = std::nullopt, .seed = 20240501}) {
-    SaveData::SetCPU(false);
-    SaveData::SetCPUFellow(false);
-    SaveData::SetWhite(true);
-    SaveData::SetChessAnime(false);
-  }
+  // The system clock (the computer's timing needs it) and a fixed seed; bridge_fixture.cpp.
+  BridgeTest();
   ~BridgeTest() override {
     pm.reset();
     bridge.reset();
@@ -37,17 +32,7 @@ class BridgeTest : public testing::Test, public testsupport::TestWorld {
 
   // Opens the game screen with the computer on (unless `cpu` is false) at `level`.
   PieceManager& Open(int level, bool humanWhite = true, bool cpu = true,
-                     std::optional<std::string> lines = std::nullopt) {
-    SaveData::SetCPU(cpu);
-    SaveData::SetCPULevel(level);
-    SaveData::SetWhite(humanWhite);
-    pm.reset();
-    bridge = MakeEngineBridge(lines ? *lines : ShippedLines());
-    pm = std::make_unique<PieceManager>(&view);
-    pm->engineBridge = bridge.get();
-    pm->Start();
-    return *pm;
-  }
+                     std::optional<std::string> lines = std::nullopt);
 
   // Steps frames until the computer has answered; false when it did not within the limit.
   bool WaitForEngine(int maxFrames = 20000) {

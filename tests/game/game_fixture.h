@@ -10,7 +10,6 @@
 #include "game/piece_manager.h"
 #include "support/touch_move.h"
 #include "game/recording_presenter.h"
-#include "records/save_data.h"
 #include "support/test_world.h"
 
 // Records what the controller asks of the computer opponent.
@@ -24,14 +23,9 @@ class RecordingEngine : public EngineBridge {
 
 class GameTest : public testing::Test, public testsupport::TestWorld {
  protected:
-  GameTest() {
-    SaveData::SetCPU(false);
-    SaveData::SetChessAnime(false);
-  }
-  ~GameTest() override {
-    pm.reset();
-    SaveData::SetPlayingSetup(std::nullopt);
-  }
+  // Two players, no slides (game_fixture.cpp: the settings stay out of this header).
+  GameTest();
+  ~GameTest() override;
 
   PieceManager& Open() {
     pm = std::make_unique<PieceManager>(&view);

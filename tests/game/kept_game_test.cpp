@@ -5,6 +5,7 @@
 #include "game_fixture.h"
 #include "notation/san.h"
 #include "records/kept_game.h"
+#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/cg_stockfish_engine.h"
 #include "game/bridge_fixture.h"
 #include "records/ladder_log.h"
+#include "records/save_data.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "game/replay.h"
 #include "platform/env_guard.h"
 #include "platform/temp_dir.h"
+#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "game/recording_presenter.h"
 #include "lessons/beginner_lesson.h"
 #include "platform/routine.h"
-#include "records/save_data.h"
 #include "support/test_world.h"
 
 class LessonPresenter : public RecordingBoardPresenter {
@@ -52,7 +51,8 @@ class SilentEngine : public EngineBridge {
 
 class LessonTest : public testing::Test, public testsupport::TestWorld {
  protected:
-  LessonTest() : TestWorld({.seed = 12345}) { SaveData::SetChessAnime(false); }
+  // A fixed seed, no slides (lesson_fixture.cpp).
+  LessonTest();
   ~LessonTest() override {
     pm.reset();
     lesson.reset();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lesson_fixture.h"
+#include "records/save_data.h"
 
 namespace {
 

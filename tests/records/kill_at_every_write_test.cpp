@@ -22,6 +22,7 @@
 #include "platform/temp_dir.h"
 #include "records/kept_game.h"
 #include "records/kifu_slots.h"
+#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 #include "support/full_disk.h"
 

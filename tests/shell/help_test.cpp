@@ -2,6 +2,7 @@
 
 #include "common/widgets.h"
 #include "game/piece_manager.h"
+#include "records/save_data.h"
 #include "shell/help_manager.h"
 #include "shell/title.h"
 #include "shell_fixture.h"

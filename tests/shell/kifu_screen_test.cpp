@@ -13,6 +13,7 @@
 #include "platform/service.h"
 #include "platform/temp_dir.h"
 #include "records/kifu_slots.h"
+#include "records/save_data.h"
 #include "shell/kifu_screen.h"
 #include "shell/record_screen.h"
 #include "shell_fixture.h"

@@ -8,6 +8,7 @@
 #include "engine/cg_ladder.h"
 #include "game/engine_bridge.h"
 #include "panel_fixture.h"
+#include "records/save_data.h"
 
 namespace {
 

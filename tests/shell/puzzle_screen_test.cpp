@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "records/save_data.h"
 #include "shell/puzzle_screen.h"
 #include "shell_fixture.h"
 

@@ -21,7 +21,6 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "platform/ui/ui.h"
-#include "records/save_data.h"
 #include "shell/screens.h"
 #include "support/test_world.h"
 

@@ -8,6 +8,7 @@
 #include "platform/store.h"
 #include "game/game_handoff.h"
 #include "records/kept_game.h"
+#include "records/save_data.h"
 #include "shell/help_manager.h"
 #include "shell/kept_games.h"
 #include "shell/market_induction.h"

@@ -4,6 +4,7 @@
 
 #include "common/scene_change.h"
 #include "common/sound_manager.h"
+#include "records/save_data.h"
 #include "shell/help_manager.h"
 #include "view/lesson_view.h"
 #include "view_fixture.h"

@@ -14,7 +14,6 @@
 #include "platform/device.h"
 #include "platform/scene/testing.h"
 #include "platform/service.h"
-#include "records/save_data.h"
 #include "shell/game_screen_services.h"
 #include "support/test_world.h"
 #include "view/game_screen.h"
@@ -34,27 +33,8 @@ struct Options {
 
 class GameScreenTest : public ::testing::Test, public testsupport::TestWorld {
  protected:
-  void Open(Options o = {}) {
-    SaveData::SetMode2D(o.mode2D);
-    SaveData::SetWhite(o.white);
-    SaveData::SetCPU(o.cpu);
-    SaveData::SetCPULevel(1);
-    SaveData::SetCPUFellow(false);
-    SaveData::SetChessAnime(o.anime);
-    SaveData::SetChessAnimeFast(true);
-    SaveData::SetMark(o.mark);
-    SaveData::SetDominance(o.dominance);
-    SaveData::SetLegendShown(o.legendShown);
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(o.lesson, true);
-    Localization::EnsureLoaded();
-    Localization::Initialize("English");
-    RegisterGameScreen();
-    ASSERT_TRUE(world.scene().LoadScreenNow("Game"));
-    screen = GameScreen::Current();
-    ASSERT_NE(screen, nullptr);
-    world.Step(1);
-  }
+  // Stores the options as the settings and opens the game screen (view_fixture.cpp).
+  void Open(Options o = {});
 
   // With the fade registered a screen change runs over frames, and Leaving() names the screen it
   // goes to ("" while none runs).
