@@ -49,6 +49,11 @@ class BridgeTest : public testing::Test {
     SaveData::SetCPU(cpu);
     SaveData::SetCPULevel(level);
     SaveData::SetWhite(humanWhite);
+    return OpenScreen(lines);
+  }
+
+  // Opens the game screen on what the store (or a continued game's setup) holds.
+  PieceManager& OpenScreen(std::optional<std::string> lines = std::nullopt) {
     pm.reset();
     bridge = MakeEngineBridge(lines ? *lines : ShippedLines());
     pm = std::make_unique<PieceManager>(&view);
