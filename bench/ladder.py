@@ -2,9 +2,11 @@
 """Calibrates the computer's levels: matches between neighbouring levels and Stockfish at fixed
 strengths, from balanced openings with both colours, then one Bradley-Terry (Elo) fit over all
 results with error bars. Stockfish's levels are the anchors: their ratings are taken as Stockfish
-states them (UCI_Elo), which at short time controls is rough, so the whole scale is too.
+states them (UCI_Elo), which at short time controls is rough, so the whole scale is too. Each
+level's step above the one below has a bar of its own, narrower than either level's: the two share
+the error of the games that tie them to the anchors.
 
-  bench/ladder.py --cli build-release/tavelon-cli --games 200 --jobs 8 --out ladder.jsonl
+  bench/ladder.py --cli build-release/tavelon-cli --games 400 --jobs 5 --out ladder.jsonl
   bench/ladder.py --fit ladder.jsonl            # the table again from stored results
 
 A game is judged by the standard rules with Stockfish as referee (its own FEN and legal moves):
@@ -300,11 +302,23 @@ def table(games):
         count[g["white"]] += 1
         count[g["black"]] += 1
 
+    def scored(a, b):
+        """What a scored of its games against b."""
+        pairs = [g for g in games if {g["white"], g["black"]} == {a, b}]
+        return sum(g["score"] if g["white"] == a else 1 - g["score"] for g in pairs), len(pairs)
+
     def rows(group):
         out, below = [], None
         for n in group:
             band = "anchor" if n in anchors else f"± {err[n]:.0f}"
-            up = f"{r[n] - r[below]:+.0f} ± {step(n, below):.0f}" if below else ""
+            if not below:
+                up = ""
+            elif n in anchors and below in anchors:
+                # Both fixed: the games between them only check their order.
+                s, k = scored(n, below)
+                up = f"anchors, {s:g} of {k}" if k else "anchors"
+            else:
+                up = f"{r[n] - r[below]:+.0f} ± {step(n, below):.0f}"
             out.append(f"| {n} | {r[n]:.0f} | {band} | {up} | {count[n]} |")
             below = n
         return out

@@ -35,15 +35,15 @@ cgLadderLevel Stockfish(int id, const char* suffix, int elo) {
 // ratings"). Level 1 sits far below 0: the scale is Stockfish's, stretched below its own weakest
 // setting, and the setup panel shows it as under the ladder's start.
 const std::vector<cgLadderLevel> kLevels = {
-    Own(1, "1", cgEngineLevel::For(1), 1, -766),
+    Own(1, "1", cgEngineLevel::For(1), 1, -736),
     // Between level 1, which plays its worst move, and level 2: level 2's search that plays
     // another of its root moves with a set chance, from about 400 in steps of about 200.
-    Gentle(103, "1a", 0.60f, 2, 392),
-    Gentle(106, "1b", 0.40f, 2, 600),
-    Gentle(107, "1c", 0.20f, 2, 800),
-    Own(2, "2", cgEngineLevel::For(2), 2, 997),
-    Own(3, "3", cgEngineLevel::For(3), 3, 964),
-    Own(4, "4", cgEngineLevel::For(4), 3, 1283),
+    Gentle(103, "1a", 0.60f, 2, 422),
+    Gentle(106, "1b", 0.43f, 2, 617),
+    Gentle(107, "1c", 0.22f, 2, 843),
+    Own(2, "2", cgEngineLevel::For(2), 2, 1057),
+    Own(3, "3", cgEngineLevel::For(3), 3, 1024),
+    Own(4, "4", cgEngineLevel::For(4), 3, 1343),
     Stockfish(5, "5", 1450),
     Stockfish(6, "6", 1600),
     Stockfish(7, "7", 1750),
