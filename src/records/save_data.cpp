@@ -128,7 +128,9 @@ bool SaveData::CPU() { return Playing() ? Playing()->cpu : GetBool(CPUKey, true)
 void SaveData::SetCPU(bool value) { SetBool(CPUKey, value); }
 int32_t SaveData::CPULevel() { return Playing() ? Playing()->cpuLevel : GetInt(CPULevelKey, 1); }
 void SaveData::SetCPULevel(int32_t value) { SetInt(CPULevelKey, value); }
-int32_t SaveData::CPULadder() { return GetInt(CPULadderKey, 0); }
+int32_t SaveData::CPULadder() {
+  return Playing() && Playing()->ladder != 0 ? Playing()->ladder : GetInt(CPULadderKey, 0);
+}
 void SaveData::SetCPULadder(int32_t value) { SetInt(CPULadderKey, value); }
 bool SaveData::CPUFellow() { return Playing() ? false : GetBool(CPUFellowKey, false); }
 void SaveData::SetCPUFellow(bool value) { SetBool(CPUFellowKey, value); }

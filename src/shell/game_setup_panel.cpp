@@ -1,6 +1,7 @@
 #include "shell/game_setup_panel.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,12 @@ std::vector<std::string> LevelTexts() {
   return out;
 }
 
-// "Level 5 · about 1500".
+// "Level 5 · about 1500"; Level 1, far below the ladder's start, "Level 1 · under 400".
 std::string LadderText(const cgLadderLevel& l) {
-  std::string about = Localization::GetText("ladder.about");
-  if (const size_t at = about.find("{n}"); at != std::string::npos) about.replace(at, 3, std::to_string(l.rating));
+  const std::optional<int> rating = cgLadder::ShownRating(l);
+  std::string about = Localization::GetText(rating ? "ladder.about" : "ladder.under");
+  if (const size_t at = about.find("{n}"); at != std::string::npos)
+    about.replace(at, 3, std::to_string(rating ? *rating : cgLadder::LadderStart()));
   return Localization::GetText("t10") + l.suffix + " \xC2\xB7 " + about;
 }
 

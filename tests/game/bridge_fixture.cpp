@@ -13,6 +13,10 @@ PieceManager& BridgeTest::Open(int level, bool humanWhite, bool cpu, std::option
   SaveData::SetCPU(cpu);
   SaveData::SetCPULevel(level);
   SaveData::SetWhite(humanWhite);
+  return OpenScreen(lines);
+}
+
+PieceManager& BridgeTest::OpenScreen(std::optional<std::string> lines) {
   pm.reset();
   bridge = MakeEngineBridge(lines ? *lines : ShippedLines());
   pm = std::make_unique<PieceManager>(&view);

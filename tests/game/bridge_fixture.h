@@ -34,6 +34,9 @@ class BridgeTest : public testing::Test, public testsupport::TestWorld {
   PieceManager& Open(int level, bool humanWhite = true, bool cpu = true,
                      std::optional<std::string> lines = std::nullopt);
 
+  // Opens the game screen on what the store (or a continued game's setup) holds.
+  PieceManager& OpenScreen(std::optional<std::string> lines = std::nullopt);
+
   // Steps frames until the computer has answered; false when it did not within the limit.
   bool WaitForEngine(int maxFrames = 20000) {
     return loop.StepUntil([&] { return !pm->isAIThinking && pm->animationCount == 0; }, maxFrames);
