@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { opened, twoPlayerGame, until } from './phone.mjs';
+import { opened, twoPlayerGame, until, typeMove, keptMoves } from './phone.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const dist = process.env.TAVELON_WEB_DIST || path.join(root, 'build-web/dist');
@@ -120,5 +120,38 @@ test('without the worker the browser says there is no engine, offers the stand-i
   await phone.tapButton('Toggle CPU');
   await phone.frames(10);
   assert.ok(await says(phone, /could not be loaded here/), (await phone.texts()).join(' | '));
+  assert.deepEqual(failures(phone), []);
+});
+
+test('a game against a Stockfish level: its answers come from the worker', async (t) => {
+  const phone = await opened(t, dist);
+  const requests = [];
+  phone.page.on('request', (r) => requests.push(r.url()));
+  await phone.load(phone.url + '?debug');
+  await phone.frames(20);
+  await phone.tapButton('Game Button');
+  await phone.frames(40);
+  await phone.tapButton('Toggle CPU');
+  await phone.frames(10);
+  await phone.tapButton('Dropdown CPU Level');
+  await phone.frames(10);
+  // Level 1, 1a to 1e, 2, 3, 4, then level 5: Stockfish at its weakest.
+  await phone.tapButton('Item 9');
+  await phone.frames(10);
+  assert.ok(await says(phone, /^Level 5/), (await phone.texts()).join(' | '));
+  await phone.tapButton('Game Start');
+  await phone.frames(60);
+  await phone.tapButton('Close Button').catch(() => {});  // the legend, before the first game
+  await phone.frames(10);
+  // Moves that stay legal whatever Black answers this early.
+  const moves = ['Nf3', 'Nc3', 'Rg1'];
+  for (let i = 0; i < moves.length; ++i) {
+    await typeMove(phone, moves[i], 2 * i + 1);
+    assert.ok(await until(phone, async () => (await keptMoves(phone)).length === 2 * i + 2, { gap: 15, tries: 200 }),
+      `Stockfish answered move ${i + 1}`);
+  }
+  await phone.shot(path.join(shots, 'web_stockfish_level.png'));
+  assert.equal(engineAsked(requests).length, 2, 'the worker\'s files were fetched for the level');
+  assert.deepEqual(phone.logs.filter((l) => /Stockfish のレベルが指せません/.test(l)), [], 'no answer came from the fallback');
   assert.deepEqual(failures(phone), []);
 });
