@@ -4,6 +4,7 @@
 // offers the game's own engine as the weaker stand-in, and the Stockfish levels go.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -29,8 +30,14 @@ async function move(phone, from, to) {
 }
 
 // Fool's mate by touch, then "Review this game" on the result panel.
-async function reviewFoolsMate(phone) {
-  await twoPlayerGame(phone);
+async function reviewFoolsMate(phone, again = false) {
+  if (again) {
+    await phone.load(phone.url);
+    await phone.frames(20);
+    await phone.startGame('Human');
+  } else {
+    await twoPlayerGame(phone);
+  }
   for (const [from, to] of [['f2', 'f3'], ['e7', 'e5'], ['g2', 'g4'], ['d8', 'h4']]) await move(phone, from, to);
   await phone.frames(90);
   await phone.tapButton('Review Button');
@@ -77,6 +84,30 @@ test('a short game reviewed by Stockfish in a worker: marks, Try again, upright 
   assert.ok((await phone.buttons()).some((b) => b.name === 'Ply 3'));
   await phone.shot(path.join(shots, 'web_review_wide.png'));
   assert.deepEqual(failures(phone), []);
+
+  // Kept offline: the service worker holds the engine's files as the build made them, and with
+  // the server gone a reloaded page reviews again.
+  const sha = (f) => crypto.createHash('sha256').update(fs.readFileSync(path.join(dist, f))).digest('hex');
+  const kept = await phone.page.evaluate(async () => {
+    const out = {};
+    for (const name of await caches.keys()) {
+      const c = await caches.open(name);
+      for (const f of ['stockfish.js', 'stockfish.wasm']) {
+        const r = await c.match(f);
+        if (!r) continue;
+        const d = new Uint8Array(await crypto.subtle.digest('SHA-256', await r.arrayBuffer()));
+        out[f] = Array.from(d, (x) => x.toString(16).padStart(2, '0')).join('');
+      }
+    }
+    return out;
+  });
+  assert.deepEqual(kept, { 'stockfish.js': sha('stockfish.js'), 'stockfish.wasm': sha('stockfish.wasm') });
+  const gone = fs.mkdtempSync(path.join(os.tmpdir(), 'tavelon-gone-'));
+  t.after(() => fs.rmSync(gone, { recursive: true, force: true }));
+  phone.env.server.root = gone;
+  await phone.turn(390, 844);
+  await reviewFoolsMate(phone, true);
+  assert.ok(await finished(phone, /^Accuracy White \d+/), `reviewed offline: ${(await phone.texts()).join(' | ')}`);
 });
 
 test('in Japanese, turned wide from the start, the review ends with its marks', async (t) => {
