@@ -14,6 +14,9 @@
 
 namespace {
 
+// A value past this has a king taken: a mate within the search.
+constexpr int kKingLost = cgValueModifiers::Value_King / 2;
+
 class StandInChannel : public platform::EngineChannel {
  public:
   void Send(std::string_view line) override {
@@ -56,6 +59,8 @@ class StandInChannel : public platform::EngineChannel {
     std::unique_ptr<cgBoard> board;
     std::vector<Root> roots;
     size_t next = 0;
+    bool shallow = false;  // the root's second search, a ply less deep, is running
+    int deep = 0;          // the root's value at its full depth
     bool white = true;
     bool endGame = false;
     cgResumableSearch search;
@@ -81,14 +86,20 @@ class StandInChannel : public platform::EngineChannel {
     StartRoot();
   }
 
+  // The game's own depths end on a move of the side to move (5 plies from here), which scores
+  // every position about a pawn up for it; one ply less ends on the other side's move and errs the
+  // other way. The mean of the two is the score, so a move's loss is not that pawn twice.
   void StartRoot() {
     Running& r = *search_;
     const cgEngineLevel deepest = cgEngineLevel::For(cgEngineLevel::CPULevelMax + 1);
     const cgSimpleMove& m = r.roots[r.next].move;
     int depth = m.positionalVal > cgValueModifiers::AlphaBeta_Strong_Delineation ? deepest.strong : deepest.weak;
     if (r.endGame) depth = deepest.endGame;
+    if (r.shallow) --depth;
     r.search.Start(*r.board, m, depth, -2147483647 - 1, 2147483647, !r.white);
   }
+
+  static bool Mate(int value) { return value >= kKingLost || value <= -kKingLost; }
 
   // One frame's share: searched in small steps until half of a frame's 16.7 ms is used.
   void Search() {
@@ -96,7 +107,19 @@ class StandInChannel : public platform::EngineChannel {
     while (search_ && std::chrono::steady_clock::now() < until) {
       Running& r = *search_;
       if (!r.search.Run(2000)) continue;
-      r.roots[r.next].value = r.search.Value();
+      if (!r.shallow) {
+        r.deep = r.roots[r.next].value = r.search.Value();
+        // A mate found at full depth stands as it is.
+        if (!Mate(r.deep)) {
+          r.shallow = true;
+          StartRoot();
+          continue;
+        }
+      } else {
+        const int shallow = r.search.Value();
+        r.roots[r.next].value = Mate(shallow) ? r.deep : (r.deep + shallow) / 2;
+      }
+      r.shallow = false;
       if (++r.next == r.roots.size()) Finish();
       else StartRoot();
     }
@@ -111,9 +134,8 @@ class StandInChannel : public platform::EngineChannel {
       if (r.white ? r.roots[i].value > r.roots[best].value : r.roots[i].value < r.roots[best].value) best = i;
     // The search's values are White's, a pawn 1000; a lost king outweighs everything: a mate.
     const int mover = r.white ? r.roots[best].value : -r.roots[best].value;
-    const int kingLost = cgValueModifiers::Value_King / 2;
-    const std::string score = mover >= kingLost    ? "mate 1"
-                              : mover <= -kingLost ? "mate -1"
+    const std::string score = mover >= kKingLost    ? "mate 1"
+                              : mover <= -kKingLost ? "mate -1"
                                                    : fmt::format("cp {}", mover / 10);
     const std::string move = cgNotation::ToLongAlgebraic(*r.board, r.roots[best].move);
     out_.push_back(fmt::format("info depth {} score {} pv {}", r.endGame ? 5 : 4, score, move));

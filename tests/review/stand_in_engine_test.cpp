@@ -81,6 +81,8 @@ TEST(StandInEngineTest, JudgesAGameAsTheReviewDoes) {
   EXPECT_EQ(review.Moves()[5].reason.kind, ReasonKind::AllowsMate);
   EXPECT_EQ(review.Moves()[5].reason.reply, "Qxf7#");
   EXPECT_EQ(review.Moves()[6].judged.mark, MoveMark::None);
+  // Its scores lean to no side: the ordinary opening moves are not marked.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(review.Moves()[i].judged.mark, MoveMark::None) << "half-move " << i + 1;
   EXPECT_LT(review.Accuracy().black, review.Accuracy().white);
 }
 
