@@ -64,5 +64,10 @@ std::string ReviewProblemText(const GameReview& review, std::string_view languag
   if (review.GetState() != GameReview::State::Failed) return "";
   // An engine that cannot be started any more (the browser's that failed to load) is none at all.
   if (!review.NoEngine() && platform::CurrentEngineStarter()) return TextIn("review.engineFailed", language);
+  return NoEngineText(language);
+}
+
+std::string NoEngineText(std::string_view language) {
+  // A browser has nothing to install: its engine could not be loaded.
   return TextIn(platform::EngineRunsInBrowser() ? "review.noEngineBrowser" : "review.noEngine", language);
 }

@@ -131,7 +131,7 @@ void ReviewScreen::TapSquare(int x, int y) {
   }
   // Any other move: the engine judges the position it leaves, a few frames away.
   if (!starter) {
-    tryMessage_ = Localization::GetText("review.noEngine");
+    tryMessage_ = NoEngineText();
     Refresh();
     return;
   }
