@@ -199,6 +199,7 @@ int32_t SaveData::UserKifuMax() {
 std::string SaveData::UserKifuKey(int no) { return std::string(UserKifuSave) + std::to_string(no); }
 std::string SaveData::UserLogKey(int no) { return std::string(UserLogSave) + std::to_string(no); }
 std::string SaveData::UserTagsKey(int no) { return "UserPgnTags" + std::to_string(no); }
+std::string SaveData::UserReviewKey(int no) { return "ReviewSave" + std::to_string(no); }
 
 bool SaveData::UserKifuRecord(int no, std::string_view kifu, std::string_view log) {
   // A record without its log entry would list the slot as damaged for good.
@@ -206,7 +207,10 @@ bool SaveData::UserKifuRecord(int no, std::string_view kifu, std::string_view lo
   SetString(UserKifuKey(no), kifu);
   SetString(UserLogKey(no), log);
   // An emptied slot keeps nothing of its game beside it either.
-  if (kifu.empty() && log.empty() && Store().HasKey(UserTagsKey(no))) Store().DeleteKey(UserTagsKey(no));
+  if (kifu.empty() && log.empty()) {
+    for (const std::string& beside : {UserTagsKey(no), UserReviewKey(no)})
+      if (Store().HasKey(beside)) Store().DeleteKey(beside);
+  }
   return tx.Commit();
 }
 std::string SaveData::UserKifuLoad(int no) { return GetString(UserKifuKey(no)); }

@@ -196,6 +196,8 @@ class SaveData {
   static std::string UserLogKey(int no);
   // Our own key beside a slot: what an imported PGN said of the game (players, event, ...).
   static std::string UserTagsKey(int no);
+  // Our own key beside a slot: the review's analysis of its game ("ReviewSave<no>").
+  static std::string UserReviewKey(int no);
   static std::string PieceDeadKey(PieceType type);
   static std::string SpecialMoveKey(SpecialMove sm, bool temp);
 };

@@ -14,6 +14,7 @@
 #include "engine/cg_ladder.h"
 #include "game/engine_bridge.h"
 #include "game/game_handoff.h"
+#include "platform/engine_channel.h"
 #include "platform/log.h"
 #include "records/save_data.h"
 #include "shell/panel_kit.h"
@@ -237,7 +238,9 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
     m->cpuLevelCover = cover;
   }
   {
-    Text* note = MakeHint(s, frame, "Level Note", "ladder.noStockfish", {110, 158}, {410, 40});
+    // The browser has nothing to install: its engine could not be loaded.
+    Text* note = MakeHint(s, frame, "Level Note", platform::EngineRunsInBrowser() ? "ladder.noWorker" : "ladder.noStockfish",
+                          {110, 158}, {410, 40});
     InLandscape(note, {L + 110, -56});
     m->levelNote = &note->GetNode();
   }
