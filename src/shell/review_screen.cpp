@@ -288,9 +288,13 @@ void ReviewScreen::Update() {
       const SideAccuracy a = review_->Accuracy();
       int counts[4] = {0, 0, 0, 0};
       for (const ReviewedMove& m : review_->Moves()) ++counts[static_cast<int>(m.judged.mark)];
-      accuracyText->text = fmt::format("{} {} {:.0f}  {} {:.0f}   ?! {}  ? {}  ?? {}", Localization::GetText("review.accuracy"),
-                                       Localization::GetText("review.white"), a.white,
-                                       Localization::GetText("review.black"), a.black, counts[1], counts[2], counts[3]);
+      accuracyText->text =
+          a.whiteMoves + a.blackMoves == 0
+              ? std::string()
+              : fmt::format("{} {} {}  {} {}   ?! {}  ? {}  ?? {}", Localization::GetText("review.accuracy"),
+                            Localization::GetText("review.white"), AccuracyText(a.white, a.whiteMoves),
+                            Localization::GetText("review.black"), AccuracyText(a.black, a.blackMoves), counts[1], counts[2],
+                            counts[3]);
     }
     if (!tryEngine_) Refresh();
   }
