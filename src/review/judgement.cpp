@@ -97,6 +97,10 @@ SideAccuracy AccuracyOf(const std::vector<JudgedMove>& moves, const std::vector<
   return a;
 }
 
+std::string AccuracyText(double accuracy, int moves) {
+  return moves ? fmt::format("{:.0f}", accuracy) : std::string("–");
+}
+
 std::string ScoreText(const EngineScore& white) {
   if (white.mate) return white.value == 0 ? "#" : fmt::format("#{}", white.value);
   return fmt::format("{:+.2f}", white.value / 100.0);

@@ -46,6 +46,9 @@ struct SideAccuracy {
 };
 // `whiteMoved[i]` tells who played moves[i].
 SideAccuracy AccuracyOf(const std::vector<JudgedMove>& moves, const std::vector<bool>& whiteMoved);
+// One side's accuracy as the review shows it: whole percent, or "–" for a side with no judged move
+// (a review that failed early), which has no accuracy rather than a perfect one.
+std::string AccuracyText(double accuracy, int moves);
 
 // A score as the move list shows it, White's view: "+0.31", "-1.20", "#3", "#-2", "#" (mated).
 std::string ScoreText(const EngineScore& white);

@@ -194,7 +194,9 @@ void GameServer::Routes() {
     LogEvent("error", "request failed", {{"path", KnownPaths().count(q.path) ? q.path : "other"}, {"why", what}});
     ReplyError(r, 500, "the server could not store or read this; nothing was kept");
   });
-  http_.set_logger([this](const httplib::Request& q, const httplib::Response& r) {
+  // Counted before the response goes out (the logger runs after it is written), so a client that
+  // has its answer always finds it in the next scrape of /metrics.
+  http_.set_post_routing_handler([this](const httplib::Request& q, httplib::Response& r) {
     const double seconds =
         tTimed ? std::chrono::duration<double>(std::chrono::steady_clock::now() - tRequestStart).count() : 0.0;
     tTimed = false;

@@ -156,8 +156,7 @@ TEST_P(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
       SaveData::SetMode2D(mode2D);
       SaveData::SetCPU(true);
       SaveData::SetCPULevel(1);
-      PieceManager::LoadKifuNo = 0;
-      PieceManager::SetBeginner(BeginnerType::None, true);
+      GameHandoff::ChooseLiveGame();
       Turn(wide);
       Open("Game");
       Turn(wide);
@@ -185,8 +184,7 @@ TEST_P(LayoutWalkTest, GameDialogsFitBothWays) {
     SaveData::SetMode2D(true);
     SaveData::SetCPU(true);
     SaveData::SetWhite(true);
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
+    GameHandoff::ChooseLiveGame();
     Turn(wide);
     Open("Game");
     Turn(wide);
@@ -323,8 +321,7 @@ TEST_P(LayoutWalkTest, EveryOverlayFitsBothWays) {
   for (bool wide : {false, true}) {
     for (const char* screen : {"Title", "Game"}) {
       SaveData::SetMode2D(true);
-      PieceManager::LoadKifuNo = 0;
-      PieceManager::SetBeginner(BeginnerType::None, true);
+      GameHandoff::ChooseLiveGame();
       Turn(wide);
       Open(screen);
       Turn(wide);

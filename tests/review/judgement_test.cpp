@@ -1,4 +1,5 @@
 // Scores into winning chances, losses into marks, moves into accuracies.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "review/judgement.h"
@@ -80,6 +81,15 @@ TEST(JudgementTest, AccuracyFallsWithTheLossesOfEachSide) {
   EXPECT_DOUBLE_EQ(a.white, 90.0);
   EXPECT_DOUBLE_EQ(a.black, 40.0);
   EXPECT_EQ(a.whiteMoves, 2);
+}
+
+TEST(JudgementTest, ASideWithNoJudgedMoveShowsNoAccuracy) {
+  // White's one move judged, then the engine failed: Black has no figure rather than 100.
+  const SideAccuracy a = AccuracyOf({JudgeMove(At({false, 20}), At({false, -20}, "e7e5"), true, "e2e4")}, {true});
+  EXPECT_EQ(a.blackMoves, 0);
+  EXPECT_EQ(AccuracyText(a.black, a.blackMoves), "–");
+  EXPECT_EQ(AccuracyText(a.white, a.whiteMoves), fmt::format("{:.0f}", a.white));
+  EXPECT_EQ(AccuracyText(87.4, 3), "87");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "platform/scene/scene.h"
 #include "platform/service.h"
 #include "platform/ui/layout_check.h"
-#include "records/save_data.h"
 #include "shell/game_screen_services.h"
 #include "shell/screens.h"
 #include "view/game_screen.h"
