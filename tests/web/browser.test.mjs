@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startBrowser, Phone, diff } from './phone.mjs';
+import { startBrowser, Phone, diff, tapMove } from './phone.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const dist = process.env.TAVELON_WEB_DIST || path.join(root, 'build-web/dist');
@@ -15,12 +15,6 @@ const shots = process.env.TAVELON_WEB_SHOTS || path.join(root, 'build-web/shots'
 // The buttons the test taps, by the names the screens give them. The legend of the board's
 // marks shows itself once, before the first ordinary game ('Close Button' there).
 
-// 2D board squares, the board in the middle of the upright canvas (720 x 1280, or as long as the
-// phone): x = middle + (file - 3.5) * 80.22, y = middle + (rank - 3.5) * 80.22.
-function square(canvas, name) {
-  const file = name.charCodeAt(0) - 97, rank = Number(name[1]) - 1;
-  return [canvas.width / 2 + (file - 3.5) * 80.22, canvas.height / 2 + (rank - 3.5) * 80.22];
-}
 
 // The log entries of the first saved slots (the title is one of their fields).
 async function savedTitles(phone) {
@@ -29,13 +23,7 @@ async function savedTitles(phone) {
   return out.join('|');
 }
 
-async function move(phone, from, to) {
-  const canvas = await phone.canvasSize();
-  await phone.tap(...square(canvas, from));
-  await phone.frames(4);
-  await phone.tap(...square(canvas, to));
-  await phone.frames(40);  // the slide
-}
+const move = tapMove;
 
 test('the game in a phone browser, played by touch, keeps what it stored across a reload', async (t) => {
   const env = await startBrowser(dist);

@@ -338,3 +338,19 @@ export async function opened(t, dist, options = {}, browserOptions = {}) {
   phone.env = env;
   return phone;
 }
+
+// A 2D board's square, the board in the middle of the upright canvas (720 x 1280, or as long as
+// the phone): x = middle + (file - 3.5) * 80.22, y = middle + (rank - 3.5) * 80.22.
+export function square(canvas, name) {
+  const file = name.charCodeAt(0) - 97, rank = Number(name[1]) - 1;
+  return [canvas.width / 2 + (file - 3.5) * 80.22, canvas.height / 2 + (rank - 3.5) * 80.22];
+}
+
+// A move by two taps on the 2D board, and the slide after it.
+export async function tapMove(phone, from, to) {
+  const canvas = await phone.canvasSize();
+  await phone.tap(...square(canvas, from));
+  await phone.frames(4);
+  await phone.tap(...square(canvas, to));
+  await phone.frames(40);
+}

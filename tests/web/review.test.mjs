@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { opened, twoPlayerGame, until, typeMove, keptMoves } from './phone.mjs';
+import { opened, twoPlayerGame, until, typeMove, keptMoves, tapMove } from './phone.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const dist = process.env.TAVELON_WEB_DIST || path.join(root, 'build-web/dist');
@@ -17,17 +17,7 @@ const shots = process.env.TAVELON_WEB_SHOTS || path.join(root, 'build-web/shots'
 const failures = (phone) => phone.logs.filter((l) => /page error|Aborted|RuntimeError/.test(l));
 const says = async (phone, pattern) => (await phone.texts()).some((l) => pattern.test(l));
 
-function square(name) {
-  const file = name.charCodeAt(0) - 97, rank = Number(name[1]) - 1;
-  return [360 + (file - 3.5) * 80.22, 640 + (rank - 3.5) * 80.22];
-}
-
-async function move(phone, from, to) {
-  await phone.tap(...square(from));
-  await phone.frames(4);
-  await phone.tap(...square(to));
-  await phone.frames(40);
-}
+const move = tapMove;
 
 // Fool's mate by touch, then "Review this game" on the result panel.
 async function reviewFoolsMate(phone, again = false) {
