@@ -28,6 +28,25 @@ struct BoardState {
   std::vector<Arrow> arrows;
   std::vector<Mark> marks;
   bool coordinates = true;
+
+  // The game screen's board draws these as well; the flat board has no use for them.
+  bool mode2D = false;  // the flat board, else the 3D one
+  std::optional<std::pair<rules::Square, rules::Square>> hint;
+  // Each piece's node by id, on its square; a dead piece is not touched.
+  struct PieceAt {
+    int id = -1;
+    int x = 0, y = 0;
+    bool alive = true;
+  };
+  std::vector<PieceAt> pieces;
+  // What a touch may do this frame, as the game has it.
+  struct Touch {
+    bool accepts = false;       // else a press only asks whose turn it is
+    int selected = -1;          // the piece whose destinations are shown, -1 for none
+    bool moveOK = false;        // the selected piece may move now
+    bool hypothetical = false;  // the game is asking itself a move (no drag starts)
+    bool animating = false;     // a piece is sliding
+  } touch;
 };
 
 class StateBoard : public platform::ComponentOf<StateBoard> {
