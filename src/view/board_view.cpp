@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/sound_manager.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene/mesh_raycast.h"
@@ -814,7 +813,7 @@ Vec2 BoardView::SquareToCanvas(int x, int y, float h) const {
   return {p.x, p.y};
 }
 
-// --------------------------------------------------------------------------------- HUD and sound
+// --------------------------------------------------------------------------------- HUD
 
 void BoardView::ShowPromotionPanel(bool show, bool top) {
   if (hud) hud->ShowPromotionPanel(show, top);
@@ -835,5 +834,3 @@ void BoardView::SetPieceCount(bool byWhite, int index, int count) {
 void BoardView::SetClockText(std::string_view text) {
   if (hud) hud->SetClockText(text);
 }
-void BoardView::PlaySe(std::string_view name, bool loop) { SoundManager::PlaySe(name, loop); }
-void BoardView::StopSe(std::string_view name) { SoundManager::StopSe(name); }

@@ -179,19 +179,13 @@ class BoardView : public BoardPresenter {
   void ShowCheckBanner() override;
   void ShowReason(std::string_view textKey) override;
   void ShowStoreFailure(std::string_view textKey) override;
-  void PlaySe(std::string_view name, bool loop) override;
-  void StopSe(std::string_view name) override;
   // Lessons (defined in lesson_view.cpp).
   void ShowRuleEffect(std::string_view textKey) override;
   void ShowRuleButton(bool show, std::string_view textKey) override;
   void SetRuleButtonCounter(std::string_view prefixKey, int count, std::string_view suffixKey) override;
   void ShowRulePanel(bool show, std::string_view textKey) override;
   void ShowBeginnerResult(const BeginnerResultView& panel) override;
-  void ChessInductionCheck(bool beginner) override;
   void SetStalemateStageText(std::string_view text) override;
-  void SetMusicVolume(float volume) override;
-  void ChangeScreen(std::string_view name) override;
-  void OpenHelp(int helpType, bool nextHelp) override;
 
  private:
   struct PieceNodes {

@@ -851,10 +851,9 @@ void GameHud::BackKey() {
 
 void GameHud::Update(const HudState& st, float dt) {
   if (!pm) return;
-  if (Input::BackKeyDown()) BackKey();
   guide.pm = pm;
   guide.Update(dt);
-  lesson.Update(dt);
+  lesson.Update(dt, st.lessonBlackMoving);
   if (thinkingObject->ActiveSelf() != st.thinking) thinkingObject->SetActive(st.thinking);
   if (st.thinking) {
     thinkingGauge->GetNode().Rect().sizeDelta.x =

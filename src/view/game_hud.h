@@ -91,6 +91,8 @@ struct HudState {
   bool hintShown = false, hintEnabled = false;
   bool gameSet = false;
   bool takeBackDialog = false;
+  // In the en passant lesson: Black's scripted pawn is about to move.
+  std::optional<bool> lessonBlackMoving;
   // The developer panel's line of the controller's state.
   std::string debugTurn;
   bool debugWhiteTurn = true;
@@ -186,8 +188,8 @@ class GameHud {
   void ShowSuggestion();
   void ShowSettingPanel(bool show);
   void SetClockText(std::string_view text);
-  // Every frame, after the controller's duties: thinking gauge, replay label, take-back button,
-  // dialogs, debug texts.
+  // Every frame, after the controller's duties and the back key: thinking gauge, replay label,
+  // take-back button, dialogs, debug texts, as the game screen found them.
   void Update(const HudState& state, float deltaTime);
   // The back key on the game screen.
   void BackKey();

@@ -5,10 +5,12 @@
 #include "game/piece_manager.h"
 #include "game/replay.h"
 #include "records/taikyoku_log.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
 #include "platform/service.h"
 #include "common/scene_change.h"
+#include "common/sound_manager.h"
 #include "view/game_screen_services.h"
 #include "view/observation_camera.h"
 
@@ -40,6 +42,21 @@ class GameScreenHooks final : public ScreenHooks {
   GameScreen& screen_;
 };
 
+// The game's other asks: screens and help by the shell's services, sounds by the sound manager.
+class GameScreenEvents final : public ScreenEvents {
+ public:
+  void ChangeScreen(std::string_view name) override { SceneChange::FadeInOut(name); }
+  void OpenHelp(int helpType, bool nextHelp) override {
+    if (auto* services = Service<GameScreenServices>::TryGet()) services->OpenHelp(helpType, nextHelp);
+  }
+  void PlaySe(std::string_view name, bool loop) override { SoundManager::PlaySe(name, loop); }
+  void StopSe(std::string_view name) override { SoundManager::StopSe(name); }
+  void SetMusicVolume(float volume) override { SoundManager::Volume::SetBgm(volume); }
+  void ChessInductionCheck(bool beginner) override {
+    if (auto* services = Service<GameScreenServices>::TryGet()) services->ChessInductionCheck(beginner);
+  }
+};
+
 HudState HudStateOf(const PieceManager& pm) {
   HudState h;
   h.thinking = pm.thinkingObjectActive;
@@ -59,6 +76,7 @@ HudState HudStateOf(const PieceManager& pm) {
   h.hintEnabled = h.hintShown && pm.CanHint();
   h.gameSet = pm.gameSet;
   h.takeBackDialog = pm.prevTwoDialogActive;
+  if (PieceManager::BeginnerType == BeginnerType::Enpassant) h.lessonBlackMoving = !pm.whiteTurn && !pm.gameSet;
   // The developer panel's line.
   std::string t = std::to_string(pm.nante) + "Turn : ";
   t += pm.ignoreTurn ? "無視" : pm.whiteTurn ? "白" : "黒";
@@ -96,6 +114,8 @@ void GameScreen::Update() {
   FillBoard();
   board.UpdateRay();
   board.SyncSettings();
+  // The back key first: what it closes is drawn closed in the same frame.
+  if (Input::BackKeyDown()) hud.BackKey();
   hud.Update(HudStateOf(*pieceManager), static_cast<float>(FrameLoop::Main().DeltaTime()));
 }
 
@@ -148,7 +168,8 @@ void BuildGameScreen(Scene& s) {
   screen->keys.Build(s, screen->hud.canvas);
   screen->keys.entryBox->SetSiblingIndex(screen->hud.changeResultUI.root->SiblingIndex());  // under the panels
   screen->hud.closeBoardLayer = [screen] { return screen->keys.CloseLayer(); };
-  screen->pieceManager = std::make_unique<PieceManager>(&screen->board);
+  screen->screenEvents = std::make_unique<GameScreenEvents>();
+  screen->pieceManager = std::make_unique<PieceManager>(&screen->board, screen->screenEvents.get());
   PieceManager& pm = *screen->pieceManager;
   screen->hud.pm = &pm;
   screen->keys.pm = &pm;
