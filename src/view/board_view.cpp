@@ -628,6 +628,7 @@ Vec3 SquarePos(const BoardView& b, rules::Square sq, float lift) {
 }  // namespace
 
 void BoardView::DrawLastMove() {
+  if (!prevMoveEffectPiece1 || !prevMoveEffectPiece2) return;  // not built yet
   const bool shown = state_.lastMove.has_value();
   if (shown) {
     prevMoveEffectPiece1->SetLocalPosition(SquarePos(*this, state_.lastMove->first, HighlightY));
@@ -638,6 +639,7 @@ void BoardView::DrawLastMove() {
 }
 
 void BoardView::DrawHint() {
+  if (!hintFrom_ || !hintTo_) return;
   const bool shown = state_.hint.has_value();
   if (shown) {
     hintFrom_->SetLocalPosition(SquarePos(*this, state_.hint->first, HighlightY * 1.5f));
