@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
+#include <string_view>
 
 #include "server/clock.h"
 #include "server/crypto.h"
@@ -51,6 +53,37 @@ GameRow GameOfRow(const SqlRow& r) {
   g.game.playUnique = r.Int(16);
   g.game.appVer = r.Int(17);
   return g;
+}
+
+// Tables edited whole from the console: one column list gives both the SELECT and the upsert, so
+// the two cannot drift apart. The names are ours, never outside input.
+using Columns = std::span<const char* const>;
+constexpr const char* kGeneralColumns[] = {"id",      "active",  "int1",    "int2",     "int3",
+                                           "int4",    "int5",    "string1", "string2",  "string3",
+                                           "string4", "string5", "common",  "start_at", "end_at"};
+constexpr const char* kOfferColumns[] = {
+    "id",      "spot",    "active",     "language", "first_view", "last_only", "interval_n",
+    "incentive_type",     "incentive_volume",     "title",      "message",   "text_ok",
+    "text_ng", "image_name", "url",     "app_ver",  "start_at",   "end_at"};
+
+// The columns, each written as `pattern` with every '@' replaced by the column's name.
+std::string Joined(Columns columns, std::string_view pattern) {
+  std::string out;
+  for (const char* c : columns) {
+    if (!out.empty()) out += ", ";
+    for (char ch : pattern) ch == '@' ? out += c : out += ch;
+  }
+  return out;
+}
+std::string SelectSql(const char* table, Columns columns, const char* order) {
+  return "SELECT " + Joined(columns, "@") + " FROM " + table + " ORDER BY " + order;
+}
+// The first column is the key.
+std::string UpsertSql(const char* table, Columns columns) {
+  std::string places;
+  for (size_t i = 0; i < columns.size(); ++i) places += i ? ", ?" : "?";
+  return std::string("INSERT INTO ") + table + " (" + Joined(columns, "@") + ") VALUES (" + places +
+         ") ON CONFLICT (" + columns.front() + ") DO UPDATE SET " + Joined(columns.subspan(1), "@ = excluded.@");
 }
 
 std::vector<std::pair<std::string, int64_t>> Pairs(const SqlRows& rows) {
@@ -181,8 +214,7 @@ std::optional<Storage::AccountRow> Storage::FindAccount(const std::string& name)
 std::vector<GeneralRow> Storage::GeneralList() {
   auto c = pool_.Get();
   std::vector<GeneralRow> out;
-  for (const SqlRow& r : c->Query("SELECT id, active, int1, int2, int3, int4, int5, string1, string2, string3, "
-                                  "string4, string5, common, start_at, end_at FROM general ORDER BY id")) {
+  for (const SqlRow& r : c->Query(SelectSql("general", kGeneralColumns, "id"))) {
     GeneralRow g;
     g.id = r.Int(0);
     g.active = r.Int(1) != 0;
@@ -197,13 +229,7 @@ std::vector<GeneralRow> Storage::GeneralList() {
 
 void Storage::SaveGeneral(const GeneralRow& g) {
   auto c = pool_.Get();
-  c->Exec("INSERT INTO general (id, active, int1, int2, int3, int4, int5, string1, string2, string3, string4, string5, "
-          "common, start_at, end_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-          "ON CONFLICT (id) DO UPDATE SET active = excluded.active, int1 = excluded.int1, int2 = excluded.int2, "
-          "int3 = excluded.int3, int4 = excluded.int4, int5 = excluded.int5, string1 = excluded.string1, "
-          "string2 = excluded.string2, string3 = excluded.string3, string4 = excluded.string4, "
-          "string5 = excluded.string5, common = excluded.common, start_at = excluded.start_at, "
-          "end_at = excluded.end_at",
+  c->Exec(UpsertSql("general", kGeneralColumns),
           {g.id, g.active ? 1 : 0, g.ints[0], g.ints[1], g.ints[2], g.ints[3], g.ints[4], g.strings[0], g.strings[1],
            g.strings[2], g.strings[3], g.strings[4], g.common, g.start, g.end});
 }
@@ -211,9 +237,7 @@ void Storage::SaveGeneral(const GeneralRow& g) {
 std::vector<OfferRow> Storage::Offers() {
   auto c = pool_.Get();
   std::vector<OfferRow> out;
-  for (const SqlRow& r : c->Query("SELECT id, spot, active, language, first_view, last_only, interval_n, "
-                                  "incentive_type, incentive_volume, title, message, text_ok, text_ng, image_name, "
-                                  "url, app_ver, start_at, end_at FROM offers ORDER BY id DESC")) {
+  for (const SqlRow& r : c->Query(SelectSql("offers", kOfferColumns, "id DESC"))) {
     OfferRow o;
     o.id = r.Int(0);
     o.spot = r.Int(1);
@@ -240,15 +264,7 @@ std::vector<OfferRow> Storage::Offers() {
 
 void Storage::SaveOffer(const OfferRow& o) {
   auto c = pool_.Get();
-  c->Exec("INSERT INTO offers (id, spot, active, language, first_view, last_only, interval_n, incentive_type, "
-          "incentive_volume, title, message, text_ok, text_ng, image_name, url, app_ver, start_at, end_at) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-          "ON CONFLICT (id) DO UPDATE SET spot = excluded.spot, active = excluded.active, "
-          "language = excluded.language, first_view = excluded.first_view, last_only = excluded.last_only, "
-          "interval_n = excluded.interval_n, incentive_type = excluded.incentive_type, "
-          "incentive_volume = excluded.incentive_volume, title = excluded.title, message = excluded.message, "
-          "text_ok = excluded.text_ok, text_ng = excluded.text_ng, image_name = excluded.image_name, "
-          "url = excluded.url, app_ver = excluded.app_ver, start_at = excluded.start_at, end_at = excluded.end_at",
+  c->Exec(UpsertSql("offers", kOfferColumns),
           {o.id, o.spot, o.active ? 1 : 0, o.language, o.firstView, o.last ? 1 : 0, o.interval, o.incentiveType,
            o.incentiveVolume, o.title, o.message, o.textOk, o.textNg, o.imageName, o.url, o.appVer, o.start, o.end});
 }

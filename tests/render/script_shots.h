@@ -211,13 +211,15 @@ class ScriptRunTest : public ::testing::Test {
     if (const char* a = std::getenv("ASAN_OPTIONS"); a && *a) asan += std::string(a) + ":";
     asan += "log_path=" + (dir / "sanitizer").string();
     if (!leakCheck) asan += ":detect_leaks=0";
-    // Mesa's software renderer draws on the game's own thread: the same pictures, and no pool of
-    // render threads for the leak checker's tracer to stop at the game's exit (it crashed there).
-    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", asan, "LP_NUM_THREADS=0"};
+    // Mesa's software renderer draws on the game's own thread, and keeps no shader cache on disk
+    // (a thread of its own, and files outside the test's folder): the same pictures, and fewer
+    // threads for the leak checker's tracer to stop at the game's exit (it crashed there).
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", asan, "LP_NUM_THREADS=0", "MESA_SHADER_CACHE_DISABLE=true"};
     for (char** e = environ; *e; ++e) {
       const std::string_view v(*e);
-      if (v.rfind("SDL_AUDIODRIVER=", 0) != 0 && v.rfind("ASAN_OPTIONS=", 0) != 0 && v.rfind("LP_NUM_THREADS=", 0) != 0)
-        env.emplace_back(*e);
+      const bool ours = v.rfind("SDL_AUDIODRIVER=", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
+                        v.rfind("LP_NUM_THREADS=", 0) == 0 || v.rfind("MESA_SHADER_CACHE_DISABLE=", 0) == 0;
+      if (!ours) env.emplace_back(*e);
     }
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
