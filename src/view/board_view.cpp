@@ -520,27 +520,56 @@ SpriteRenderer* BoardView::DominanceRenderer(int x, int y) const {
 // --------------------------------------------------------------------------------- overlays
 
 void BoardView::ShowMoveEffects(const BoardGrid<MoveEffect>& markers) {
-  const bool mark = SaveData::Mark();
-  shownMark_ = mark;
+  BoardState s = state_;
+  s.destinations.clear();
+  s.targets.clear();
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       const MoveEffect& m = markers[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      if (!m.active) continue;
+      s.destinations.push_back(rules::SquareAt(x, y));
+      s.targets.push_back(m.attack                                ? BoardState::Target::Capture
+                          : m.enpassantPlace || m.castlingPlace ? BoardState::Target::Special
+                          : m.danger                            ? BoardState::Target::Danger
+                                                                : BoardState::Target::Move);
+    }
+  Show(s);
+  // The same markers again after the Mark setting changed: shown or hidden at once.
+  if (SaveData::Mark() != shownMark_) SetMark();
+}
+
+void BoardView::DrawDestinations() {
+  const bool mark = SaveData::Mark();
+  shownMark_ = mark;
+  BoardGrid<int> target{};
+  for (auto& row : target) row.fill(-1);
+  for (size_t i = 0; i < state_.destinations.size(); ++i) {
+    const rules::Square sq = state_.destinations[i];
+    target[static_cast<size_t>(rules::RankOf(sq))][static_cast<size_t>(rules::FileOf(sq))] =
+        static_cast<int>(i < state_.targets.size() ? state_.targets[i] : BoardState::Target::Move);
+  }
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int kind = target[static_cast<size_t>(y)][static_cast<size_t>(x)];
       Node* node = moveEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)];
       if (!node) continue;
-      node->SetActive(m.active);
-      if (!m.active) continue;
+      node->SetActive(kind >= 0);
+      if (kind < 0) continue;
       SpriteRenderer* sr = MarkerRenderer(x, y);
       float scale = moveSpriteScale;
-      if (m.attack) {
-        sr->sprite = attackSprite;
-        sr->color = Color::Cyan();
-        scale = attackSpriteScale;
-      } else if (m.enpassantPlace || m.castlingPlace) {
-        sr->sprite = moveSprite;
-        sr->color = Color::Cyan();
-      } else {
-        sr->sprite = moveSprite;
-        sr->color = m.danger ? moveDominanceColor : Color::White();
+      switch (static_cast<BoardState::Target>(kind)) {
+        case BoardState::Target::Capture:
+          sr->sprite = attackSprite;
+          sr->color = Color::Cyan();
+          scale = attackSpriteScale;
+          break;
+        case BoardState::Target::Special:
+          sr->sprite = moveSprite;
+          sr->color = Color::Cyan();
+          break;
+        default:
+          sr->sprite = moveSprite;
+          sr->color = kind == static_cast<int>(BoardState::Target::Danger) ? moveDominanceColor : Color::White();
       }
       sr->GetNode().SetLocalScale({scale, scale, scale});
       sr->SetEnabled(mark);
@@ -548,18 +577,28 @@ void BoardView::ShowMoveEffects(const BoardGrid<MoveEffect>& markers) {
 }
 
 void BoardView::ShowDominance(const BoardGrid<DominanceEffect>& control) {
+  BoardState s = state_;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int index = control[static_cast<size_t>(y)][static_cast<size_t>(x)].spriteIndex;
+      s.control[static_cast<size_t>(rules::SquareAt(x, y))] = static_cast<int8_t>(index >= 0 && index < 7 ? index : -1);
+    }
+  Show(s);
+  if (SaveData::Dominance() != shownDominance_) SetDominance();
+}
+
+void BoardView::DrawControl() {
   const bool on = SaveData::Dominance();
   shownDominance_ = on;
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
-      const DominanceEffect& d = control[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      const int index = state_.control[static_cast<size_t>(rules::SquareAt(x, y))];
       Node* node = dominanceEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)];
       if (!node) continue;
-      const bool shown = d.spriteIndex >= 0 && d.spriteIndex < 7;
-      node->SetActive(shown);
-      if (!shown) continue;
+      node->SetActive(index >= 0);
+      if (index < 0) continue;
       auto* sr = node->GetComponent<SpriteRenderer>();
-      sr->sprite = dominanceSpriteList[static_cast<size_t>(d.spriteIndex)];
+      sr->sprite = dominanceSpriteList[static_cast<size_t>(index)];
       sr->SetEnabled(on);
     }
 }
@@ -588,6 +627,8 @@ void BoardView::Show(const BoardState& state) {
   const BoardState old = std::move(state_);
   state_ = state;
   if (state_.mode2D != mode2D_) ApplyBoardDimension();
+  if (state_.destinations != old.destinations || state_.targets != old.targets) DrawDestinations();
+  if (state_.control != old.control) DrawControl();
   if (state_.lastMove != old.lastMove) DrawLastMove();
   if (state_.hint != old.hint) DrawHint();
   if (state_.check != old.check) DrawCheck();

@@ -91,8 +91,9 @@ class BoardView : public BoardPresenter {
   BoardEvents events;
 
   // --- the state drawn ----------------------------------------------------------------------
-  // Draws what differs from the state shown: the board of a view, the last move, the hint, the
-  // king in check; the pieces and the touch are kept for the touch handler.
+  // Draws what differs from the state shown: the board of a view, the destinations, the square
+  // control, the last move, the hint, the king in check; the pieces and the touch are kept for
+  // the touch handler.
   void Show(const BoardState& state);
   const BoardState& Shown() const { return state_; }
 
@@ -228,6 +229,8 @@ class BoardView : public BoardPresenter {
   void DrawLastMove();
   void DrawHint();
   void DrawCheck();
+  void DrawDestinations();
+  void DrawControl();
   // The piece's node back on the square the state has for it.
   void PlaceOnSquare(int id);
   const BoardState::PieceAt* PieceOf(int id) const;

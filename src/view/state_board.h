@@ -2,6 +2,8 @@
 // A flat board that draws one BoardState value and reports the squares touched: for the screens
 // that show a position without a game behind it (the puzzles). It decides no rule; its owner fills
 // the state from its own and answers the touches.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -31,6 +33,15 @@ struct BoardState {
 
   // The game screen's board draws these as well; the flat board has no use for them.
   bool mode2D = false;  // the flat board, else the 3D one
+  // How each of `destinations` is marked (same order); Special: a castling or an en passant.
+  enum class Target : int8_t { Move, Capture, Special, Danger };
+  std::vector<Target> targets;
+  // The square-control overlay: a picture of the seven per square (a1 = 0), -1 for none.
+  std::array<int8_t, 64> control = [] {
+    std::array<int8_t, 64> none;
+    none.fill(-1);
+    return none;
+  }();
   std::optional<std::pair<rules::Square, rules::Square>> hint;
   // Each piece's node by id, on its square; a dead piece is not touched.
   struct PieceAt {
