@@ -25,6 +25,9 @@ BoardState CheckedState() {
   s.lastMove = std::pair(Sq("d8"), Sq("h4"));
   s.check = Sq("e1");
   s.hint = std::pair(Sq("g1"), Sq("h3"));
+  // The king's ways out and the capture of the queen, as the game marks them.
+  s.destinations = {Sq("f2"), Sq("h4")};
+  s.targets = {BoardState::Target::Move, BoardState::Target::Capture};
   s.marks = {{Sq("f2"), Color::Rgb(80, 120, 220, 150)}};
   s.arrows = {{Sq("h4"), Sq("e1"), Color::Rgb(220, 60, 50, 200)}, {Sq("g2"), Sq("g3"), Color::Rgb(80, 160, 90, 200)}};
   return s;
@@ -61,11 +64,19 @@ TEST_F(BoardStateTest, TheGameBoardDrawsTheLastMoveTheHintAndTheCheckOfAState) {
     EXPECT_NEAR(at.x, want.x, 1e-4f) << d.square;
     EXPECT_NEAR(at.z, want.z, 1e-4f) << d.square;
   }
+  // Each destination is marked by its kind: a capture by the smaller capture picture.
+  ASSERT_TRUE(board.moveEffectNodes[1][5]->ActiveSelf());
+  ASSERT_TRUE(board.moveEffectNodes[3][7]->ActiveSelf());
+  EXPECT_FALSE(board.moveEffectNodes[2][4]->ActiveSelf());
+  EXPECT_EQ(board.MarkerRenderer(5, 1)->sprite, board.moveSprite);
+  EXPECT_EQ(board.MarkerRenderer(7, 3)->sprite, board.attackSprite);
+  EXPECT_NEAR(board.MarkerRenderer(7, 3)->GetNode().LocalScale().x, BoardView::attackSpriteScale, 1e-6f);
   // A state without them clears them; the board shown follows the state.
   BoardState plain;
   plain.mode2D = false;
   board.Show(plain);
   for (const auto& d : drawn) EXPECT_FALSE(d.node->ActiveSelf()) << d.square;
+  EXPECT_FALSE(board.moveEffectNodes[3][7]->ActiveSelf());
   EXPECT_FALSE(board.Mode2DShown());
   EXPECT_TRUE(board.board3D->ActiveSelf());
   EXPECT_FALSE(board.board2D->ActiveSelf());
