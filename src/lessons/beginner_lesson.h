@@ -71,6 +71,7 @@ class BeginnerLesson final : public LessonHooks {
   void Retry() { beginnerResult.Retry(); }
   void Next() { beginnerResult.Next(); }
   void Back() { beginnerResult.Back(); }
+  void Puzzles() { beginnerResult.Puzzles(); }
 
   // Set-up steps, public for the view's debug controls and the tests.
   void EnemyDelete(PieceManager& pm);

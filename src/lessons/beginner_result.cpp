@@ -61,6 +61,8 @@ void BeginnerResult::Next() {
 
 void BeginnerResult::Back() { Open("Help"); }
 
+void BeginnerResult::Puzzles() { Open("Puzzles"); }
+
 void BeginnerResult::OpenHelp(HelpPages pages, bool nextHelp) {
   if (events_) events_->OpenHelp(static_cast<int>(pages), nextHelp);
   else platform::Log("ヘルプ画面を開けません");

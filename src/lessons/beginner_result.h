@@ -36,6 +36,8 @@ class BeginnerResult {
   // The first unfinished lesson's help pages, or the title once every lesson is finished.
   void Next();
   void Back();
+  // On to the tactics puzzles, beside the ways the lessons offer.
+  void Puzzles();
 
  private:
   void Open(std::string_view screen);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "platform/charconv.h"
 #include "platform/log.h"
@@ -89,10 +90,14 @@ constexpr const char* kHistoryKey = "Tavelon.Puzzle.History";   // ratings, comm
 constexpr const char* kDoneKey = "Tavelon.Puzzle.Done";         // ids, comma-separated
 constexpr const char* kThemesKey = "Tavelon.Puzzle.Themes";     // "theme:count,..."
 constexpr const char* kDailyKey = "Tavelon.Puzzle.Daily";       // the date of the last daily
+constexpr const char* kLearnedKey = "Tavelon.Puzzle.Learned";   // "id:rating:deviation:volatility,..."
 constexpr size_t kHistoryMax = 200;
 constexpr size_t kDoneMax = 5000;
-// A shipped puzzle's rating counts as known this well.
+// A shipped puzzle's rating counts as known this well for the player's rating.
 constexpr double kPuzzleDeviation = 80.0;
+// The deviation a shipped rating starts with when it is learned: made from the engine's margins,
+// it is a first guess that the players' results soon correct.
+constexpr double kShippedDeviation = 200.0;
 
 std::vector<std::string> Fields(std::string_view text, char sep) {
   std::vector<std::string> out;
@@ -154,15 +159,43 @@ PuzzleProgress LoadProgress(platform::KeyValueStore& store) {
       p.solvedByTheme.emplace_back(t.substr(0, colon), *n);
   }
   p.lastDaily = store.GetString(kDailyKey);
-  if (damaged) platform::Log("puzzles: the stored rating is damaged; starting again from a beginner's");
+  for (const std::string& e : Fields(store.GetString(kLearnedKey), ',')) {
+    const std::vector<std::string> f = Fields(e, ':');
+    const auto a = f.size() == 4 ? Number(f[1]) : std::nullopt, b = f.size() == 4 ? Number(f[2]) : std::nullopt,
+               c = f.size() == 4 ? Number(f[3]) : std::nullopt;
+    if (a && b && c && *b > 0 && *c > 0 && !f[0].empty()) {
+      p.learned.emplace_back(f[0], Glicko2Rating{*a, *b, *c});
+    } else {
+      damaged = true;
+    }
+  }
+  if (damaged) platform::Log("puzzles: a stored rating is damaged; what can be read is kept");
   return p;
+}
+
+Glicko2Rating PuzzleRating(const Puzzle& p, const PuzzleProgress& progress) {
+  for (const auto& [id, r] : progress.learned)
+    if (id == p.id) return r;
+  return {static_cast<double>(p.rating), kShippedDeviation, 0.06};
 }
 
 bool RecordResult(platform::KeyValueStore& store, const Puzzle& puzzle, double score, bool daily,
                   const std::string& date, PuzzleProgress& progress) {
   PuzzleProgress next = progress;
-  const Glicko2Result result{static_cast<double>(puzzle.rating), kPuzzleDeviation, score};
+  const Glicko2Rating before = PuzzleRating(puzzle, progress);
+  const Glicko2Result result{before.rating, kPuzzleDeviation, score};
   next.rating = Glicko2Update(progress.rating, std::span<const Glicko2Result>(&result, 1));
+  // The puzzle learns from the player as the player from the puzzle.
+  const Glicko2Result against{progress.rating.rating, progress.rating.deviation, 1.0 - score};
+  const Glicko2Rating learned = Glicko2Update(before, std::span<const Glicko2Result>(&against, 1));
+  auto known = std::find_if(next.learned.begin(), next.learned.end(), [&](const auto& e) { return e.first == puzzle.id; });
+  if (puzzle.id.find_first_of(",:") != std::string::npos) {
+    // Not kept: the stored list could not be read back.
+  } else if (known == next.learned.end()) {
+    next.learned.emplace_back(puzzle.id, learned);
+  } else {
+    known->second = learned;
+  }
   if (score > 0.0) {
     // Solved; with the hint it counts for the rating by half and leaves the streak as it was.
     ++next.solved;
@@ -191,6 +224,12 @@ bool RecordResult(platform::KeyValueStore& store, const Puzzle& puzzle, double s
   std::snprintf(rating, sizeof rating, "%.4f,%.4f,%.6f", next.rating.rating, next.rating.deviation, next.rating.volatility);
   std::string themes;
   for (const auto& [t, n] : next.solvedByTheme) themes += (themes.empty() ? "" : ",") + t + ":" + std::to_string(n);
+  std::string learnedText;
+  for (const auto& [id, r] : next.learned) {
+    char one[160];
+    std::snprintf(one, sizeof one, "%s:%.4f:%.4f:%.6f", id.c_str(), r.rating, r.deviation, r.volatility);
+    learnedText += (learnedText.empty() ? "" : ",") + std::string(one);
+  }
   platform::StoreTransaction tx(store);
   store.SetString(kRatingKey, rating);
   store.SetString(kCountsKey, Join(std::vector<int>{next.solved, next.failed, next.streak, next.bestStreak}));
@@ -198,6 +237,7 @@ bool RecordResult(platform::KeyValueStore& store, const Puzzle& puzzle, double s
   store.SetString(kDoneKey, Join(next.done));
   store.SetString(kThemesKey, themes);
   if (daily) store.SetString(kDailyKey, date);
+  store.SetString(kLearnedKey, learnedText);
   tx.Commit();
   progress = std::move(next);
   return true;
@@ -223,8 +263,13 @@ const Puzzle* NextPuzzle(const std::vector<Puzzle>& set, const PuzzleProgress& p
     fresh = pool;
   }
   const double r = progress.rating.rating;
-  std::stable_sort(fresh.begin(), fresh.end(),
-                   [&](const Puzzle* a, const Puzzle* b) { return std::fabs(a->rating - r) < std::fabs(b->rating - r); });
+  std::unordered_map<std::string_view, double> learned;
+  for (const auto& [id, rating] : progress.learned) learned[id] = rating.rating;
+  const auto distance = [&](const Puzzle* p) {
+    const auto it = learned.find(p->id);
+    return std::fabs((it == learned.end() ? p->rating : it->second) - r);
+  };
+  std::stable_sort(fresh.begin(), fresh.end(), [&](const Puzzle* a, const Puzzle* b) { return distance(a) < distance(b); });
   const size_t few = std::min<size_t>(fresh.size(), 8);
   return fresh[static_cast<size_t>(std::max(pick, 0)) % few];
 }

@@ -66,17 +66,24 @@ struct PuzzleProgress {
   std::vector<std::string> done;             // ids played, oldest first
   std::vector<std::pair<std::string, int>> solvedByTheme;
   std::string lastDaily;                     // the date "2027-01-03" of the last daily puzzle played
+  // The puzzles' own ratings as the player's results moved them (by id); a puzzle not in it
+  // keeps the rating it was shipped with.
+  std::vector<std::pair<std::string, Glicko2Rating>> learned;
 };
+
+// A puzzle's rating as learned from the results, or as shipped.
+Glicko2Rating PuzzleRating(const Puzzle& p, const PuzzleProgress& progress);
 
 // Keys of our own beside the described ones.
 PuzzleProgress LoadProgress(platform::KeyValueStore& store);
-// The result of one puzzle, in one transaction; false (nothing changed) when the store could not
-// keep it.
+// The result of one puzzle, in one transaction: the player's rating against the puzzle's, and the
+// puzzle's against the player's (a failure counts as the puzzle's win); false (nothing changed)
+// when the store could not keep it.
 bool RecordResult(platform::KeyValueStore& store, const Puzzle& p, double score, bool daily,
                   const std::string& date, PuzzleProgress& progress);
 
 // The next puzzle: not played yet (or, once all are, the longest ago), of the theme when one is
-// given, its rating the nearest to the player's; `pick` (0..) chooses among the closest few.
+// given, its rating (as learned) the nearest to the player's; `pick` (0..) chooses among the closest few.
 const Puzzle* NextPuzzle(const std::vector<Puzzle>& set, const PuzzleProgress& progress, const std::string& theme,
                          int pick);
 // The same puzzle for every player on a given date ("2027-01-03").

@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "common/localization.h"
+#include "common/review_text.h"
 #include "common/scene_change.h"
 #include "common/shell_style.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/service.h"
@@ -16,6 +18,7 @@
 #include "review/reasons.h"
 #include "shell/panel_kit.h"
 #include "shell/screens.h"
+#include "view/board_keys.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -27,6 +30,7 @@ constexpr int ReplyFrames = 30;  // the defender answers half a second after a m
 constexpr Color HintColor = Color::Rgb(120, 80, 200, 150);
 constexpr Color WrongArrow = Color::Rgb(190, 40, 30, 210);
 constexpr Color RightArrow = Color::Rgb(46, 140, 80, 210);
+constexpr Color EntryError = Color::Rgb(255, 170, 150);
 
 std::string Filled(std::string text, std::string_view name, const std::string& value) {
   FillIn(text, name, value);
@@ -122,6 +126,12 @@ std::optional<rules::Move> PuzzleScreen::Refutation(const rules::Position& p) co
   return best;
 }
 
+rules::Move PuzzleScreen::Expected() const {
+  const rules::Position& pos = session_->Current();
+  return puzzle_->solution[std::min(puzzle_->solution.size() - 1,
+                                    static_cast<size_t>(pos.Plies() - puzzle_->start.Plies()))];
+}
+
 void PuzzleScreen::TapSquare(rules::Square s) {
   if (!session_ || !session_->SolverToMove() || replyIn_ >= 0) return;
   const rules::Position& pos = session_->Current();
@@ -135,8 +145,7 @@ void PuzzleScreen::TapSquare(rules::Square s) {
   if (selected_ == rules::NoSquare) return;
   // The move from the selected piece to this square; a promotion as the solution has it, else a queen.
   std::optional<rules::Move> chosen;
-  const rules::Move expected = puzzle_->solution[std::min(puzzle_->solution.size() - 1,
-                                                          static_cast<size_t>(pos.Plies() - puzzle_->start.Plies()))];
+  const rules::Move expected = Expected();
   for (const rules::Move m : pos.LegalMoves()) {
     if (m.From() != selected_ || m.To() != s) continue;
     if (m == expected) {
@@ -150,8 +159,46 @@ void PuzzleScreen::TapSquare(rules::Square s) {
     Draw();
     return;
   }
-  const rules::Position before = pos;
-  switch (session_->Try(*chosen)) {
+  Play(*chosen);
+}
+
+void PuzzleScreen::Drop(rules::Square from, rules::Square to) {
+  if (!session_ || !session_->SolverToMove() || replyIn_ >= 0 || from == rules::NoSquare) return;
+  const rules::Position& pos = session_->Current();
+  auto own = [&pos](rules::Square s) {
+    const PieceCode code = pos.At(s);
+    return code != NO_PIECE && (code > 0) == pos.WhiteToMove();
+  };
+  if (!own(from)) return;
+  // Let go where it was, off the board or on a piece of its own: it stays picked up, as a tap.
+  selected_ = from;
+  if (to == rules::NoSquare || to == from || own(to)) {
+    Draw();
+    return;
+  }
+  TapSquare(to);
+}
+
+std::string PuzzleScreen::WrongMoveText(const rules::Position& before, rules::Move played,
+                                        rules::Move expected) const {
+  const rules::Position after = before.Play(played);
+  Reason why = ExplainMove(before, played, expected, refutation_.value_or(rules::Move()), false);
+  if (why.kind == ReasonKind::None || why.kind == ReasonKind::BetterMove) {
+    return refutation_ ? Filled(Localization::GetText("puzzle.wrong"), "{reply}", after.San(*refutation_))
+                       : Localization::GetText("puzzle.wrongPlain");
+  }
+  // The arrow shows the move that solves it; the reason need not name it again.
+  const bool namesBetter = why.kind == ReasonKind::MissedMate || why.kind == ReasonKind::MissedCapture ||
+                           why.kind == ReasonKind::MissedPromotion;
+  if (!namesBetter) why.better.clear();
+  return Filled(Localization::GetText("puzzle.wrongReason"), "{reason}", ReasonText(why));
+}
+
+void PuzzleScreen::Play(rules::Move chosen) {
+  selected_ = rules::NoSquare;
+  const rules::Position before = session_->Current();
+  const rules::Move expected = Expected();
+  switch (session_->Try(chosen)) {
     case puzzles::PuzzleSession::Answer::Correct:
       Say(Localization::GetText("puzzle.correct"));
       replyIn_ = ReplyFrames;
@@ -161,15 +208,10 @@ void PuzzleScreen::TapSquare(rules::Square s) {
       Finish();
       break;
     case puzzles::PuzzleSession::Answer::Wrong: {
-      const rules::Position after = before.Play(*chosen);
+      const rules::Position after = before.Play(chosen);
       refutation_ = Refutation(after);
-      if (refutation_) {
-        Say(Filled(Localization::GetText("puzzle.wrong"), "{reply}", after.San(*refutation_)));
-        shown_ = after.Play(*refutation_);
-      } else {
-        Say(Localization::GetText("puzzle.wrongPlain"));
-        shown_ = after;
-      }
+      shown_ = refutation_ ? after.Play(*refutation_) : after;
+      Say(WrongMoveText(before, chosen, expected));
       Finish();
       break;
     }
@@ -177,6 +219,60 @@ void PuzzleScreen::TapSquare(rules::Square s) {
   }
   if (!refutation_) shown_ = session_->Current();
   Draw();
+}
+
+// --- the keyboard ----------------------------------------------------------------------------------
+
+void PuzzleScreen::ShowEntry() {
+  if (!entryBox) return;
+  const bool show = !entry_.empty();
+  if (entryBox->ActiveSelf() != show) entryBox->SetActive(show);
+  // The entry stands in the rating line's place while it is typed.
+  if (rating && rating->GetNode().ActiveSelf() == show) rating->GetNode().SetActive(!show);
+  if (!show) return;
+  entryText->text = MoveEntryLabel(entry_, entryFailed_, entryDetail_);
+  entryText->color = entryFailed_ ? EntryError : Card;
+}
+
+bool PuzzleScreen::SubmitEntry() {
+  if (entry_.empty() || !session_ || !session_->SolverToMove() || replyIn_ >= 0) return false;
+  const PositionEntry read = ReadPositionEntry(session_->Current(), entry_);
+  if (!read.move) {
+    entryFailed_ = true;
+    entryDetail_ = read.detail;
+    Say(Localization::GetText(read.errorKey));
+    ShowEntry();
+    return false;
+  }
+  entry_.clear();
+  entryFailed_ = false;
+  ShowEntry();
+  Play(*read.move);
+  return true;
+}
+
+void PuzzleScreen::Keys() {
+  // Escape drops what is typed, then the piece picked up, then leaves.
+  if (Input::BackKeyDown()) {
+    Input::UseKeyDown(Key::Escape);
+    if (!entry_.empty()) {
+      entry_.clear();
+      ShowEntry();
+    } else if (selected_ != rules::NoSquare) {
+      selected_ = rules::NoSquare;
+      Draw();
+    } else {
+      SceneChange::FadeInOut("Title");
+    }
+    return;
+  }
+  if (Input::TextInputActive() || Input::GetKey(Key::Control)) return;
+  if (TypeMoveEntry(entry_)) {
+    entryFailed_ = false;
+    entryDetail_.clear();
+    ShowEntry();
+  }
+  if (Input::GetKeyDown(Key::Enter) && !entry_.empty()) SubmitEntry();
 }
 
 void PuzzleScreen::Finish() {
@@ -188,6 +284,7 @@ void PuzzleScreen::Finish() {
 }
 
 void PuzzleScreen::Update() {
+  Keys();
   if (replyIn_ >= 0 && --replyIn_ < 0 && session_) {
     session_->Reply();
     shown_ = session_->Current();
@@ -269,7 +366,17 @@ void BuildPuzzleScreen(Scene& s) {
   ps->board = StateBoard::Build(s, root, "Board", {0, 120}, {704, 704});
   InLandscape(ps->board->NodePtr(), {-280, 0}, {704, 704});
   ps->board->onSquare = [ps](rules::Square sq) { ps->TapSquare(sq); };
+  ps->board->onDrop = [ps](rules::Square from, rules::Square to) { ps->Drop(from, to); };
+  // A move typed on the keyboard shows where the rating line stands.
+  ps->entryBox = MakePanel(s, root, "Key Entry", {0, 510}, {460, 48}, Ink, 22);
+  InLandscape(ps->entryBox, {365, 240}, {460, 48});
+  ps->entryBox->GetComponent<Image>()->raycastTarget = false;
+  ps->entryText = MakeText(s, ps->entryBox, "Text", "", {0, 0}, {436, 44}, 28, Card);
+  ps->entryText->wrap = false;
+  ps->entryBox->SetActive(false);
   ps->status = MakeText(s, root, "Status", "", {0, -290}, {660, 90}, 30, Ink);
+  ps->status->bestFit = true;  // a reason can take a long sentence
+  ps->status->minFontSize = 18;
   InLandscape(ps->status, {365, 150}, {520, 110});
 
   ps->hintButton = MakeKeyedButton(s, root, "Hint Button", "puzzle.hint", {-230, -400}, {210, 88}, ButtonKind::Secondary, 30, true);

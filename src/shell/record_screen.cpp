@@ -10,6 +10,9 @@
 #include "common/widgets.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/service.h"
+#include "platform/store.h"
+#include "puzzles/trainer.h"
 #include "records/ladder_log.h"
 #include "records/save_data.h"
 #include "shell/kifu_screen.h"
@@ -204,6 +207,30 @@ void RecordManager::BoardWrite() {
   }
   if (logList) logList->BoardWrite(overview.last);
   RatingWrite();
+  PuzzleWrite();
+}
+
+void RecordManager::DrawRatingChart(Node* chart, const std::vector<double>& history) {
+  Scene& s = GetNode().GetScene();
+  const Vec2 area = chart->RectSize();
+  const size_t first = history.size() > RatingBars ? history.size() - RatingBars : 0;
+  double lo = 1e9, hi = -1e9;
+  for (size_t i = first; i < history.size(); ++i) {
+    lo = std::min(lo, history[i]);
+    hi = std::max(hi, history[i]);
+  }
+  // A scale of at least 200 points, so that a few points of change stay small bars.
+  const double mid = (lo + hi) / 2, span = std::max(200.0, hi - lo);
+  lo = mid - span / 2;
+  const float barW = area.x / RatingBars;
+  for (size_t i = first; i < history.size(); ++i) {
+    const float frac = static_cast<float>((history[i] - lo) / span);
+    const float h = 6 + (area.y - 6) * std::clamp(frac, 0.0f, 1.0f);
+    const float x = -area.x / 2 + barW * (static_cast<float>(i - first) + 0.5f) + (RatingBars - static_cast<float>(history.size() - first)) * barW;
+    Node* bar = MakePanel(s, chart, "Bar", {x, -area.y / 2 + h / 2}, {barW - 3, h}, Felt, 2);
+    bar->GetComponent<Image>()->raycastTarget = false;
+    made_.push_back(bar);
+  }
 }
 
 void RecordManager::RatingWrite() {
@@ -217,25 +244,42 @@ void RecordManager::RatingWrite() {
     if (const size_t at = t.find("{n}"); at != std::string::npos) t.replace(at, 3, std::to_string(shown));
     ratingText->text = t;
   }
-  Scene& s = GetNode().GetScene();
-  const Vec2 area = ratingChart->RectSize();
-  const size_t first = history.size() > RatingBars ? history.size() - RatingBars : 0;
-  double lo = 1e9, hi = -1e9;
-  for (size_t i = first; i < history.size(); ++i) {
-    lo = std::min(lo, history[i].rating);
-    hi = std::max(hi, history[i].rating);
+  std::vector<double> ratings;
+  for (const Glicko2Rating& r : history) ratings.push_back(r.rating);
+  DrawRatingChart(ratingChart, ratings);
+}
+
+void RecordManager::PuzzleWrite() {
+  if (!puzzleText || !puzzleChart || !puzzleThemesText) return;
+  KeyValueStore* store = Service<KeyValueStore>::TryGet();
+  const puzzles::PuzzleProgress progress = store ? puzzles::LoadProgress(*store) : puzzles::PuzzleProgress{};
+  if (progress.history.empty()) {
+    puzzleText->text = Localization::GetText("record.puzzleNone");
+  } else {
+    std::string t = Localization::GetText("record.puzzleRating");
+    FillIn(t, "{n}", std::to_string(static_cast<int>(std::lround(progress.rating.rating))));
+    FillIn(t, "{solved}", std::to_string(progress.solved));
+    FillIn(t, "{played}", std::to_string(progress.solved + progress.failed));
+    puzzleText->text = t;
   }
-  // A scale of at least 200 points, so that a few points of change stay small bars.
-  const double mid = (lo + hi) / 2, span = std::max(200.0, hi - lo);
-  lo = mid - span / 2;
-  const float barW = area.x / RatingBars;
-  for (size_t i = first; i < history.size(); ++i) {
-    const float frac = static_cast<float>((history[i].rating - lo) / span);
-    const float h = 6 + (area.y - 6) * std::clamp(frac, 0.0f, 1.0f);
-    const float x = -area.x / 2 + barW * (static_cast<float>(i - first) + 0.5f) + (RatingBars - static_cast<float>(history.size() - first)) * barW;
-    Node* bar = MakePanel(s, ratingChart, "Bar", {x, -area.y / 2 + h / 2}, {barW - 3, h}, Felt, 2);
-    bar->GetComponent<Image>()->raycastTarget = false;
-    made_.push_back(bar);
+  DrawRatingChart(puzzleChart, {progress.history.begin(), progress.history.end()});
+  // The themes solved, the most solved first.
+  std::vector<std::pair<std::string, int>> themes = progress.solvedByTheme;
+  std::stable_sort(themes.begin(), themes.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::string list;
+  for (const auto& [theme, n] : themes) {
+    if (n <= 0) continue;
+    std::string item = Localization::GetText("record.puzzleTheme");
+    FillIn(item, "{theme}", Localization::GetText("puzzle.theme." + theme));
+    FillIn(item, "{n}", std::to_string(n));
+    list += (list.empty() ? "" : Localization::GetText("record.puzzleThemeSeparator")) + item;
+  }
+  if (list.empty()) {
+    puzzleThemesText->text = Localization::GetText("record.puzzleNoThemes");
+  } else {
+    std::string t = Localization::GetText("record.puzzleThemes");
+    FillIn(t, "{list}", list);
+    puzzleThemesText->text = t;
   }
 }
 
@@ -478,13 +522,34 @@ RecordManager* BuildRecordPage(Scene& s, Node* page, Node* canvas, Vec2 wideSize
     if (Node* heading = card->Find("Heading")) InLandscape(heading, {-wideCardW - 15 + 159, wideH / 2 - 32}, {270, 44});
   }
 
+  // The puzzles under the counters: the rating with its history, the themes solved. Wide, in the
+  // band beside the page button.
+  {
+    const float h = 176, y = top - 20 - (116 + 10 * m->lossInterbal) - 14 - h / 2;
+    const float wideW = 880, wideH = 100;
+    const Vec2 widePos = {-wideCardW - 15 + wideW / 2, -wideTop + 8 + wideH / 2};
+    Node* card = Block(s, p2, "Puzzles", "", {0, y}, {cardW, h}, widePos, {wideW, wideH});
+    m->puzzleText = MakeText(s, card, "Puzzle Rating Text", "", {-150, 40}, {320, 80}, 26, Ink);
+    m->puzzleText->bestFit = true;
+    m->puzzleText->minFontSize = 16;
+    InLandscape(m->puzzleText, {-310, 0}, {240, 84});
+    m->puzzleChart = s.CreateUiNode("Puzzle Rating Chart", card);
+    m->puzzleChart->Place({165, 40}, {270, 76});
+    InLandscape(m->puzzleChart, {-50, 0}, {240, 72});
+    m->puzzleThemesText = MakeText(s, card, "Puzzle Themes Text", "", {0, -46}, {620, 72}, 22, InkSoft);
+    m->puzzleThemesText->bestFit = true;
+    m->puzzleThemesText->minFontSize = 14;
+    InLandscape(m->puzzleThemesText, {275, 0}, {310, 88});
+  }
+
   // Page buttons: to the counters from the first page, back from the second.
   Node* next = MakeKeyedButton(s, p1, "Record Next Button", "record.more", {150, buttonsY}, {330, 72},
                                ButtonKind::Secondary, 26);
   InLandscape(next, {wideRight, wideButtonsY});
   Node* prev = MakeKeyedButton(s, p2, "Record Prev Button", "record.backPage", {-150, -top + 50}, {330, 72},
                                ButtonKind::Secondary, 26);
-  InLandscape(prev, {0, wideButtonsY});
+  // Wide, at the right end: the puzzles' card has the band's rest.
+  InLandscape(prev, {wideCardW + 15 - 165, wideButtonsY});
   paging->recordButtonList = {next, prev};
   OnClick(next, [paging] { paging->SnapScrollRect(1); });
   OnClick(prev, [paging] { paging->SnapScrollRect(0); });

@@ -74,6 +74,10 @@ class RecordManager : public platform::ComponentOf<RecordManager> {
   platform::Text* ratingText = nullptr;
   platform::Node* ratingChart = nullptr;
   static constexpr int RatingBars = 30;
+  // The puzzle rating with its history as the same chart, and the puzzles solved by theme.
+  platform::Text* puzzleText = nullptr;
+  platform::Node* puzzleChart = nullptr;
+  platform::Text* puzzleThemesText = nullptr;
 
   void Start() override;
   // The rows are laid out for the canvas's shape: made afresh when it turns.
@@ -83,11 +87,14 @@ class RecordManager : public platform::ComponentOf<RecordManager> {
   // The headers of the counter rows' two figures: the lifetime count and the count per game.
   void MakeLossHeaders();
   void RatingWrite();
+  void PuzzleWrite();
   // Clears the log (the lifetime totals stay) and opens the screen again on this page.
   void DeleteLogData();
   RecordLossNode* CreateRecordLossNode(const std::string& title, int num, int total, bool titleOnly = false);
 
  private:
+  // A bar a rating of `history` (the latest RatingBars, the newest right) in `chart`.
+  void DrawRatingChart(platform::Node* chart, const std::vector<double>& history);
   std::vector<platform::Node*> made_;
   bool started_ = false;
   int lossColumn_ = 0, lossRow_ = 0;  // where the next counter row goes

@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/ui/event_system.h"
 #include "notation/san.h"
+#include "rules/rule_move.h"
 #include "view/board_view.h"
 #include "view/game_hud.h"
 #include "view/observation_camera.h"
@@ -48,16 +49,41 @@ bool Covered(const BoardView& board, int x, int y) {
 
 }  // namespace
 
-KeyedMove ReadKeyedMove(PieceManager& pm, std::string_view entry) {
-  KeyedMove r;
+namespace {
+
+std::string WithoutSpaces(std::string_view entry) {
   std::string t;
   for (char c : entry)
     if (!std::isspace(static_cast<unsigned char>(c))) t += c;
-  // Coordinates, also "e2-e4" and with a capital promotion letter.
-  std::string coords = t;
+  return t;
+}
+
+// Coordinates, also "e2-e4" and with a capital promotion letter.
+std::string AsCoordinates(std::string coords) {
   if (coords.size() >= 5 && coords[2] == '-') coords.erase(2, 1);
   if (coords.size() == 5) coords[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(coords[4])));
-  if (auto m = ParseUciMove(coords)) {
+  return coords;
+}
+
+// Why a short form was refused: the key of its text, and what an ambiguous one could mean.
+void RefusedSan(const SanRead& san, std::string& errorKey, std::string& detail) {
+  switch (san.error) {
+    case SanRead::Error::NoSuchMove: errorKey = BoardKeys::ErrorNoSuchMove; break;
+    case SanRead::Error::Ambiguous:
+      errorKey = BoardKeys::ErrorAmbiguous;
+      for (const std::string& c : san.candidates) detail += (detail.empty() ? "" : " / ") + c;
+      break;
+    case SanRead::Error::NeedsPromotion: errorKey = BoardKeys::ErrorNeedsPromotion; break;
+    default: errorKey = BoardKeys::ErrorMalformed; break;
+  }
+}
+
+}  // namespace
+
+KeyedMove ReadKeyedMove(PieceManager& pm, std::string_view entry) {
+  KeyedMove r;
+  const std::string t = WithoutSpaces(entry);
+  if (auto m = ParseUciMove(AsCoordinates(t))) {
     r.move = m;
     return r;
   }
@@ -66,16 +92,52 @@ KeyedMove ReadKeyedMove(PieceManager& pm, std::string_view entry) {
     r.move = UciMoveText{san.move->fromX, san.move->fromY, san.move->toX, san.move->toY, san.move->promotion};
     return r;
   }
-  switch (san.error) {
-    case SanRead::Error::NoSuchMove: r.errorKey = BoardKeys::ErrorNoSuchMove; break;
-    case SanRead::Error::Ambiguous:
-      r.errorKey = BoardKeys::ErrorAmbiguous;
-      for (const std::string& c : san.candidates) r.detail += (r.detail.empty() ? "" : " / ") + c;
-      break;
-    case SanRead::Error::NeedsPromotion: r.errorKey = BoardKeys::ErrorNeedsPromotion; break;
-    default: r.errorKey = BoardKeys::ErrorMalformed; break;
-  }
+  RefusedSan(san, r.errorKey, r.detail);
   return r;
+}
+
+PositionEntry ReadPositionEntry(const rules::Position& p, std::string_view entry) {
+  PositionEntry r;
+  const std::string t = WithoutSpaces(entry);
+  const rules::ReadMove coords = p.ReadUci(AsCoordinates(t));
+  if (coords.move) {
+    r.move = coords.move;
+    return r;
+  }
+  // Well-formed coordinates of no legal move are not read again as a short form.
+  if (coords.error != rules::ReadError::Malformed) {
+    RefusedSan(rules::SanReadOf(coords), r.errorKey, r.detail);
+    return r;
+  }
+  const rules::ReadMove san = p.ReadSan(t);
+  if (san.move) {
+    r.move = san.move;
+    return r;
+  }
+  RefusedSan(rules::SanReadOf(san), r.errorKey, r.detail);
+  return r;
+}
+
+bool TypeMoveEntry(std::string& entry) {
+  bool changed = false;
+  for (char c : Input::TextTyped())
+    if (MoveChar(c) && entry.size() < BoardKeys::MaxEntry) {
+      entry += c;
+      changed = true;
+    }
+  if (Input::GetKeyDown(Key::Backspace) && !entry.empty()) {
+    entry.pop_back();
+    changed = true;
+  }
+  return changed;
+}
+
+std::string MoveEntryLabel(const std::string& entry, bool failed, const std::string& detail) {
+  std::string t = "\xE2\x8C\xA8 " + entry;  // a keyboard sign before what is typed
+  // Refused: marked here, the reason where the screen gives its reasons (room for a sentence).
+  if (failed) t += detail.empty() ? "  \xE2\x9C\x97" : "  \xE2\x9C\x97 " + detail;
+  else t += "_";
+  return t;
 }
 
 void BoardKeys::Build(Scene& s, Node* canvas) {
@@ -98,11 +160,7 @@ void BoardKeys::ShowEntry() {
   const bool show = !entry_.empty();
   if (entryBox->ActiveSelf() != show) entryBox->SetActive(show);
   if (!show) return;
-  std::string t = "\xE2\x8C\xA8 " + entry_;  // a keyboard sign before what is typed
-  // Refused: marked here, the reason in the board's reason line (room for a whole sentence).
-  if (failed_) t += detail_.empty() ? "  \xE2\x9C\x97" : "  \xE2\x9C\x97 " + detail_;
-  else t += "_";
-  entryText->text = t;
+  entryText->text = MoveEntryLabel(entry_, failed_, detail_);
   entryText->color = failed_ ? EntryError : EntryInk;
 }
 
@@ -213,17 +271,7 @@ void BoardKeys::Update(float) {
     if (!entry_.empty() && (pm->gameSet || PieceManager::IsLoadKifu())) CloseLayer();
     return;
   }
-  bool changed = false;
-  for (char c : Input::TextTyped())
-    if (MoveChar(c) && entry_.size() < MaxEntry) {
-      entry_ += c;
-      changed = true;
-    }
-  if (Input::GetKeyDown(Key::Backspace) && !entry_.empty()) {
-    entry_.pop_back();
-    changed = true;
-  }
-  if (changed) {
+  if (TypeMoveEntry(entry_)) {
     failed_ = false;
     ShowEntry();
   }

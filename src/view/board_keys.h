@@ -12,6 +12,7 @@
 #include "game/rule_moves.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
+#include "rules/position.h"
 
 class PieceManager;
 class GameHud;
@@ -25,6 +26,20 @@ struct KeyedMove {
 };
 // Reads an entry against pm's position: coordinates first, then the short form.
 KeyedMove ReadKeyedMove(PieceManager& pm, std::string_view entry);
+
+// The same reading against a position of the rules, for the boards without a game behind them.
+struct PositionEntry {
+  std::optional<rules::Move> move;
+  std::string errorKey;
+  std::string detail;
+};
+PositionEntry ReadPositionEntry(const rules::Position& p, std::string_view entry);
+// This frame's typing into `entry`: the characters a move is written with, and Backspace. True
+// when the entry changed.
+bool TypeMoveEntry(std::string& entry);
+// The entry as shown: a keyboard sign before it, then a cursor, or the refusal mark and what an
+// ambiguous entry could mean.
+std::string MoveEntryLabel(const std::string& entry, bool failed, const std::string& detail);
 
 class BoardKeys {
  public:

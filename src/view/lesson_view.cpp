@@ -213,8 +213,14 @@ void LessonView::Build(Scene& s, Node* canvas) {
   InLandscape(r.retryButton, {150, -200}, {240, 88});
   r.backButton = LessonButton(s, card, "Back Button", "lesson.back", {130, -300}, {240, 92}, Paper, Ink, 30);
   InLandscape(r.backButton, {410, -200}, {240, 88});
-  r.seeBoardButton = LessonButton(s, card, "See Board Button", "game.seeBoard", {0, -394}, {320, 88}, Paper, Ink, 24);
-  InLandscape(r.seeBoardButton, {280, -290}, {320, 88});
+  r.seeBoardButton = LessonButton(s, card, "See Board Button", "game.seeBoard", {-130, -394}, {240, 88}, Paper, Ink, 24);
+  InLandscape(r.seeBoardButton, {150, -290}, {240, 88});
+  // Practice beyond the lessons: the tactics puzzles.
+  r.puzzlesButton = LessonButton(s, card, "Puzzles Button", "puzzle.title", {130, -394}, {240, 88}, Paper, Ink, 24);
+  InLandscape(r.puzzlesButton, {410, -290}, {240, 88});
+  OnClick(r.puzzlesButton, [this] {
+    if (lesson) lesson->Puzzles();
+  });
   OnClick(r.seeBoardButton, [this] {
     if (seeBoard) seeBoard(result.root);
     else result.root->SetActive(false);

@@ -31,6 +31,7 @@ struct LessonResultPanel {
   platform::Node* retryButton = nullptr;
   platform::Node* backButton = nullptr;
   platform::Node* seeBoardButton = nullptr;  // hides the panel to look at the final position
+  platform::Node* puzzlesButton = nullptr;   // on to the tactics puzzles
 };
 
 class LessonView {

@@ -71,9 +71,64 @@ StateBoard* StateBoard::Build(Scene& s, Node* parent, std::string name, Vec2 pos
     b->files_.push_back(ft);
     b->ranks_.push_back(rt);
   }
+  Node* drag = MakePanel(s, board, "Drag Piece", {0, 0}, {size.x / 8, size.y / 8}, Color::White());
+  b->dragPiece_ = drag->GetComponent<Image>();
+  b->dragPiece_->raycastTarget = false;
+  b->dragPiece_->preserveAspect = true;
+  drag->SetActive(false);
   b->PlaceCells();
   b->Show(b->state_);
   return b;
+}
+
+rules::Square StateBoard::SquareAt(Vec2 p) const {
+  Vec2 c[4];
+  GetNode().WorldCorners(c);
+  const Vec2 span = c[2] - c[0];
+  if (span.x <= 0 || span.y <= 0) return rules::NoSquare;
+  const float fx = (p.x - c[0].x) / span.x, fy = (p.y - c[0].y) / span.y;
+  if (fx < 0 || fx >= 1 || fy < 0 || fy >= 1) return rules::NoSquare;
+  int x = static_cast<int>(fx * 8), y = static_cast<int>(fy * 8);
+  if (state_.flipped) {
+    x = 7 - x;
+    y = 7 - y;
+  }
+  return rules::SquareAt(x, y);
+}
+
+void StateBoard::OnBeginDrag(const PointerEventData& e) {
+  dragFrom_ = SquareAt(e.pressPosition);
+  if (dragFrom_ == rules::NoSquare || state_.position.At(dragFrom_) == NO_PIECE) {
+    dragFrom_ = rules::NoSquare;
+    return;
+  }
+  const PieceCode code = state_.position.At(dragFrom_);
+  dragPiece_->sprite = PieceSprites(code > 0)[std::abs(code) - 1];
+  dragPiece_->GetNode().Rect().sizeDelta = GetNode().RectSize() / 8.0f;
+  squares_[static_cast<size_t>(dragFrom_)].piece->GetNode().SetActive(false);
+  dragPiece_->GetNode().SetActive(true);
+  OnDrag(e);
+}
+
+void StateBoard::OnDrag(const PointerEventData& e) {
+  if (dragFrom_ == rules::NoSquare) return;
+  // From canvas units to the board's own, about its centre.
+  Vec2 c[4];
+  GetNode().WorldCorners(c);
+  const Vec2 span = c[2] - c[0], size = GetNode().RectSize();
+  if (span.x <= 0 || span.y <= 0) return;
+  const Vec2 at = e.position - (c[0] + c[2]) * 0.5f;
+  dragPiece_->GetNode().Rect().anchoredPosition = {at.x * size.x / span.x, at.y * size.y / span.y};
+}
+
+void StateBoard::OnEndDrag(const PointerEventData& e) {
+  const rules::Square from = dragFrom_;
+  dragFrom_ = rules::NoSquare;
+  dragPiece_->GetNode().SetActive(false);
+  if (from == rules::NoSquare) return;
+  const rules::Square to = SquareAt(e.position);
+  if (onDrop) onDrop(from, to);
+  Show(state_);  // the piece back on its square unless the drop moved it
 }
 
 void StateBoard::PlaceCells() {
@@ -133,7 +188,7 @@ void StateBoard::Show(const BoardState& state) {
     if (state_.check == s) back = Over(back, CheckColor, 0.7f);
     c.back->color = back;
     const PieceCode code = state_.position.At(s);
-    c.piece->GetNode().SetActive(code != NO_PIECE);
+    c.piece->GetNode().SetActive(code != NO_PIECE && s != dragFrom_);
     if (code != NO_PIECE) c.piece->sprite = PieceSprites(code > 0)[std::abs(code) - 1];
     bool dest = false;
     for (rules::Square d : state_.destinations) dest = dest || d == s;

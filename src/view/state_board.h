@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/scene/scene.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/ui.h"
 #include "rules/position.h"
 
@@ -60,7 +61,8 @@ struct BoardState {
   } touch;
 };
 
-class StateBoard : public platform::ComponentOf<StateBoard> {
+// A piece can also be dragged: it follows the pointer and, let go, is reported as a drop.
+class StateBoard : public platform::ComponentOf<StateBoard>, public platform::PointerHandler {
  public:
   static constexpr platform::Color SelectColor = platform::Color::Rgb(140, 190, 120);
   static constexpr platform::Color LastMoveColor = platform::Color::Rgb(236, 206, 96);
@@ -74,6 +76,20 @@ class StateBoard : public platform::ComponentOf<StateBoard> {
   const BoardState& Shown() const { return state_; }
   // A square touched, in the board's own squares (a1 = 0) whichever side is below.
   std::function<void(rules::Square)> onSquare;
+  // A piece dragged from `from` and let go over `to` (NoSquare: off the board). Unanswered, the
+  // piece goes back with the next Show.
+  std::function<void(rules::Square from, rules::Square to)> onDrop;
+  // The square under a canvas point, NoSquare off the board.
+  rules::Square SquareAt(platform::Vec2 canvasPoint) const;
+  // The square a piece is being dragged from, NoSquare while none is.
+  rules::Square Dragging() const { return dragFrom_; }
+
+  // The cells' buttons take the presses; a drag over them comes here.
+  bool WantsPress() const override { return false; }
+  bool WantsDrag() const override { return true; }
+  void OnBeginDrag(const platform::PointerEventData& e) override;
+  void OnDrag(const platform::PointerEventData& e) override;
+  void OnEndDrag(const platform::PointerEventData& e) override;
   // The centre of a square in the board's own space (arrows, tests).
   platform::Vec2 SquareCentre(rules::Square s) const;
   // The node of a square ("Square e4"), for tests and scripts.
@@ -100,4 +116,6 @@ class StateBoard : public platform::ComponentOf<StateBoard> {
   std::vector<ArrowNodes> arrows_;
   std::vector<platform::Text*> files_, ranks_;
   bool placedFlipped_ = false;
+  platform::Image* dragPiece_ = nullptr;  // the dragged piece, over every square
+  rules::Square dragFrom_ = rules::NoSquare;
 };

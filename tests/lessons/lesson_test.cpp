@@ -360,6 +360,9 @@ TEST_F(LessonTest, NextOpensTheFirstUnfinishedLessonsHelp) {
   view->screens.clear();
   BeginnerResult(view.get()).Back();
   EXPECT_EQ(view->screens, std::vector<std::string>{"Help"});
+  view->screens.clear();
+  BeginnerResult(view.get()).Puzzles();
+  EXPECT_EQ(view->screens, std::vector<std::string>{"Puzzles"});
 }
 
 TEST_F(LessonTest, RulePanelClosesTheBoardWhileOpen) {

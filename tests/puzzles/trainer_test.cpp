@@ -103,6 +103,43 @@ TEST(PuzzleProgressTest, ResultsMoveTheRatingAndAreKeptAcrossLoads) {
   EXPECT_DOUBLE_EQ(puzzles::LoadProgress(*store).rating.rating, 800.0);
 }
 
+// Each result moves the puzzle's own rating the other way (a failure is the puzzle's win); the
+// learned rating is kept, read back, and the next puzzle is picked by it.
+TEST(PuzzleProgressTest, PuzzleRatingsAreLearnedFromTheResults) {
+  auto store = platform::MakeMemoryStore();
+  puzzles::PuzzleProgress progress = puzzles::LoadProgress(*store);
+  const Puzzle easy = Make("easy", "r3k3/8/8/3N4/8/8/8/4K3 w - - 0 1", "d5c7 e8d7 c7a8", 800, {"fork"});
+  const Puzzle other = Make("other", "r3k3/8/8/3N4/8/8/8/4K3 w - - 0 1", "d5c7 e8d7 c7a8", 900, {"fork"});
+  EXPECT_DOUBLE_EQ(puzzles::PuzzleRating(easy, progress).rating, 800.0) << "as shipped";
+  ASSERT_TRUE(puzzles::RecordResult(*store, easy, 0.0, false, "", progress));
+  const double failedOnce = puzzles::PuzzleRating(easy, progress).rating;
+  EXPECT_GT(failedOnce, 800.0) << "failed: the puzzle is harder than it looked";
+  ASSERT_TRUE(puzzles::RecordResult(*store, other, 1.0, false, "", progress));
+  EXPECT_LT(puzzles::PuzzleRating(other, progress).rating, 900.0) << "solved: easier";
+  EXPECT_NEAR(puzzles::PuzzleRating(easy, progress).rating, failedOnce, 1e-9) << "only the puzzle played moves";
+
+  const puzzles::PuzzleProgress back = puzzles::LoadProgress(*store);
+  ASSERT_EQ(back.learned.size(), 2u);
+  EXPECT_NEAR(puzzles::PuzzleRating(easy, back).rating, failedOnce, 1e-3);
+  EXPECT_LT(puzzles::PuzzleRating(easy, back).deviation, 200.0);
+
+  // Picked by the learned ratings: of two fresh puzzles shipped at 800 and 1000, the one learned
+  // to be near the player's rating comes first.
+  puzzles::PuzzleProgress picking;
+  picking.rating.rating = 1000;
+  std::vector<Puzzle> set = {Make("a", "r3k3/8/8/3N4/8/8/8/4K3 w - - 0 1", "d5c7 e8d7 c7a8", 1000, {"fork"}),
+                             Make("b", "r3k3/8/8/3N4/8/8/8/4K3 w - - 0 1", "d5c7 e8d7 c7a8", 800, {"fork"})};
+  EXPECT_EQ(puzzles::NextPuzzle(set, picking, "", 0)->id, "a");
+  picking.learned = {{"a", {1400, 90, 0.06}}, {"b", {990, 90, 0.06}}};
+  EXPECT_EQ(puzzles::NextPuzzle(set, picking, "", 0)->id, "b");
+
+  // A damaged entry is left out, the others kept.
+  store->SetString("Tavelon.Puzzle.Learned", "easy:900.0000:150.0000:0.060000,bad:x:1:1");
+  const puzzles::PuzzleProgress damaged = puzzles::LoadProgress(*store);
+  ASSERT_EQ(damaged.learned.size(), 1u);
+  EXPECT_DOUBLE_EQ(damaged.learned[0].second.rating, 900.0);
+}
+
 TEST(PuzzlePickTest, NextIsUnplayedNearTheRatingOfTheThemeAndTheDailyIsTheSameForADate) {
   std::vector<Puzzle> set;
   for (int r : {500, 700, 900, 1100, 1300, 1500})

@@ -51,8 +51,8 @@ TEST_F(LessonScriptTest, PieceMoveLessonFromHelpToResult) {
   ASSERT_EQ(Run("lesson_piecemove.txt"), 0);
   Shot banner = Picture("lesson_0_banner.png"), board = Picture("lesson_1_board.png"),
        rule = Picture("lesson_2_rule.png"), closed = Picture("lesson_3_closed.png"),
-       result = Picture("lesson_4_result.png");
-  if (!banner.ok() || !board.ok() || !rule.ok() || !closed.ok() || !result.ok()) return;
+       result = Picture("lesson_4_result.png"), puzzles = Picture("lesson_5_puzzles.png");
+  if (!banner.ok() || !board.ok() || !rule.ok() || !closed.ok() || !result.ok() || !puzzles.ok()) return;
   // The banner stands over the board and then steps aside.
   EXPECT_GT(banner.Diff(board, Banner[0], Banner[1], Banner[2], Banner[3]), 20.0);
   // The orange rule button is in its strip all along.
@@ -63,6 +63,8 @@ TEST_F(LessonScriptTest, PieceMoveLessonFromHelpToResult) {
   // The result card is light and covers the middle once the eighth move is made.
   EXPECT_GT(result.Diff(closed, PanelMiddle[0], PanelMiddle[1], PanelMiddle[2], PanelMiddle[3]), 20.0);
   EXPECT_GT(result.Brightness(0.2, 0.45, 0.8, 0.55), 180.0);
+  // The result's "Puzzles" opens the puzzles: a board again, no card over it.
+  EXPECT_GT(puzzles.Diff(result, PanelMiddle[0], PanelMiddle[1], PanelMiddle[2], PanelMiddle[3]), 20.0);
 }
 
 TEST_F(LessonScriptTest, StalematePuzzleBarAndSolvedPuzzle) {

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/service.h"
 #include "platform/temp_dir.h"
+#include "puzzles/trainer.h"
 #include "records/kifu_slots.h"
 #include "shell/kifu_screen.h"
 #include "shell/record_screen.h"
@@ -549,6 +550,52 @@ TEST_F(KifuScreenTest, StatisticsTabShowsTotalsLevelsRecentGamesAndCounters) {
   EXPECT_TRUE(scene().FindAll<TaikyokuLogNode>().empty());
   EXPECT_EQ(scene().FindFirst<RecordManager>()->totalCountText->text, "4");
   EXPECT_EQ(scene().FindAll<RecordNode>()[2]->win->text, "0");
+}
+
+// The puzzles under the counters: nothing yet, then the rating with a bar a result (the chart of
+// the ladder's rating), and the puzzles solved by theme, the most solved first.
+TEST_F(KifuScreenTest, StatisticsShowThePuzzleRatingsHistoryAndSolvedThemes) {
+  Open("Kifu");
+  Click("Record Tab");
+  world.Step(2);
+  auto* m = scene().FindFirst<RecordManager>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->puzzleText->text, Localization::GetText("record.puzzleNone"));
+  EXPECT_EQ(m->puzzleThemesText->text, Localization::GetText("record.puzzleNoThemes"));
+  EXPECT_TRUE(m->puzzleChart->Children().empty());
+
+  puzzles::ReadResult read = puzzles::ReadSet(
+      "a\t2b1kb2/1ppqpnpr/3p4/3P1p2/1r3P2/1Q6/PP2P1PP/RNB1KB1R w KQ - 3 13\ta4b4\tb3b4\thangingPiece\t600\n"
+      "b\t6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\t-\ta1a8\tmateIn1,backRankMate\t700\n");
+  ASSERT_EQ(read.puzzles.size(), 2u) << (read.problems.empty() ? "" : read.problems[0]);
+  puzzles::PuzzleProgress progress;
+  for (double score : {1.0, 1.0, 0.0}) ASSERT_TRUE(puzzles::RecordResult(*store, read.puzzles[1], score, false, "2024-03-09", progress));
+  ASSERT_TRUE(puzzles::RecordResult(*store, read.puzzles[0], 1.0, false, "2024-03-09", progress));
+  Open("Kifu");
+  Click("Record Tab");
+  world.Step(2);
+  m = scene().FindFirst<RecordManager>();
+  std::string rating = Localization::GetText("record.puzzleRating");
+  FillIn(rating, "{n}", std::to_string(static_cast<int>(std::lround(progress.rating.rating))));
+  FillIn(rating, "{solved}", "3");
+  FillIn(rating, "{played}", "4");
+  EXPECT_EQ(m->puzzleText->text, rating);
+  const auto& bars = m->puzzleChart->Children();
+  ASSERT_EQ(bars.size(), 4u);
+  auto height = [&](size_t i) { return bars[i]->Rect().sizeDelta.y; };
+  EXPECT_GT(height(1), height(0)) << "solved twice: up";
+  EXPECT_LT(height(2), height(1)) << "failed: down";
+  EXPECT_GT(bars[3]->Rect().anchoredPosition.x, bars[0]->Rect().anchoredPosition.x) << "the newest right";
+  const std::string sep = Localization::GetText("record.puzzleThemeSeparator");
+  auto item = [](const char* theme, int n) {
+    std::string t = Localization::GetText("record.puzzleTheme");
+    FillIn(t, "{theme}", Localization::GetText(std::string("puzzle.theme.") + theme));
+    FillIn(t, "{n}", std::to_string(n));
+    return t;
+  };
+  std::string themes = Localization::GetText("record.puzzleThemes");
+  FillIn(themes, "{list}", item("mateIn1", 2) + sep + item("backRankMate", 2) + sep + item("hangingPiece", 1));
+  EXPECT_EQ(m->puzzleThemesText->text, themes);
 }
 
 // --- both shapes of the window ---------------------------------------------------------------------

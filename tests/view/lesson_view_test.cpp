@@ -22,6 +22,7 @@ class LessonScreenTest : public GameScreenTest {
     // Where the result panel leads; each leaves a marker node behind.
     platform::RegisterScreen("Help", [](platform::Scene& s) { s.CreateNode("Help Stub"); });
     platform::RegisterScreen("Title", [](platform::Scene& s) { s.CreateNode("Title Stub"); });
+    platform::RegisterScreen("Puzzles", [](platform::Scene& s) { s.CreateNode("Puzzles Stub"); });
   }
   void TearDown() override {
     // The stubs must not catch another suite's screen changes.
@@ -211,6 +212,22 @@ TEST_F(LessonScreenTest, AFailedLessonOffersRetryAndBackButNoNext) {
   world.Step(2);
   TapOn(lesson().result.backButton);
   EXPECT_EQ(AfterChange(), "Help");
+}
+
+// Beside the lessons' own ways on, the end of a lesson leads to the tactics puzzles, passed or not.
+TEST_F(LessonScreenTest, TheLessonsEndLeadsToThePuzzles) {
+  OpenLesson(BeginnerType::Castling);
+  Play("e2e3");
+  Play("e1e2");
+  world.Step(2);
+  const LessonResultPanel& r = lesson().result;
+  ASSERT_TRUE(r.root->ActiveInHierarchy());
+  EXPECT_TRUE(r.retryButton->ActiveInHierarchy());
+  ASSERT_TRUE(r.puzzlesButton->ActiveInHierarchy());
+  EXPECT_EQ(r.puzzlesButton->Find("Text")->GetComponent<platform::Text>()->text, Text("puzzle.title"));
+  TapOn(r.puzzlesButton);
+  EXPECT_EQ(AfterChange(), "Puzzles");
+  EXPECT_NE(world.scene().Find("Puzzles Stub"), nullptr);
 }
 
 TEST_F(LessonScreenTest, PromotionPanelIsDrawnOverTheStalemateStageBar) {
