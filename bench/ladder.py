@@ -2,9 +2,11 @@
 """Calibrates the computer's levels: matches between neighbouring levels and Stockfish at fixed
 strengths, from balanced openings with both colours, then one Bradley-Terry (Elo) fit over all
 results with error bars. Stockfish's levels are the anchors: their ratings are taken as Stockfish
-states them (UCI_Elo), which at short time controls is rough, so the whole scale is too.
+states them (UCI_Elo), which at short time controls is rough, so the whole scale is too. Each
+level's step above the one below has a bar of its own, narrower than either level's: the two share
+the error of the games that tie them to the anchors.
 
-  bench/ladder.py --cli build-release/tavelon-cli --games 200 --jobs 8 --out ladder.jsonl
+  bench/ladder.py --cli build-release/tavelon-cli --games 400 --jobs 5 --out ladder.jsonl
   bench/ladder.py --fit ladder.jsonl            # the table again from stored results
 
 A game is judged by the standard rules with Stockfish as referee (its own FEN and legal moves):
@@ -42,23 +44,51 @@ LEVELS = {
     "Level 1": {"cli": {"Level": 1}},
     # Between the two: the plain engine of level 2 that plays another root move than its best with
     # the chance given (Slip, in percent).
-    "Level 1a": {"cli": {"Level": 2, "Slip": 90}},
-    "Level 1b": {"cli": {"Level": 2, "Slip": 75}},
-    "Level 1c": {"cli": {"Level": 2, "Slip": 60}},
-    "Level 1d": {"cli": {"Level": 2, "Slip": 45}},
-    "Level 1e": {"cli": {"Level": 2, "Slip": 25}},
+    "Level 1a": {"cli": {"Level": 2, "Slip": 60}},
+    "Level 1b": {"cli": {"Level": 2, "Slip": 43}},
+    "Level 1c": {"cli": {"Level": 2, "Slip": 22}},
     "Level 2": {"cli": {"Level": 2}},
     "Level 3": {"cli": {"Level": 3}},
     "Level 4": {"cli": {"Level": 4}},
-    "Level 5": {"sf": 1350},
-    "Level 6": {"sf": 1500},
-    "Level 7": {"sf": 1700},
+    "Level 5": {"sf": 1450},
+    "Level 6": {"sf": 1600},
+    "Level 7": {"sf": 1750},
     "Level 8": {"sf": 1900},
-    "Level 9": {"sf": 2100},
-    "Level 10": {"sf": 2300},
-    "Level 11": {"sf": 2500},
+    "Level 9": {"sf": 2050},
+    "Level 10": {"sf": 2200},
+    "Level 11": {"sf": 2350},
 }
-ORDER = list(LEVELS)
+# Players of earlier calibrations that the game no longer offers: their games still tie the
+# levels together in the fit, under a name that says how they played.
+RETIRED = {
+    "Slip 90": {"cli": {"Level": 2, "Slip": 90}},
+    "Slip 75": {"cli": {"Level": 2, "Slip": 75}},
+    "Slip 45": {"cli": {"Level": 2, "Slip": 45}},
+    "Slip 40": {"cli": {"Level": 2, "Slip": 40}},
+    "Slip 25": {"cli": {"Level": 2, "Slip": 25}},
+    "Slip 20": {"cli": {"Level": 2, "Slip": 20}},
+    "Stockfish 1350": {"sf": 1350},
+    "Stockfish 1500": {"sf": 1500},
+    "Stockfish 1700": {"sf": 1700},
+    "Stockfish 2100": {"sf": 2100},
+    "Stockfish 2300": {"sf": 2300},
+    "Stockfish 2500": {"sf": 2500},
+}
+LADDER = list(LEVELS)
+LEVELS.update(RETIRED)
+
+
+def _rating(name):
+    """Where a player sorts: a Stockfish one at its rating, ours by its chance of another move."""
+    plays = LEVELS[name]
+    if "sf" in plays:
+        return plays["sf"]
+    cli = plays["cli"]
+    return {1: -1000, 2: 1000 - 10 * cli.get("Slip", 0), 3: 1001, 4: 1300}[cli["Level"]]
+
+
+# The retired ones sort beside the levels nearest them.
+ORDER = sorted(LEVELS, key=_rating)
 
 
 class Engine:
@@ -229,7 +259,20 @@ def fit(games):
             break
     cov = invert([[-h for h in row] for row in hess]) if free else []
     err = {n: 1.96 * math.sqrt(max(cov[i][i], 0)) for n, i in idx.items()}
-    return names, r, err, anchors
+
+    def step(a, b):
+        """The 95 % bar of a - b: the two share the error of the games that tie them to the
+        anchors, so their difference is known better than either."""
+        var = 0.0
+        if a in idx:
+            var += cov[idx[a]][idx[a]]
+        if b in idx:
+            var += cov[idx[b]][idx[b]]
+        if a in idx and b in idx:
+            var -= 2 * cov[idx[a]][idx[b]]
+        return 1.96 * math.sqrt(max(var, 0))
+
+    return names, r, err, anchors, step
 
 
 def solve(a, b):
@@ -253,15 +296,38 @@ def invert(a):
 
 
 def table(games):
-    names, r, err, anchors = fit(games)
+    names, r, err, anchors, step = fit(games)
     count = {n: 0 for n in names}
     for g in games:
         count[g["white"]] += 1
         count[g["black"]] += 1
-    out = ["| level | rating | 95 % | games |", "|---|---|---|---|"]
-    for n in names:
-        band = "anchor" if n in anchors else f"± {err[n]:.0f}"
-        out.append(f"| {n} | {r[n]:.0f} | {band} | {count[n]} |")
+
+    def scored(a, b):
+        """What a scored of its games against b."""
+        pairs = [g for g in games if {g["white"], g["black"]} == {a, b}]
+        return sum(g["score"] if g["white"] == a else 1 - g["score"] for g in pairs), len(pairs)
+
+    def rows(group):
+        out, below = [], None
+        for n in group:
+            band = "anchor" if n in anchors else f"± {err[n]:.0f}"
+            if not below:
+                up = ""
+            elif n in anchors and below in anchors:
+                # Both fixed: the games between them only check their order.
+                s, k = scored(n, below)
+                up = f"anchors, {s:g} of {k}" if k else "anchors"
+            else:
+                up = f"{r[n] - r[below]:+.0f} ± {step(n, below):.0f}"
+            out.append(f"| {n} | {r[n]:.0f} | {band} | {up} | {count[n]} |")
+            below = n
+        return out
+
+    head = ["| level | rating | 95 % | above the one below, 95 % | games |", "|---|---|---|---|---|"]
+    out = head + rows([n for n in names if n in LADDER])
+    retired = [n for n in names if n not in LADDER]
+    if retired:
+        out += ["", "Players of earlier calibrations, fitted with them:", ""] + head + rows(retired)
     return "\n".join(out)
 
 
@@ -271,7 +337,7 @@ def main():
     ap.add_argument("--games", type=int, default=200, help="games per neighbouring pair (a multiple of 20)")
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) - 1))
     ap.add_argument("--movetime", type=int, default=100, help="ms a move for Stockfish and the UCI go")
-    ap.add_argument("--levels", default=",".join(ORDER), help="comma-separated names, weakest first")
+    ap.add_argument("--levels", default=",".join(LADDER), help="comma-separated names, weakest first")
     ap.add_argument("--out", default="ladder.jsonl", help="results, one game a line (appended)")
     ap.add_argument("--fit", metavar="FILE", help="only fit the results of FILE")
     ap.add_argument("--seed", type=int, default=1)

@@ -94,8 +94,7 @@ void BM_GameEnd(benchmark::State& state) {
     state.SkipWithError(w.opened.message.c_str());
     return;
   }
-  PieceManager::LoadKifuNo = 0;
-  PieceManager::SetBeginner(BeginnerType::None, true);
+  GameHandoff::ChooseLiveGame();
   SaveData::SetCPU(false);
   SaveData::SetChessAnime(false);
   const std::string base = MakeLog(static_cast<int>(state.range(0)));

@@ -35,7 +35,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
 tavelon_layer(tavelon_platform DIRS platform
   EXCLUDE "/src/platform/sdl/" "/src/platform/store_sqlite\\.cpp$" "/src/platform/http_curl\\.cpp$"
   "/src/platform/desktop_device\\.cpp$" "/src/platform/hmac\\.cpp$" "/src/platform/ui/line_breaks\\.cpp$"
-  "/src/platform/data_lock\\.cpp$"
+  "/src/platform/data_lock\\.cpp$" "/src/platform/engine_process\\.cpp$"
   EXTRA ${CMAKE_SOURCE_DIR}/src/platform/sdl/gl_renderer.cpp)
 tavelon_app_layers()
 
@@ -76,13 +76,25 @@ foreach(n 180 192 512)
     COMMAND ${NODE_PROGRAM} $<TARGET_FILE:tavelon-icon>)
   list(APPEND WEB_ICONS ${WEB_DIST}/icon-${n}.png)
 endforeach()
+# The analysis engine: Stockfish's single-threaded lite WebAssembly build from the npm package that
+# scripts/setup --web installs (one exact version, web/engine/package-lock.json), with its licence.
+set(WEB_ENGINE ${CMAKE_SOURCE_DIR}/web/engine/node_modules/stockfish)
+set(WEB_ENGINE_JS ${WEB_ENGINE}/bin/stockfish-19-lite-single.js)
+set(WEB_ENGINE_WASM ${WEB_ENGINE}/bin/stockfish-19-lite-single.wasm)
+if(NOT EXISTS ${WEB_ENGINE_JS} OR NOT EXISTS ${WEB_ENGINE_WASM})
+  message(FATAL_ERROR "the browser build needs Stockfish's WebAssembly build in ${WEB_ENGINE} (scripts/setup --web installs it)")
+endif()
 add_custom_command(OUTPUT ${WEB_DIST}/sw.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_DIST}
   COMMAND ${CMAKE_COMMAND} -E copy tavelon.js tavelon.wasm tavelon.data ${WEB_DIST}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ENGINE_JS} ${WEB_DIST}/stockfish.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ENGINE_WASM} ${WEB_DIST}/stockfish.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ENGINE}/Copying.txt ${WEB_DIST}/stockfish-COPYING.txt
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/src/platform/web/page ${WEB_DIST}
   COMMAND ${CMAKE_COMMAND} -DDIST=${WEB_DIST} -DPAGE=${CMAKE_SOURCE_DIR}/src/platform/web/page
           -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
   DEPENDS tavelon ${WEB_PAGE_FILES} ${WEB_ICONS} ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+          ${WEB_ENGINE_JS} ${WEB_ENGINE_WASM}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
 add_custom_target(web_dist ALL DEPENDS ${WEB_DIST}/sw.js)

@@ -1,6 +1,7 @@
 #include "common/review_text.h"
 
 #include "common/localization.h"
+#include "platform/engine_channel.h"
 
 namespace {
 
@@ -61,5 +62,12 @@ std::string MarkName(MoveMark mark, std::string_view language) {
 
 std::string ReviewProblemText(const GameReview& review, std::string_view language) {
   if (review.GetState() != GameReview::State::Failed) return "";
-  return TextIn(review.NoEngine() ? "review.noEngine" : "review.engineFailed", language);
+  // An engine that cannot be started any more (the browser's that failed to load) is none at all.
+  if (!review.NoEngine() && platform::CurrentEngineStarter()) return TextIn("review.engineFailed", language);
+  return NoEngineText(language);
+}
+
+std::string NoEngineText(std::string_view language) {
+  // A browser has nothing to install: its engine could not be loaded.
+  return TextIn(platform::EngineRunsInBrowser() ? "review.noEngineBrowser" : "review.noEngine", language);
 }

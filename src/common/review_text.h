@@ -11,3 +11,5 @@ std::string ReasonText(const Reason& reason, std::string_view language = {});
 std::string MarkName(MoveMark mark, std::string_view language = {});
 // What the player is told when the review cannot run or stops.
 std::string ReviewProblemText(const GameReview& review, std::string_view language = {});
+// There is no analysis engine on this device (the desktop's text, or the browser's).
+std::string NoEngineText(std::string_view language = {});

@@ -115,130 +115,175 @@ void cgBoard::removeIllegalMoves(const cgMoveSet& set, bool isEnemy, cgMoveList&
   }
 }
 
-cgMoveList cgBoard::findLegalMoves(bool asWhite) {
-  cgMoveList own;
-  cgMoveList enemy;
-  _enPassantSquare = cgGlobal::NoSquare;
-  _enPassantCapturesOn = cgGlobal::NoSquare;
+namespace {
 
-  if (!moves.empty()) {
-    const cgSimpleMove& last = moves.back();
-    // The opponent's pawn has just made its double step (two ranks, 16 squares); Black's ends
-    // on rank 5, above a4.
-    if (!last.IsNull() && squares[last.to] == (asWhite ? B_PAWN : W_PAWN) && std::abs(last.from - last.to) == 16) {
-      _enPassantSquare = static_cast<uint8_t>(last.to < SQ_A4 ? last.from + 8 : last.from - 8);
-      _enPassantCapturesOn = last.to;
-    }
+// The phases of findLegalMoves, in the order it runs them.
+
+// An en passant chance: the opponent's pawn has just made its double step (two ranks, 16
+// squares); Black's ends on rank 5, above a4.
+void FindEnPassantChance(cgBoard& b, bool asWhite) {
+  b._enPassantSquare = cgGlobal::NoSquare;
+  b._enPassantCapturesOn = cgGlobal::NoSquare;
+  if (b.moves.empty()) return;
+  const cgSimpleMove& last = b.moves.back();
+  if (!last.IsNull() && b.squares[last.to] == (asWhite ? B_PAWN : W_PAWN) && std::abs(last.from - last.to) == 16) {
+    b._enPassantSquare = static_cast<uint8_t>(last.to < SQ_A4 ? last.from + 8 : last.from - 8);
+    b._enPassantCapturesOn = last.to;
   }
+}
 
+// Every piece's move set turned into entries: the side's into `own`, the opponent's into `enemy`.
+void CollectEntries(const cgBoard& b, bool asWhite, cgMoveList& own, cgMoveList& enemy) {
   for (int sq = 0; sq < 64; ++sq) {
-    const int8_t p = squares[sq];
+    const int8_t p = b.squares[sq];
     if (p == 0) continue;
-    const cgMoveSet& set = _findMoveSetFor(p, sq);
+    const cgMoveSet& set = cgBoard::_findMoveSetFor(p, sq);
     if ((p > 0) == asWhite)
-      removeIllegalMoves(set, false, own);
+      b.removeIllegalMoves(set, false, own);
     else
-      removeIllegalMoves(set, true, enemy);
+      b.removeIllegalMoves(set, true, enemy);
   }
+}
 
-  // Castling candidates, from the counters and the squares. The king must stand on its own
-  // square: a board set up from a lesson position need not have it there.
-  const int8_t king = asWhite ? W_KING : B_KING;
-  const int8_t rook = asWhite ? W_ROOK : B_ROOK;
-  const int base = asWhite ? SQ_A1 : SQ_A8;  // the side's back rank: base + file
+struct Side {
+  int8_t king;
+  int8_t rook;
+  int base;  // the side's back rank: base + file
+  explicit Side(bool asWhite)
+      : king(asWhite ? W_KING : B_KING), rook(asWhite ? W_ROOK : B_ROOK), base(asWhite ? SQ_A1 : SQ_A8) {}
+};
+
+struct Castles {
   bool shortCastle = false;
   bool longCastle = false;
-  const bool kingUnmoved = (asWhite ? _whiteKingMoves : _blackKingMoves) == 0 && squares[base + FILE_E] == king;
-  if (kingUnmoved) {
-    const bool castled = asWhite ? whiteHasCastled : blackHasCastled;
-    shortCastle = (asWhite ? _whiteHRookMoves : _blackHRookMoves) == 0 && !castled &&
-                  squares[base + FILE_H] == rook && squares[base + FILE_F] == 0 && squares[base + FILE_G] == 0;
-    longCastle = (asWhite ? _whiteARookMoves : _blackARookMoves) == 0 && !castled &&
-                 squares[base + FILE_A] == rook && squares[base + FILE_B] == 0 && squares[base + FILE_C] == 0 &&
-                 squares[base + FILE_D] == 0;
-  }
+};
 
+// Castling candidates, from the counters and the squares. The king must stand on its own
+// square: a board set up from a lesson position need not have it there.
+Castles CastlingCandidates(const cgBoard& b, bool asWhite, const Side& side) {
+  Castles c;
+  const bool kingUnmoved =
+      (asWhite ? b._whiteKingMoves : b._blackKingMoves) == 0 && b.squares[side.base + FILE_E] == side.king;
+  if (!kingUnmoved) return c;
+  const bool castled = asWhite ? b.whiteHasCastled : b.blackHasCastled;
+  const auto& sq = b.squares;
+  const int base = side.base;
+  c.shortCastle = (asWhite ? b._whiteHRookMoves : b._blackHRookMoves) == 0 && !castled &&
+                  sq[base + FILE_H] == side.rook && sq[base + FILE_F] == 0 && sq[base + FILE_G] == 0;
+  c.longCastle = (asWhite ? b._whiteARookMoves : b._blackARookMoves) == 0 && !castled &&
+                 sq[base + FILE_A] == side.rook && sq[base + FILE_B] == 0 && sq[base + FILE_C] == 0 &&
+                 sq[base + FILE_D] == 0;
+  return c;
+}
+
+// Pin: the first piece on the attacker's ray through `e.to` is ours (not the king) and the next
+// is our king; then our moves off the line, other than the capture of the attacker, go.
+void DropPinnedMoves(const cgBoard& b, bool asWhite, const Side& side, const cgSimpleMove& e, cgMoveList& own) {
+  const auto ray = RayHolding(cgBoard::_findMoveSetFor(b.squares[e.from], e.from), e.to);
+  size_t firstAt = ray.size();
+  size_t kingAt = ray.size();
+  for (size_t k = 0; k < ray.size(); ++k) {
+    const int8_t occ = b.squares[ray[k]];
+    if (occ == 0) continue;
+    if (firstAt == ray.size()) {
+      if (occ == side.king || (occ > 0) != asWhite) break;
+      firstAt = k;
+    } else {
+      if (occ == side.king) kingAt = k;
+      break;
+    }
+  }
+  if (kingAt < ray.size()) {
+    const auto before = ray.first(kingAt);
+    own.keep_if([&](const cgSimpleMove& m) { return !(Holds(before, m.from) && !Holds(before, m.to) && m.to != e.from); });
+  }
+}
+
+// Walks the opponent's entries: check, pins, and the squares castling may not cross. True when
+// the side is in check.
+bool ApplyEnemyEntries(const cgBoard& b, bool asWhite, const Side& side, const cgMoveList& enemy, cgMoveList& own,
+                       Castles& castles) {
   bool inCheck = false;
   for (const cgSimpleMove& e : enemy) {
-    const int8_t t = squares[e.to];
-    if (t == king) {
+    const int8_t t = b.squares[e.to];
+    if (t == side.king) {
       inCheck = true;
-      shortCastle = longCastle = false;
+      castles.shortCastle = castles.longCastle = false;
       continue;
     }
     // An entry onto an occupied square ends at the first piece of its ray: only one of ours can
     // be pinned there.
-    if (t != 0 && (t > 0) == asWhite && IsSlider(squares[e.from])) {
-      // Pin: the first piece on the attacker's ray is ours (not the king) and the next is our king.
-      const auto ray = RayHolding(_findMoveSetFor(squares[e.from], e.from), e.to);
-      size_t firstAt = ray.size();
-      size_t kingAt = ray.size();
-      for (size_t k = 0; k < ray.size(); ++k) {
-        const int8_t occ = squares[ray[k]];
-        if (occ == 0) continue;
-        if (firstAt == ray.size()) {
-          if (occ == king || (occ > 0) != asWhite) break;
-          firstAt = k;
-        } else {
-          if (occ == king) kingAt = k;
-          break;
-        }
-      }
-      if (kingAt < ray.size()) {
-        const auto before = ray.first(kingAt);
-        own.keep_if([&](const cgSimpleMove& m) {
-          return !(Holds(before, m.from) && !Holds(before, m.to) && m.to != e.from);
-        });
-      }
-    }
+    if (t != 0 && (t > 0) == asWhite && IsSlider(b.squares[e.from])) DropPinnedMoves(b, asWhite, side, e, own);
     // The king may not cross or land on an attacked square (b1 / b8 may be attacked).
-    if (shortCastle && (e.to == base + FILE_F || e.to == base + FILE_G)) shortCastle = false;
-    if (longCastle && (e.to == base + FILE_C || e.to == base + FILE_D)) longCastle = false;
+    if (castles.shortCastle && (e.to == side.base + FILE_F || e.to == side.base + FILE_G)) castles.shortCastle = false;
+    if (castles.longCastle && (e.to == side.base + FILE_C || e.to == side.base + FILE_D)) castles.longCastle = false;
   }
+  return inCheck;
+}
 
-  if (longCastle) own.push_back(asWhite ? cgCastlingMove::WhiteLong(V::AlphaBeta_Weight_LongCastle)
-                                        : cgCastlingMove::BlackLong(V::AlphaBeta_Weight_LongCastle));
-  if (shortCastle) own.push_back(asWhite ? cgCastlingMove::WhiteShort(V::AlphaBeta_Weight_ShortCastle)
-                                         : cgCastlingMove::BlackShort(V::AlphaBeta_Weight_ShortCastle));
+void AppendCastles(bool asWhite, const Castles& castles, cgMoveList& own) {
+  if (castles.longCastle) own.push_back(asWhite ? cgCastlingMove::WhiteLong(V::AlphaBeta_Weight_LongCastle)
+                                                : cgCastlingMove::BlackLong(V::AlphaBeta_Weight_LongCastle));
+  if (castles.shortCastle) own.push_back(asWhite ? cgCastlingMove::WhiteShort(V::AlphaBeta_Weight_ShortCastle)
+                                                 : cgCastlingMove::BlackShort(V::AlphaBeta_Weight_ShortCastle));
+}
 
-  SortByPositionalValue(own);
-
-  // The king neither steps onto a square the opponent reaches nor takes a defended piece; an
-  // opponent pawn's straight step does not attack.
+// The king neither steps onto a square the opponent reaches nor takes a defended piece; an
+// opponent pawn's straight step does not attack.
+void KeepKingSafe(const cgBoard& b, const Side& side, const cgMoveList& enemy, cgMoveList& own) {
   std::array<bool, 64> covered{};
   for (const cgSimpleMove& e : enemy) {
-    const bool pawnStep = std::abs(squares[e.from]) == W_PAWN && std::abs(e.to - e.from) % 8 == 0;
+    const bool pawnStep = std::abs(b.squares[e.from]) == W_PAWN && std::abs(e.to - e.from) % 8 == 0;
     if (!pawnStep) covered[e.to] = true;
   }
-  own.keep_if([&](const cgSimpleMove& m) { return squares[m.from] != king || !covered[m.to]; });
+  own.keep_if([&](const cgSimpleMove& m) { return b.squares[m.from] != side.king || !covered[m.to]; });
+}
 
-  if (own.empty()) own.push_back(cgSimpleMove::Null());
-
-  if (inCheck) {
-    const cgSimpleMove* attacker = nullptr;
-    int attackers = 0;
-    for (const cgSimpleMove& e : enemy)
-      if (squares[e.to] == king) {
-        if (attackers == 0) attacker = &e;
-        ++attackers;
-      }
-    const auto isKingMove = [&](const cgSimpleMove& m) { return m.IsNull() || squares[m.from] == king; };
-    if (attackers == 1) {
-      BlockSquares blocks;
-      blocks.squares[blocks.count++] = attacker->from;
-      if (IsSlider(squares[attacker->from])) {
-        const auto ray = RayHolding(_findMoveSetFor(squares[attacker->from], attacker->from), attacker->to);
-        for (int8_t s : ray) {
-          if (s == attacker->to) break;
-          blocks.squares[blocks.count++] = static_cast<uint8_t>(s);
-        }
-      }
-      own.keep_if([&](const cgSimpleMove& m) {
-        return isKingMove(m) || blocks.Holds(m.to) || (m.IsEnPassant() && blocks.Holds(m.attackingSquare));
-      });
-    } else {
-      own.keep_if(isKingMove);
+// In check: one checker leaves king moves, captures of it and blocks of its line; two leave
+// only king moves.
+void AnswerCheck(const cgBoard& b, const Side& side, const cgMoveList& enemy, cgMoveList& own) {
+  const cgSimpleMove* attacker = nullptr;
+  int attackers = 0;
+  for (const cgSimpleMove& e : enemy)
+    if (b.squares[e.to] == side.king) {
+      if (attackers == 0) attacker = &e;
+      ++attackers;
     }
+  const auto isKingMove = [&](const cgSimpleMove& m) { return m.IsNull() || b.squares[m.from] == side.king; };
+  if (attackers == 1) {
+    BlockSquares blocks;
+    blocks.squares[blocks.count++] = attacker->from;
+    if (IsSlider(b.squares[attacker->from])) {
+      const auto ray = RayHolding(cgBoard::_findMoveSetFor(b.squares[attacker->from], attacker->from), attacker->to);
+      for (int8_t s : ray) {
+        if (s == attacker->to) break;
+        blocks.squares[blocks.count++] = static_cast<uint8_t>(s);
+      }
+    }
+    own.keep_if([&](const cgSimpleMove& m) {
+      return isKingMove(m) || blocks.Holds(m.to) || (m.IsEnPassant() && blocks.Holds(m.attackingSquare));
+    });
+  } else {
+    own.keep_if(isKingMove);
+  }
+}
+
+}  // namespace
+
+cgMoveList cgBoard::findLegalMoves(bool asWhite) {
+  cgMoveList own;
+  cgMoveList enemy;
+  FindEnPassantChance(*this, asWhite);
+  CollectEntries(*this, asWhite, own, enemy);
+  const Side side(asWhite);
+  Castles castles = CastlingCandidates(*this, asWhite, side);
+  const bool inCheck = ApplyEnemyEntries(*this, asWhite, side, enemy, own, castles);
+  AppendCastles(asWhite, castles, own);
+  SortByPositionalValue(own);
+  KeepKingSafe(*this, side, enemy, own);
+  if (own.empty()) own.push_back(cgSimpleMove::Null());
+  if (inCheck) {
+    AnswerCheck(*this, side, enemy, own);
     if (own.empty()) own.push_back(cgSimpleMove::Null());
   }
   return own;

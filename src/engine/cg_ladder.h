@@ -3,6 +3,7 @@
 // (a row of our own search, or Stockfish held to a rating with a fixed time a move), the level of
 // 1..3 written to SaveData.CPULevel with it (so the log, the statistics and an older version
 // reading the store see a level they know), and its measured rating (bench/ladder.py, README).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,18 @@ constexpr int MatchMyLevel = -1;
 const std::vector<cgLadderLevel>& Levels();
 // The level with this id; nullptr for none.
 const cgLadderLevel* Find(int id);
-// The level the store holds: the ladder's own value when its described level is still the stored
-// CPULevel (an older version that changed CPULevel wins), else the game's own level of that value;
+// Also a level of an earlier ladder that is no longer offered: the level nearest it now.
+const cgLadderLevel* Resolve(int id);
+// The rating of a level, or of one no longer offered as it was measured: for logged games.
+std::optional<int> RatingOf(int id);
+// The rating the setup panel shows; none for Level 1, which plays its worst move and lies far
+// below the ladder's start (its measured rating is negative on this scale).
+std::optional<int> ShownRating(const cgLadderLevel& l);
+// Where the ladder starts: the rating of the level above Level 1, to the nearest hundred.
+int LadderStart();
+// The level the store holds: the ladder's own value (a retired one as the level nearest it) when
+// its described level is still the stored CPULevel (an older version that changed CPULevel
+// wins), else the game's own level of that value;
 // a CPULevel with no level of its own gets the engine's "any other value" row (Level 4's).
 const cgLadderLevel& Chosen(int storedLadder, int storedCPULevel);
 // The level whose rating is nearest; Stockfish levels only when `withStockfish`.

@@ -27,10 +27,12 @@ void cgStockfishEngine::Fail(const std::string& why) {
 }
 
 Routine cgStockfishEngine::WaitFor(std::string prefix, std::string* line, bool* ok) {
-  const double until = platform::CurrentClock().SteadySeconds() + kSilentSeconds;
+  double until = platform::CurrentClock().SteadySeconds() + kSilentSeconds;
   std::vector<std::string> lines;
   for (;;) {
     lines.clear();
+    // The browser's engine counts as silent only once its files are in.
+    if (channel_->Starting()) until = platform::CurrentClock().SteadySeconds() + kSilentSeconds;
     if (!channel_->Poll(lines)) {
       Fail(channel_->Problem().empty() ? "the engine ended" : channel_->Problem());
       *ok = false;

@@ -1,12 +1,12 @@
 #include "game/ad_hooks.h"
 
-#include "game/piece_manager.h"
+#include "game/game_handoff.h"
 
 void ResultAdHooks::LoadResultInterstitial(PieceManager&) { placement.Load(); }
 
 void ResultAdHooks::ShowResultInterstitial(PieceManager&) {
   // Lessons end through their own result panel and never show the interstitial.
-  if (PieceManager::Beginner) return;
+  if (GameHandoff::Beginner) return;
   placement.ShowAfterGame();
 }
 

@@ -195,6 +195,39 @@ rules::Position PositionOf(const PieceManager& pm) {
   return p;
 }
 
+std::unique_ptr<cgBoard> EngineBoardOf(const rules::Position& p) {
+  const uint8_t rights = p.CastlingRights();
+  const rules::Square ep = p.EnPassantSquare();
+  const rules::Square passed = ep == rules::NoSquare ? rules::NoSquare : ep + (p.WhiteToMove() ? -8 : 8);
+  const rules::Square started = ep == rules::NoSquare ? rules::NoSquare : ep + (p.WhiteToMove() ? 8 : -8);
+  cgBoard::Squares squares{};
+  for (int s = 0; s < 64; ++s)
+    if (const int code = p.At(s)) squares[AIIndexOf(rules::FileOf(s), rules::RankOf(s))] = static_cast<int8_t>(code);
+  // The rights as its counters; an en passant chance as the double step on its stack, which is
+  // where it reads one from.
+  cgBoard::Squares before = squares;
+  if (passed != rules::NoSquare) {
+    const int px = rules::FileOf(passed), py = rules::RankOf(passed), sy = rules::RankOf(started);
+    std::swap(before[AIIndexOf(px, py)], before[AIIndexOf(px, sy)]);
+  }
+  auto board = std::make_unique<cgBoard>(before);
+  cgBoard& b = *board;
+  b._whiteKingMoves = rights & (rules::WhiteKingSide | rules::WhiteQueenSide) ? 0 : 1;
+  b._whiteHRookMoves = rights & rules::WhiteKingSide ? 0 : 1;
+  b._whiteARookMoves = rights & rules::WhiteQueenSide ? 0 : 1;
+  b._blackKingMoves = rights & (rules::BlackKingSide | rules::BlackQueenSide) ? 0 : 1;
+  b._blackHRookMoves = rights & rules::BlackKingSide ? 0 : 1;
+  b._blackARookMoves = rights & rules::BlackQueenSide ? 0 : 1;
+  b.handiTurn = 0;
+  if (passed != rules::NoSquare) {
+    b._whiteTurnToMove = !p.WhiteToMove();
+    const int px = rules::FileOf(passed);
+    b.move(cgSimpleMove(AIIndexOf(px, rules::RankOf(started)), AIIndexOf(px, rules::RankOf(passed))));
+  }
+  b._whiteTurnToMove = p.WhiteToMove();
+  return board;
+}
+
 bool SetUpPosition(PieceManager& pm, const rules::Position& p) {
   int pieces = 0;
   for (int s = 0; s < 64; ++s) pieces += p.At(s) != NO_PIECE;
@@ -204,10 +237,8 @@ bool SetUpPosition(PieceManager& pm, const rules::Position& p) {
   const rules::Square ep = p.EnPassantSquare();
   // The pawn that has just made its double step, and where it came from.
   const rules::Square passed = ep == rules::NoSquare ? rules::NoSquare : ep + (p.WhiteToMove() ? -8 : 8);
-  const rules::Square started = ep == rules::NoSquare ? rules::NoSquare : ep + (p.WhiteToMove() ? 8 : -8);
   pm.enpassantTargetPiece = nullptr;
   size_t next = 0;
-  cgBoard::Squares squares{};
   for (int s = 0; s < 64; ++s) {
     const int code = p.At(s);
     if (!code) continue;
@@ -230,7 +261,6 @@ bool SetUpPosition(PieceManager& pm, const rules::Position& p) {
       default: piece.moveCount = 1; break;
     }
     if (s == passed) pm.enpassantTargetPiece = &piece;
-    squares[AIIndexOf(x, y)] = static_cast<int8_t>(code);
   }
   for (size_t i = next; i < pm.pieceList.size(); ++i)
     if (!pm.pieceList[i]->isDead) pm.pieceList[i]->ChangeIsDead(true);
@@ -238,28 +268,7 @@ bool SetUpPosition(PieceManager& pm, const rules::Position& p) {
   pm.pieceEnemyList.clear();
   for (Piece* piece : pm.pieceList) (piece->isPlayer ? pm.piecePlayerList : pm.pieceEnemyList).push_back(piece);
 
-  // The engine board: the rights as its counters; an en passant chance as the double step on its
-  // stack, which is where it reads one from.
-  cgBoard::Squares before = squares;
-  if (passed != rules::NoSquare) {
-    const int px = rules::FileOf(passed), py = rules::RankOf(passed), sy = rules::RankOf(started);
-    std::swap(before[AIIndexOf(px, py)], before[AIIndexOf(px, sy)]);
-  }
-  pm.abstractBoard = std::make_unique<cgBoard>(before);
-  cgBoard& b = *pm.abstractBoard;
-  b._whiteKingMoves = rights & (rules::WhiteKingSide | rules::WhiteQueenSide) ? 0 : 1;
-  b._whiteHRookMoves = rights & rules::WhiteKingSide ? 0 : 1;
-  b._whiteARookMoves = rights & rules::WhiteQueenSide ? 0 : 1;
-  b._blackKingMoves = rights & (rules::BlackKingSide | rules::BlackQueenSide) ? 0 : 1;
-  b._blackHRookMoves = rights & rules::BlackKingSide ? 0 : 1;
-  b._blackARookMoves = rights & rules::BlackQueenSide ? 0 : 1;
-  b.handiTurn = 0;
-  if (passed != rules::NoSquare) {
-    b._whiteTurnToMove = !p.WhiteToMove();
-    const int px = rules::FileOf(passed);
-    b.move(cgSimpleMove(AIIndexOf(px, rules::RankOf(started)), AIIndexOf(px, rules::RankOf(passed))));
-  }
-  b._whiteTurnToMove = p.WhiteToMove();
+  pm.abstractBoard = EngineBoardOf(p);
 
   pm.handiTurn = 0;
   pm.whiteTurn = p.WhiteToMove();

@@ -2,6 +2,7 @@
 // SAN and FEN of the game screen's own position, by the controller's rules (a typed move, the
 // move list's "Copy FEN", the command line's `d`), and the controller's position as a
 // rules::Position for everything that checks it by the rules of chess.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "rules/rule_move.h"
 
 class PieceManager;
+class cgBoard;
 
 // SAN of a legal move in pm's position, with "+" or "#". The position is left as it was.
 std::string WriteSan(PieceManager& pm, const RuleMove& move);
@@ -30,3 +32,5 @@ rules::Position PositionOf(const PieceManager& pm);
 // count50. False, and nothing changed, when the game cannot hold it: more pieces than the game's
 // 32, or White part-way through a handicap start's moves.
 bool SetUpPosition(PieceManager& pm, const rules::Position& p);
+// The computer's own board in that position, as SetUpPosition leaves it.
+std::unique_ptr<cgBoard> EngineBoardOf(const rules::Position& p);

@@ -22,6 +22,7 @@ void PieceManager::KeepGame() {
   g.date = platform::CurrentClock().Now();
   g.cpu = vsMode == VSMode::PlayerVsEngine || vsMode == VSMode::EngineVsPlayer;
   g.cpuLevel = SaveData::CPULevel();
+  g.ladder = g.cpu ? ladderLevel : 0;
   g.white = White();
   g.drop = SaveData::Drop();
   g.handicap = SaveData::Handicap();

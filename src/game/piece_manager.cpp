@@ -60,21 +60,6 @@ void PieceManager::SetWhite(bool v) { SaveData::SetWhite(v); }
 bool PieceManager::CPU() const { return SaveData::CPU() && !IsLoadKifu(); }
 bool PieceManager::CPUFellow() const { return SaveData::CPUFellow() && !IsLoadKifu(); }
 
-void PieceManager::SetBeginner(::BeginnerType beginnerType, bool white) {
-  Beginner = beginnerType != ::BeginnerType::None;
-  BeginnerType = beginnerType;
-  BeginnerWhite = white;
-  if (!Beginner) return;
-  if (beginnerType == ::BeginnerType::NormalRule) {
-    SaveData::SetCPU(true);
-    SaveData::SetCPULevel(1);
-  } else {
-    SaveData::SetCPU(false);
-  }
-  SaveData::SetCPUFellow(false);
-  LoadKifuNo = 0;
-}
-
 // --- opening the screen ------------------------------------------------------------------------
 
 void PieceManager::Start() {

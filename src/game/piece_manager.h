@@ -23,6 +23,7 @@
 #include "game/board_presenter.h"
 #include "game/screen_events.h"
 #include "game/engine_bridge.h"
+#include "game/game_handoff.h"
 #include "game/game_seams.h"
 #include "game/piece.h"
 #include "game/point.h"
@@ -175,7 +176,7 @@ struct PieceManagerParts {
   platform::FrameLoop::UpdateId updateId_ = 0;  // last: no tail padding for a field of PieceManager itself
 };
 
-class PieceManager : public PieceManagerState, public PieceManagerParts {
+class PieceManager : public PieceManagerState, public PieceManagerParts, public GameHandoff {
  public:
   // Piece odds: White starts without these pieces.
   enum class Drop : int { None = 0, N = 1, R = 2, B = 3, Q = 4, QR = 5, QRN = 6, QRNB = 7, Max = 8 };
@@ -214,20 +215,7 @@ class PieceManager : public PieceManagerState, public PieceManagerParts {
   // The start position, in the engine board's square order.
   static inline const std::vector<int> BoardInfo{cgBoard::defaultStartPosition.begin(),
                                                  cgBoard::defaultStartPosition.end()};
-  static inline int LoadKifuNo = 0;
-  static inline bool Beginner = false;
-  static inline ::BeginnerType BeginnerType = ::BeginnerType::None;
-  static inline bool BeginnerWhite = true;
-  static inline int StalemateStageNo = 0;
-  static inline bool StalemateRandom = true;
-  static inline bool OnceStalemateRandomOff = false;
-  // The title's "Continue": the screen opens a kept unfinished game (records/kept_game.h), the
-  // one numbered ResumeKeptId, or the most recently played one when that is 0.
-  static inline bool ResumeKept = false;
-  static inline int ResumeKeptId = 0;
-
-  // Chooses the lesson (None: an ordinary game) before the game screen opens.
-  static void SetBeginner(::BeginnerType beginnerType = ::BeginnerType::None, bool white = true);
+  // The hand-off to the next game screen (LoadKifuNo, Beginner, ..., ResumeKept) is GameHandoff.
   // Chooses the replay of a saved slot: no lesson, LoadKifuNo = slot. False (and nothing changed)
   // when the slot is not filled.
   static bool PrepareReplay(int slot);
@@ -255,7 +243,6 @@ class PieceManager : public PieceManagerState, public PieceManagerParts {
   void SetWhite(bool v);
   bool CPU() const;
   bool CPUFellow() const;
-  static bool IsLoadKifu() { return LoadKifuNo > 0; }
 
   // --- opening the screen and every frame ------------------------------------------------------
   // Runs the whole opening sequence of the game screen and starts the per-frame duties.
@@ -428,6 +415,11 @@ class PieceManager : public PieceManagerState, public PieceManagerParts {
   void PrevTwoFromKifu();
   void UpdatePrevTwo();
   bool RestoreTurn(const std::string& turn, bool prev);
+  // One token of the record played forward (refused when it does not fit the board), or taken back.
+  bool RestoreTurnForward(const std::string& turn);
+  bool RestoreTurnBack(const std::string& turn);
+  // The piece the token's move captured (`dead`: already taken, as when stepping back), or null.
+  Piece* CapturedOfKifu(const KifuData& data, const std::string& turn, bool dead, bool moverWhite) const;
   // Whether a forward step of a stored record fits the board (a damaged record may not).
   bool CastlingPlayable(const Piece& king, const Piece& rook, bool moverWhite) const;
   bool StepPlayable(const KifuData& data, const Piece* enemyPiece, bool moverWhite) const;

@@ -145,77 +145,124 @@ std::optional<std::array<int, 4>> PieceManager::PreviousMoveSquares(bool moverWh
   return std::array<int, 4>{data.posData.x, data.posData.y, data.moveData.x, data.moveData.y};
 }
 
+namespace {
+
+// The king's and rook's squares of a castling on the mover's back rank.
+struct CastlingSquares {
+  int row, kingX, rookHome, rookTo;
+  CastlingSquares(bool kingSide, bool moverWhite)
+      : row(moverWhite ? 0 : 7), kingX(kingSide ? 6 : 2), rookHome(kingSide ? 7 : 0), rookTo(kingSide ? 5 : 3) {}
+};
+
+}  // namespace
+
 bool PieceManager::RestoreTurn(const std::string& turn, bool prev) {
+  return prev ? RestoreTurnBack(turn) : RestoreTurnForward(turn);
+}
+
+Piece* PieceManager::CapturedOfKifu(const KifuData& data, const std::string& turn, bool dead, bool moverWhite) const {
+  if (!data.enemyData.success) return nullptr;
+  Piece* enemyPiece =
+      GetDeadPieceFromXYAndType(data.enemyData.x, data.enemyData.y, data.enemyData.pieceType, dead, !moverWhite);
+  if (!enemyPiece) platform::Log("棋譜の取った駒が見つかりません: {}", turn);
+  return enemyPiece;
+}
+
+bool PieceManager::RestoreTurnForward(const std::string& turn) {
   const KifuData data = ConvertKifuData(turn);
   if (data.failure) return false;
-  // The side that made the half-move. White's opening moves of a handicap game do not pass the
-  // turn, so there the mover is White whatever side is to move.
-  bool moverWhite = prev ? !whiteTurn : whiteTurn;
-  if (prev && handiTurn > 0 && nante + 1 <= handiTurn) moverWhite = true;
-  if (prev) backStepHighlight = PreviousMoveSquares(!moverWhite || (handiTurn > 0 && nante <= handiTurn));
+  const bool moverWhite = whiteTurn;
   const bool anime = ChessAnime() && !hypothetical;
 
   if (data.castling) {
-    const int row = moverWhite ? 0 : 7;
-    const int kingX = data.kingSide ? 6 : 2, rookHome = data.kingSide ? 7 : 0, rookTo = data.kingSide ? 5 : 3;
-    Piece* king = GetPieceFromXY(prev ? kingX : 4, row);
-    Piece* rook = GetPieceFromXY(prev ? rookTo : rookHome, row);
+    const CastlingSquares c(data.kingSide, moverWhite);
+    Piece* king = GetPieceFromXY(4, c.row);
+    Piece* rook = GetPieceFromXY(c.rookHome, c.row);
     if (!king || !rook) {
       // A damaged record: refuse the step rather than move half a castling.
       platform::Log("棋譜の駒が見つかりません: {}", turn);
       return false;
     }
-    if (!prev && !CastlingPlayable(*king, *rook, moverWhite)) {
+    if (!CastlingPlayable(*king, *rook, moverWhite)) {
       platform::Log("棋譜のキャスリングが指せません: {}", turn);
       return false;
     }
-    if (!prev) simpleMoveWork = cgSimpleMove::Null();
-    if (prev && moverWhite == White()) AddTempSpecialMove(SpecialMove::Castling, true, -1);
-    if (!prev) RestoreEnpassant(false);
-    if (!prev) simpleMoveWork = ConvertCgSimpleMove(data, moverWhite);
-    MovePiece(*king, prev ? 4 : kingX, row, nullptr, nullptr, prev);
+    simpleMoveWork = cgSimpleMove::Null();
+    RestoreEnpassant(false);
+    simpleMoveWork = ConvertCgSimpleMove(data, moverWhite);
+    MovePiece(*king, c.kingX, c.row, nullptr, nullptr, false);
     castlingRook = rook;
-    MovePiece(*rook, prev ? rookHome : rookTo, row, [this, prev, anime] { if (anime) KifuTurnChange(prev, PieceType::Pawn); },
-              nullptr, prev);
-    if (prev) RestoreEnpassant(true);
-    if (!anime) TurnChange(data.promotionType, prev, true);
+    MovePiece(*rook, c.rookTo, c.row, [this, anime] { if (anime) KifuTurnChange(false, PieceType::Pawn); }, nullptr,
+              false);
+    if (!anime) TurnChange(data.promotionType, false, true);
     return true;
   }
 
-  if (!data.posData.success || !data.moveData.success ||
-      !GetPieceFromXY(prev ? data.moveData.x : data.posData.x, prev ? data.moveData.y : data.posData.y)) {
+  if (!data.posData.success || !data.moveData.success || !GetPieceFromXY(data.posData.x, data.posData.y)) {
     platform::Log("棋譜の駒が見つかりません: {}", turn);
     return false;
   }
-  Piece* enemyPiece = nullptr;
-  if (data.enemyData.success) {
-    enemyPiece = GetDeadPieceFromXYAndType(data.enemyData.x, data.enemyData.y, data.enemyData.pieceType, prev,
-                                           !moverWhite);
-    if (!enemyPiece) platform::Log("棋譜の取った駒が見つかりません: {}", turn);
-  }
-  if (!prev && !StepPlayable(data, enemyPiece, moverWhite)) {
+  Piece* enemyPiece = CapturedOfKifu(data, turn, false, moverWhite);
+  if (!StepPlayable(data, enemyPiece, moverWhite)) {
     platform::Log("棋譜の手が盤に合いません: {}", turn);
     return false;
   }
-  if (!prev) simpleMoveWork = cgSimpleMove::Null();
-  const bool humanTakeBack = prev && moverWhite == White();
-  if (!prev) RestoreEnpassant(false);
+  simpleMoveWork = cgSimpleMove::Null();
+  RestoreEnpassant(false);
+  const uint8_t from = GetAIIndex(data.posData.x, data.posData.y), to = GetAIIndex(data.moveData.x, data.moveData.y);
+  if (enemyPiece && (enemyPiece->x != data.moveData.x || enemyPiece->y != data.moveData.y))
+    simpleMoveWork = cgEnPassantMove(from, to, 0, GetAIIndex(enemyPiece->x, enemyPiece->y));
+  else
+    simpleMoveWork = cgSimpleMove(from, to);
+  const PieceType promotionType = data.promotionType;
+  MoveFromKifu(data, enemyPiece, false, [this, promotionType] { KifuTurnChange(false, promotionType); });
+  if (!anime) TurnChange(data.promotionType, false, true);
+  return true;
+}
+
+bool PieceManager::RestoreTurnBack(const std::string& turn) {
+  const KifuData data = ConvertKifuData(turn);
+  if (data.failure) return false;
+  // The side that made the half-move. White's opening moves of a handicap game do not pass the
+  // turn, so there the mover is White whatever side is to move.
+  bool moverWhite = !whiteTurn;
+  if (handiTurn > 0 && nante + 1 <= handiTurn) moverWhite = true;
+  backStepHighlight = PreviousMoveSquares(!moverWhite || (handiTurn > 0 && nante <= handiTurn));
+  const bool anime = ChessAnime() && !hypothetical;
+  const bool humanTakeBack = moverWhite == White();
+
+  if (data.castling) {
+    const CastlingSquares c(data.kingSide, moverWhite);
+    Piece* king = GetPieceFromXY(c.kingX, c.row);
+    Piece* rook = GetPieceFromXY(c.rookTo, c.row);
+    if (!king || !rook) {
+      platform::Log("棋譜の駒が見つかりません: {}", turn);
+      return false;
+    }
+    if (humanTakeBack) AddTempSpecialMove(SpecialMove::Castling, true, -1);
+    MovePiece(*king, 4, c.row, nullptr, nullptr, true);
+    castlingRook = rook;
+    MovePiece(*rook, c.rookHome, c.row, [this, anime] { if (anime) KifuTurnChange(true, PieceType::Pawn); }, nullptr,
+              true);
+    RestoreEnpassant(true);
+    if (!anime) TurnChange(data.promotionType, true, true);
+    return true;
+  }
+
+  if (!data.posData.success || !data.moveData.success || !GetPieceFromXY(data.moveData.x, data.moveData.y)) {
+    platform::Log("棋譜の駒が見つかりません: {}", turn);
+    return false;
+  }
+  Piece* enemyPiece = CapturedOfKifu(data, turn, true, moverWhite);
   if (humanTakeBack && enemyPiece && enemyPiece->pieceType == PieceType::Pawn &&
       data.moveData.pieceType == PieceType::Pawn && data.posData.y == enemyPiece->y)
     AddTempSpecialMove(SpecialMove::Enpassant, true, -1);
-  if (!prev) {
-    const uint8_t from = GetAIIndex(data.posData.x, data.posData.y), to = GetAIIndex(data.moveData.x, data.moveData.y);
-    if (enemyPiece && (enemyPiece->x != data.moveData.x || enemyPiece->y != data.moveData.y))
-      simpleMoveWork = cgEnPassantMove(from, to, 0, GetAIIndex(enemyPiece->x, enemyPiece->y));
-    else
-      simpleMoveWork = cgSimpleMove(from, to);
-  }
   const PieceType promotionType = data.promotionType;
-  MoveFromKifu(data, enemyPiece, prev, [this, prev, promotionType] { KifuTurnChange(prev, promotionType); });
-  // Going back, after the step has revived what it took: the double-stepped pawn may be the one
-  // this half-move captured.
-  if (prev) RestoreEnpassant(true);
-  if (!anime) TurnChange(data.promotionType, prev, true);
+  MoveFromKifu(data, enemyPiece, true, [this, promotionType] { KifuTurnChange(true, promotionType); });
+  // After the step has revived what it took: the double-stepped pawn may be the one this
+  // half-move captured.
+  RestoreEnpassant(true);
+  if (!anime) TurnChange(data.promotionType, true, true);
   return true;
 }
 

@@ -9,14 +9,8 @@
 #include <vector>
 
 #include "game/piece_manager.h"
+#include "game/uci_move_text.h"
 #include "rules/rule_move.h"
-
-// Reads "e2e4" / "e7e8q" into squares and a promotion letter; none when malformed.
-struct UciMoveText {
-  int fromX, fromY, toX, toY;
-  PieceType promotion;  // Max when no letter
-};
-std::optional<UciMoveText> ParseUciMove(std::string_view text);
 
 // Every legal move of the side to move, by piece in list order and destination in board order;
 // a promotion square gives four moves (queen, rook, bishop, knight).

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "game/piece_manager.h"
+#include "game/game_handoff.h"
 #include "records/taikyoku_log.h"
 #include "platform/log.h"
 #include "records/save_data.h"
@@ -32,7 +32,7 @@ void BeginnerResult::SetResult(int result, bool stalemate, std::string_view reas
   panel.specialRuleText = Progress(special, 4);
 
   // Once a lesson is finished the way on is open, also after a later failed attempt.
-  const BeginnerType lesson = PieceManager::BeginnerType;
+  const BeginnerType lesson = GameHandoff::BeginnerType;
   panel.nextShown = lesson != BeginnerType::None && SaveData::GetBeginner(lesson);
   if (panel.nextShown && SaveData::GetNextBeginner() == BeginnerType::None) panel.nextTextKey = "t34";
 
@@ -46,7 +46,7 @@ void BeginnerResult::SetResult(int result, bool stalemate, std::string_view reas
 }
 
 void BeginnerResult::Retry() {
-  if (PieceManager::BeginnerType == BeginnerType::Stalemate) PieceManager::OnceStalemateRandomOff = true;
+  if (GameHandoff::BeginnerType == BeginnerType::Stalemate) GameHandoff::OnceStalemateRandomOff = true;
   Open("Game");
 }
 

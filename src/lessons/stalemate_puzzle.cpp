@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "game/board_presenter.h"
-#include "game/piece_manager.h"
+#include "game/game_handoff.h"
 #include "platform/charconv.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -130,7 +130,7 @@ std::string StalematePuzzle::BoardProblem(const std::vector<int>& boardInfo) {
 
 std::vector<std::string_view> StalematePuzzle::Boards() { return platform::Split(StalemateBoardInfo, SplitBoard); }
 
-std::string StalematePuzzle::StageLabel() { return fmt::format("S{}", PieceManager::StalemateStageNo + 1); }
+std::string StalematePuzzle::StageLabel() { return fmt::format("S{}", GameHandoff::StalemateStageNo + 1); }
 
 std::vector<int> StalematePuzzle::GetStalemateBoardInfo(BoardPresenter* presenter) {
   std::vector<int> boardInfo(64, 0);
@@ -140,8 +140,8 @@ std::vector<int> StalematePuzzle::GetStalemateBoardInfo(BoardPresenter* presente
     return boardInfo;
   }
   const int count = static_cast<int>(boards.size());
-  int& stage = PieceManager::StalemateStageNo;
-  if (!PieceManager::StalemateRandom || PieceManager::OnceStalemateRandomOff) {
+  int& stage = GameHandoff::StalemateStageNo;
+  if (!GameHandoff::StalemateRandom || GameHandoff::OnceStalemateRandomOff) {
     if (stage >= count) stage = 0;
     if (stage < 0) stage = count - 1;
     if (!ConvertBoard(boardInfo, boards[static_cast<size_t>(stage)]))
@@ -165,18 +165,18 @@ std::vector<int> StalematePuzzle::GetStalemateBoardInfo(BoardPresenter* presente
   // it plays oddly.
   if (const std::string problem = BoardProblem(boardInfo); !problem.empty())
     platform::Log("ステージ{}の盤面が壊れています: {}", stage + 1, problem);
-  PieceManager::OnceStalemateRandomOff = false;
+  GameHandoff::OnceStalemateRandomOff = false;
   if (presenter) presenter->SetStalemateStageText(StageLabel());
   return boardInfo;
 }
 
-void StalematePuzzle::NextStalemateStage() { PieceManager::StalemateStageNo += 1; }
+void StalematePuzzle::NextStalemateStage() { GameHandoff::StalemateStageNo += 1; }
 
 void StalematePuzzle::PrevStalemateStage() {
-  if (PieceManager::StalemateRandom) {
-    PieceManager::StalemateRandom = false;
-    PieceManager::StalemateStageNo = 0;
+  if (GameHandoff::StalemateRandom) {
+    GameHandoff::StalemateRandom = false;
+    GameHandoff::StalemateStageNo = 0;
   } else {
-    PieceManager::StalemateStageNo -= 1;
+    GameHandoff::StalemateStageNo -= 1;
   }
 }

@@ -22,6 +22,9 @@ class EngineChannel {
   virtual bool Poll(std::vector<std::string>& lines) = 0;
   // Why the engine ended, in English for the log and the screen; empty while it runs.
   virtual const std::string& Problem() const = 0;
+  // While the engine's files are still on their way (the browser fetches them at first use), no
+  // answer counts as late.
+  virtual bool Starting() const { return false; }
 };
 
 // Starts the engine; never null. One that cannot be started is ended at once with a problem.
@@ -44,7 +47,12 @@ std::unique_ptr<EngineChannel> StartEngineProcess(const std::string& program,
                                                   const std::vector<std::string>& args = {});
 
 // The starter of the platform: Service<EngineStarter> when one is installed, else (on the desktop)
-// the program FindEngineProgram gives for the setting TAVELON_STOCKFISH, or none.
+// the program FindEngineProgram gives for the setting TAVELON_STOCKFISH, or none; in the browser,
+// Stockfish's WebAssembly build in a worker, or none once it could not be loaded.
 EngineStarter* CurrentEngineStarter();
+
+// Whether the platform's engine is the browser's worker (what the player is told differs: a
+// browser has nothing to install).
+bool EngineRunsInBrowser();
 
 }  // namespace platform

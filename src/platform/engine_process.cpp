@@ -231,4 +231,6 @@ EngineStarter* CurrentEngineStarter() {
   return desktop.get();
 }
 
+bool EngineRunsInBrowser() { return false; }
+
 }  // namespace platform

@@ -88,6 +88,7 @@ std::string KeptGame::ToText() const {
                       {"kifu", kifu},           {"c50", c50},         {"playerTime", playerTime},
                       {"enemyTime", enemyTime}, {"playTime", playTime}, {"hints", hints},
                       {"takenBack", takenBack}};
+  if (ladder != 0) j["ladder"] = ladder;
   if (date) j["date"] = {date->year, date->month, date->day, date->hour, date->minute, date->second};
   return j.dump();
 }
@@ -124,6 +125,8 @@ std::optional<KeptGame> KeptGame::FromText(std::string_view text) {
   read("hints", g.hints, isInt);
   read("takenBack", g.takenBack, isBool);
   if (!ok) return std::nullopt;
+  // Kept by an earlier version without it, or not a number: the stored level is played.
+  if (const auto l = j.find("ladder"); l != j.end() && l->is_number_integer()) g.ladder = l->get<int>();
   // Values no game can have are damage, not a setup to open.
   if (g.cpuLevel < 1 || g.cpuLevel > SaveData::CPULevelMax || g.drop < 0 || g.drop > 7 || g.handicap < 0 ||
       g.handicap > 2 || g.hints < 0 || !std::isfinite(g.playerTime) || !std::isfinite(g.enemyTime) ||
@@ -205,7 +208,7 @@ void KeptGame::Remove(int id) {
 }
 
 void KeptGame::ApplySetup() const {
-  SaveData::SetPlayingSetup(SaveData::GameSetup{cpu, cpuLevel, white, drop, handicap});
+  SaveData::SetPlayingSetup(SaveData::GameSetup{cpu, cpuLevel, white, drop, handicap, ladder});
 }
 
 KeptGame::Replayed KeptGame::Replay() const {

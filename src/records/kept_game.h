@@ -28,6 +28,9 @@ struct KeptGame {
   // The setup the game was started with.
   bool cpu = false;
   int cpuLevel = 1;
+  // Our own: the ladder level played (engine/cg_ladder.h), so the game goes on against it
+  // whatever is chosen since; 0 in a game kept by an earlier version, which plays the stored one.
+  int ladder = 0;
   bool white = true;
   int drop = 0;
   int handicap = 0;

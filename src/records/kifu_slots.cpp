@@ -113,16 +113,23 @@ void KifuSlots::Delete(int slot) {
   // not leave a game in two slots or a hole in the numbering.
   struct Held {
     std::string kifu, log;
-    std::optional<std::string> tags;  // the text beside the slot, if any
+    // The texts beside the slot, if any: its PGN tags and its review's analysis.
+    std::optional<std::string> tags, review;
   };
   platform::KeyValueStore& store = Store();
+  auto beside = [&store](const std::string& key) {
+    return store.HasKey(key) ? std::optional(store.GetString(key)) : std::nullopt;
+  };
+  auto move = [&store](const std::string& key, const std::optional<std::string>& was, const std::optional<std::string>& now) {
+    if (now == was) return;
+    if (now) store.SetString(key, *now);
+    else store.DeleteKey(key);
+  };
   std::vector<Held> now;  // slots slot..max
   now.reserve(static_cast<size_t>(max - slot + 1));
-  for (int a = slot; a <= max; ++a) {
-    const std::string tagsKey = SaveData::UserTagsKey(a);
-    now.push_back({SaveData::UserKifuLoad(a), SaveData::UserLogLoad(a),
-                   store.HasKey(tagsKey) ? std::optional(store.GetString(tagsKey)) : std::nullopt});
-  }
+  for (int a = slot; a <= max; ++a)
+    now.push_back({SaveData::UserKifuLoad(a), SaveData::UserLogLoad(a), beside(SaveData::UserTagsKey(a)),
+                   beside(SaveData::UserReviewKey(a))});
   platform::StoreTransaction tx(store);
   for (size_t i = 0; i < now.size(); ++i) {
     const int a = slot + static_cast<int>(i);
@@ -130,10 +137,8 @@ void KifuSlots::Delete(int slot) {
     const Held& next = i + 1 < now.size() ? now[i + 1] : kEmpty;
     if (next.kifu != now[i].kifu) store.SetString(SaveData::UserKifuKey(a), next.kifu);
     if (next.log != now[i].log) store.SetString(SaveData::UserLogKey(a), next.log);
-    if (next.tags != now[i].tags) {
-      if (next.tags) store.SetString(SaveData::UserTagsKey(a), *next.tags);
-      else store.DeleteKey(SaveData::UserTagsKey(a));
-    }
+    move(SaveData::UserTagsKey(a), now[i].tags, next.tags);
+    move(SaveData::UserReviewKey(a), now[i].review, next.review);
   }
   tx.Commit();
 }

@@ -27,7 +27,7 @@ std::vector<LadderGame> Read() {
     std::istringstream row(line);
     LadderGame g;
     std::string rest;
-    if (!(row >> g.level >> g.score) || (row >> rest) || !cgLadder::Find(g.level) ||
+    if (!(row >> g.level >> g.score) || (row >> rest) || !cgLadder::RatingOf(g.level) ||
         (g.score != 0.0 && g.score != 0.5 && g.score != 1.0)) {
       platform::Log("レベル対局の記録が読めません: {}", line);
       continue;
@@ -55,9 +55,10 @@ std::vector<Glicko2Rating> History(const std::vector<LadderGame>& games) {
   // Uncertain at first, from the rating of the level first played: a beginner who beats the
   // gentlest level once is not taken for a player of 1500.
   Glicko2Rating r;
-  if (!games.empty()) r.rating = cgLadder::Find(games.front().level)->rating;
+  if (!games.empty()) r.rating = *cgLadder::RatingOf(games.front().level);
   for (const LadderGame& g : games) {
-    const Glicko2Result result{static_cast<double>(cgLadder::Find(g.level)->rating), 0.0, g.score};
+    // A game against a level no longer offered counts at the rating it had then.
+    const Glicko2Result result{static_cast<double>(*cgLadder::RatingOf(g.level)), 0.0, g.score};
     r = Glicko2Update(r, std::span<const Glicko2Result>(&result, 1));
     out.push_back(r);
   }
@@ -80,10 +81,12 @@ std::optional<Suggestion> Suggest(const std::vector<LadderGame>& games, bool wit
     if (it->score == 0.0 && !lossRunEnded) ++lossesRunning;
     else lossRunEnded = true;
   }
+  // A level no longer offered suggests from the level it plays as now.
+  const int now = cgLadder::Resolve(level)->id;
   if (wins >= 3 && run - wins <= 1)
-    if (const cgLadderLevel* up = cgLadder::Stronger(level, withStockfish)) return Suggestion{Suggestion::Kind::Stronger, up->id};
+    if (const cgLadderLevel* up = cgLadder::Stronger(now, withStockfish)) return Suggestion{Suggestion::Kind::Stronger, up->id};
   if (lossesRunning >= 3)
-    if (const cgLadderLevel* down = cgLadder::Gentler(level, withStockfish)) return Suggestion{Suggestion::Kind::Gentler, down->id};
+    if (const cgLadderLevel* down = cgLadder::Gentler(now, withStockfish)) return Suggestion{Suggestion::Kind::Gentler, down->id};
   return std::nullopt;
 }
 

@@ -128,7 +128,9 @@ bool SaveData::CPU() { return Playing() ? Playing()->cpu : GetBool(CPUKey, true)
 void SaveData::SetCPU(bool value) { SetBool(CPUKey, value); }
 int32_t SaveData::CPULevel() { return Playing() ? Playing()->cpuLevel : GetInt(CPULevelKey, 1); }
 void SaveData::SetCPULevel(int32_t value) { SetInt(CPULevelKey, value); }
-int32_t SaveData::CPULadder() { return GetInt(CPULadderKey, 0); }
+int32_t SaveData::CPULadder() {
+  return Playing() && Playing()->ladder != 0 ? Playing()->ladder : GetInt(CPULadderKey, 0);
+}
 void SaveData::SetCPULadder(int32_t value) { SetInt(CPULadderKey, value); }
 bool SaveData::CPUFellow() { return Playing() ? false : GetBool(CPUFellowKey, false); }
 void SaveData::SetCPUFellow(bool value) { SetBool(CPUFellowKey, value); }
@@ -197,6 +199,7 @@ int32_t SaveData::UserKifuMax() {
 std::string SaveData::UserKifuKey(int no) { return std::string(UserKifuSave) + std::to_string(no); }
 std::string SaveData::UserLogKey(int no) { return std::string(UserLogSave) + std::to_string(no); }
 std::string SaveData::UserTagsKey(int no) { return "UserPgnTags" + std::to_string(no); }
+std::string SaveData::UserReviewKey(int no) { return "ReviewSave" + std::to_string(no); }
 
 bool SaveData::UserKifuRecord(int no, std::string_view kifu, std::string_view log) {
   // A record without its log entry would list the slot as damaged for good.
@@ -204,7 +207,10 @@ bool SaveData::UserKifuRecord(int no, std::string_view kifu, std::string_view lo
   SetString(UserKifuKey(no), kifu);
   SetString(UserLogKey(no), log);
   // An emptied slot keeps nothing of its game beside it either.
-  if (kifu.empty() && log.empty() && Store().HasKey(UserTagsKey(no))) Store().DeleteKey(UserTagsKey(no));
+  if (kifu.empty() && log.empty()) {
+    for (const std::string& beside : {UserTagsKey(no), UserReviewKey(no)})
+      if (Store().HasKey(beside)) Store().DeleteKey(beside);
+  }
   return tx.Commit();
 }
 std::string SaveData::UserKifuLoad(int no) { return GetString(UserKifuKey(no)); }

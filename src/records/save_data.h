@@ -77,14 +77,16 @@ class SaveData {
   static bool LegendShown();
   static void SetLegendShown(bool value);
   // The setup of a continued game. While one is set, the readers of the game's setup (White,
-  // CPU, CPULevel, CPUFellow, Drop, Handicap) answer with it; the setters and the store keep the
-  // player's own choices. Held in memory only.
+  // CPU, CPULevel, CPULadder, CPUFellow, Drop, Handicap) answer with it; the setters and the
+  // store keep the player's own choices. Held in memory only.
   struct GameSetup {
     bool cpu = false;
     int32_t cpuLevel = 1;
     bool white = true;
     int32_t drop = 0;
     int32_t handicap = 0;
+    // The ladder level the game was played at; 0 (a game kept without it): the stored one.
+    int32_t ladder = 0;
   };
   static void SetPlayingSetup(std::optional<GameSetup> setup);
   static const std::optional<GameSetup>& PlayingSetup();
@@ -194,6 +196,8 @@ class SaveData {
   static std::string UserLogKey(int no);
   // Our own key beside a slot: what an imported PGN said of the game (players, event, ...).
   static std::string UserTagsKey(int no);
+  // Our own key beside a slot: the review's analysis of its game ("ReviewSave<no>").
+  static std::string UserReviewKey(int no);
   static std::string PieceDeadKey(PieceType type);
   static std::string SpecialMoveKey(SpecialMove sm, bool temp);
 };

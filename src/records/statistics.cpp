@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/log.h"
+#include "records/save_data.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ void Count(std::vector<RecordData>& rows, const TaikyokuLogData& entry) {
 }
 
 }  // namespace
+
+std::vector<RecordData> MakeRecordData(const std::vector<TaikyokuLogData>& log) {
+  return MakeRecordData(log, SaveData::CPULevelMax);
+}
 
 std::vector<RecordData> MakeRecordData(const std::vector<TaikyokuLogData>& log, int levels) {
   std::vector<RecordData> rows = EmptyRecordData(levels);

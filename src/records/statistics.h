@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 
 // One row of the per-level table.
@@ -20,7 +19,9 @@ struct RecordData {
 
 // Rows for levels 1..levels counted from the log. Two-player games are left out, and so are
 // entries whose level has no row (the game never writes them; a damaged one must not count).
-std::vector<RecordData> MakeRecordData(const std::vector<TaikyokuLogData>& log, int levels = SaveData::CPULevelMax);
+std::vector<RecordData> MakeRecordData(const std::vector<TaikyokuLogData>& log, int levels);
+// The rows of every level the computer plays (SaveData::CPULevelMax).
+std::vector<RecordData> MakeRecordData(const std::vector<TaikyokuLogData>& log);
 
 // num / total with three decimals ("0.000" when total <= 0); may exceed 1.
 std::string RateText(int num, int total);

@@ -8,6 +8,7 @@ struct ReviewRequest {
   int drop = 0, handicap = 0;
   std::string returnTo = "Title";  // the screen "Back" goes to
   int slot = 0;                    // the saved game's slot, whose analysis is kept beside it; 0: none
+  bool standIn = false;            // judged by the game's own engine, where no Stockfish can run
 };
 
 inline ReviewRequest& PendingReview() {

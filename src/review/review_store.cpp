@@ -7,13 +7,14 @@
 #include "platform/service.h"
 #include "platform/split.h"
 #include "platform/store.h"
+#include "records/save_data.h"
 #include "review/game_review.h"
 
 namespace {
 constexpr std::string_view kVersion = "1";
 }
 
-std::string ReviewKey(int slot) { return "ReviewSave" + std::to_string(slot); }
+std::string ReviewKey(int slot) { return SaveData::UserReviewKey(slot); }
 
 std::string EncodeAnalysis(const std::vector<PositionAnalysis>& positions) {
   std::string out;

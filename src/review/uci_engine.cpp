@@ -113,6 +113,11 @@ void UciEngine::Step(double now) {
     return;
   }
   if (state_ == State::Idle) return;
+  // The time limits start once the engine's files are in.
+  if (channel_->Starting()) {
+    deadline_ = -1.0;
+    return;
+  }
   if (deadline_ < 0) deadline_ = now + (state_ == State::Searching ? options_.searchSeconds : options_.startSeconds);
   if (now > deadline_) {
     Fail(state_ == State::Searching ? "the engine gave no move in time" : "the engine did not answer as a UCI engine in time");

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <vector>
 
-#include "game/piece_manager.h"
 #include "mg/server_calls.h"
 #include "notation/pgn.h"
 #include "notation/san.h"

@@ -1,6 +1,7 @@
 #include "shell/game_setup_panel.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@
 #include "common/widgets.h"
 #include "engine/cg_ladder.h"
 #include "game/engine_bridge.h"
-#include "game/piece_manager.h"
+#include "game/game_handoff.h"
+#include "platform/engine_channel.h"
 #include "platform/log.h"
 #include "records/save_data.h"
 #include "shell/panel_kit.h"
@@ -29,10 +31,12 @@ std::vector<std::string> LevelTexts() {
   return out;
 }
 
-// "Level 5 · about 1500".
+// "Level 5 · about 1500"; Level 1, far below the ladder's start, "Level 1 · under 400".
 std::string LadderText(const cgLadderLevel& l) {
-  std::string about = Localization::GetText("ladder.about");
-  if (const size_t at = about.find("{n}"); at != std::string::npos) about.replace(at, 3, std::to_string(l.rating));
+  const std::optional<int> rating = cgLadder::ShownRating(l);
+  std::string about = Localization::GetText(rating ? "ladder.about" : "ladder.under");
+  if (const size_t at = about.find("{n}"); at != std::string::npos)
+    about.replace(at, 3, std::to_string(rating ? *rating : cgLadder::LadderStart()));
   return Localization::GetText("t10") + l.suffix + " \xC2\xB7 " + about;
 }
 
@@ -160,8 +164,7 @@ void GameSettingManager::ChangeHandicap(int index) {
 
 void GameSettingManager::StartGame(bool cpuFellow) {
   SaveData::SetCPUFellow(cpuFellow);
-  PieceManager::LoadKifuNo = 0;  // no saved game is replayed
-  PieceManager::SetBeginner(BeginnerType::None, true);
+  GameHandoff::ChooseLiveGame();  // no saved game is replayed, no lesson
   SceneChange::FadeInOut("Game");
 }
 
@@ -235,7 +238,9 @@ Node* BuildGameSetupPanel(Scene& s, Node* canvas) {
     m->cpuLevelCover = cover;
   }
   {
-    Text* note = MakeHint(s, frame, "Level Note", "ladder.noStockfish", {110, 158}, {410, 40});
+    // The browser has nothing to install: its engine could not be loaded.
+    Text* note = MakeHint(s, frame, "Level Note", platform::EngineRunsInBrowser() ? "ladder.noWorker" : "ladder.noStockfish",
+                          {110, 158}, {410, 40});
     InLandscape(note, {L + 110, -56});
     m->levelNote = &note->GetNode();
   }

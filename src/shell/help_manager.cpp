@@ -7,7 +7,7 @@
 #include "common/scene_change.h"
 #include "common/shell_style.h"
 #include "common/widgets.h"
-#include "game/piece_manager.h"
+#include "game/game_handoff.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/routine.h"
@@ -191,7 +191,7 @@ void HelpManager::InitBeginner() {
 void HelpManager::StartLesson(ArrowType arrowType, BeginnerType lesson) {
   if (SceneLoader::IsActive()) return;  // a change is under way: this tap does nothing
   SaveData::SetBeginnerArrow(arrowType);  // raised only
-  PieceManager::SetBeginner(lesson, true);
+  GameHandoff::SetBeginner(lesson, true);
   Log("Help: lesson {} starts", static_cast<int>(lesson));
   SceneChange::FadeInOut(GameScene);
 }

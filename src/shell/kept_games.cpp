@@ -7,7 +7,8 @@
 #include "common/pgn_text.h"
 #include "common/scene_change.h"
 #include "common/shell_style.h"
-#include "game/piece_manager.h"
+#include "engine/cg_ladder.h"
+#include "game/game_handoff.h"
 #include "notation/pgn.h"
 #include "platform/log.h"
 #include "platform/ui/ui.h"
@@ -82,17 +83,17 @@ bool ContinueKeptGame(int id) {
     return false;
   }
   kept->ApplySetup();
-  PieceManager::LoadKifuNo = 0;
-  PieceManager::SetBeginner(BeginnerType::None, true);
-  PieceManager::ResumeKept = true;
-  PieceManager::ResumeKeptId = kept->id;
+  GameHandoff::ChooseLiveGame();
+  GameHandoff::ResumeKept = true;
+  GameHandoff::ResumeKeptId = kept->id;
   SceneChange::FadeInOut("Game");
   return true;
 }
 
 std::string KeptGameSummary(const KeptGame& g) {
+  // The ladder level the game goes on against ("Level 1b"); a game kept without one, its level.
   const std::string opponent =
-      g.cpu ? Localization::GetText("t10") + std::to_string(g.cpuLevel) : Localization::GetText("t81");
+      g.cpu ? Localization::GetText("t10") + cgLadder::Chosen(g.ladder, g.cpuLevel).suffix : Localization::GetText("t81");
   // Half-moves played, as the saved-games rows count them.
   const std::string moves = std::to_string(g.Nante()) + Localization::GetText("t46");
   // Against the computer, the side the player took; two players share the board.

@@ -2,13 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
-#include <deque>
 #include <memory>
 
 #include "common/dialog.h"
 #include "common/localization.h"
 #include "common/pgn_text.h"
+#include "common/pgn_transfer.h"
 #include "common/scene_change.h"
 #include "common/shell_style.h"
 #include "common/widgets.h"
@@ -413,54 +412,6 @@ void KifuLocalUserDataManager::KifuExtentionConfirm() {
   KifuTextRefresh();
 }
 
-namespace {
-
-// A notice lists so many refused games at most; a large file's long tail is counted.
-constexpr size_t NoticeLines = 12;
-
-std::string ImportNotice(const PgnImportResult& r) {
-  std::string text;
-  if (r.textProblem) return PgnProblemText(*r.textProblem);
-  for (size_t i = 0; i < r.refused.size() && i < NoticeLines; ++i) text += PgnProblemText(r.refused[i]) + "\n";
-  if (r.refused.size() > NoticeLines) {
-    std::string more = Localization::GetText("pgn.more");
-    if (const size_t at = more.find("{n}"); at != std::string::npos)
-      more.replace(at, 3, std::to_string(r.refused.size() - NoticeLines));
-    text += more + "\n";
-  }
-  return text + PgnImportSummary(r);
-}
-
-std::string Filled(std::string line, const std::vector<std::pair<std::string_view, std::string>>& fields) {
-  for (const auto& [key, value] : fields) {
-    if (const size_t at = line.find(key); at != std::string::npos) line.replace(at, key.size(), value);
-  }
-  return line;
-}
-
-// Writes the text to a new file in the documents folder (in a browser: offers it as a download or
-// to the share sheet) and onto the clipboard; what happened.
-std::string ExportText(const std::string& text, std::string_view what, const std::vector<PgnProblem>& skipped) {
-  std::string notice;
-  for (const PgnProblem& p : skipped) notice += PgnProblemText(p) + "\n";
-  const std::string path = PgnExportPath(what);
-  CurrentClipboard().SetText(text);
-  if (FileOffer* offer = Service<FileOffer>::TryGet()) {
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    std::string why;
-    const bool ok = offer->Offer(name, text, "application/x-chess-pgn", &why);
-    if (!ok) Log("PGN export: {}", why);
-    return notice + Filled(Localization::GetText(ok ? "kifu.offered" : "kifu.exportFailed"),
-                           {{"{name}", name}, {"{detail}", why}});
-  }
-  const FileWriteResult w = WriteTextFile(path, text);
-  if (!w.ok()) Log("PGN export: {}", w.message);
-  return notice + Filled(Localization::GetText(w.ok() ? "kifu.exported" : "kifu.exportFailed"),
-                         {{"{path}", path}, {"{detail}", w.message}});
-}
-
-}  // namespace
-
 void KifuLocalUserDataManager::ShowPgnNotice(const std::string& text) {
   if (pgnNoticeText) pgnNoticeText->text = text;
   OpenDialog(pgnNoticeDialog);
@@ -478,7 +429,7 @@ void KifuLocalUserDataManager::ExportButton() {
     return;
   }
   CloseDialog(kifuEditDialog);
-  ShowPgnNotice(ExportText(w.text, "game" + std::to_string(nowKifuNum), {}));
+  ShowPgnNotice(ExportPgnText(w.text, "game" + std::to_string(nowKifuNum), {}));
 }
 
 void KifuLocalUserDataManager::ExportAllButton() {
@@ -487,27 +438,10 @@ void KifuLocalUserDataManager::ExportAllButton() {
     ShowPgnNotice(Localization::GetText("kifu.none"));
     return;
   }
-  ShowPgnNotice(ExportText(all.text, "games", all.skipped));
+  ShowPgnNotice(ExportPgnText(all.text, "games", all.skipped));
 }
 
 namespace {
-
-// PGN imports run a slice per frame, so a large file never freezes the window: files and pastes
-// wait their turn, the saved-games screen shows a progress bar, and what each did is said at the
-// end.
-struct ImportQueue {
-  std::deque<std::string> files;
-  std::deque<std::string> texts;
-  std::unique_ptr<PgnImport> now;
-  std::string notice, brief;
-  bool running = false;
-  FrameLoop::UpdateId update = 0;  // runs the imports once per frame while there are any
-};
-
-ImportQueue& Imports() {
-  static ImportQueue q;
-  return q;
-}
 
 KifuLocalUserDataManager* KifuScreenList() {
   Scene& s = Scene::Main();
@@ -516,18 +450,8 @@ KifuLocalUserDataManager* KifuScreenList() {
   return list ? list->GetComponent<KifuLocalUserDataManager>() : nullptr;
 }
 
-// A frame's share: a few milliseconds, and never more games than a frame can count through.
-constexpr auto SliceTime = std::chrono::milliseconds(8);
-constexpr int GamesPerStep = 4;
-constexpr int GamesPerFrame = 400;
-
-// Everything is done: the list shows it, or it waits for the list.
-void Deliver(ImportQueue& q) {
-  const std::string notice = std::move(q.notice), brief = std::move(q.brief);
-  q.notice.clear(), q.brief.clear();
-  q.running = false;
-  FrameLoop::Main().RemoveUpdate(q.update);
-  q.update = 0;
+// Every import is done: the list shows it, or it waits for the list.
+void Deliver(const std::string& notice, const std::string& brief) {
   Scene& s = Scene::Main();
   if (KifuLocalUserDataManager* m = KifuScreenList()) {
     m->ShowImportProgress(false, 0, 0);
@@ -546,55 +470,16 @@ void Deliver(ImportQueue& q) {
   SceneChange::FadeInOut("Kifu");
 }
 
-}  // namespace
-
-void RunPgnImports() {
-  ImportQueue& q = Imports();
-  if (!q.running) return;
-  const auto start = std::chrono::steady_clock::now();
-  for (int games = 0;; games += GamesPerStep) {
-    if (!q.now) {
-      if (!q.texts.empty()) {
-        q.now = std::make_unique<PgnImport>(std::move(q.texts.front()));
-        q.texts.pop_front();
-      } else if (!q.files.empty()) {
-        q.now = StartPgnFileImport(q.files.front());
-        q.files.pop_front();
-      } else {
-        Deliver(q);
-        return;
-      }
-    }
-    if (!q.now->Step(GamesPerStep)) {
-      const PgnImportResult& r = q.now->Result();
-      q.notice += (q.notice.empty() ? "" : "\n") + ImportNotice(r);
-      q.brief = r.textProblem ? PgnProblemText(*r.textProblem) : PgnImportSummary(r);
-      q.now.reset();
-      continue;
-    }
-    if (games + GamesPerStep >= GamesPerFrame || std::chrono::steady_clock::now() - start >= SliceTime) break;
-  }
-  if (KifuLocalUserDataManager* m = KifuScreenList()) {
-    const PgnImportResult& r = q.now->Result();
-    m->ShowImportProgress(true, q.now->Progress(), r.imported);
-  }
-}
-
-bool PgnImportRunning() { return Imports().running; }
-
-namespace {
-
-// Queues an import and runs its first slice at once (a small one is done there and then).
+// Queues an import; its progress is shown on the saved-games screen, opened for it unless a game
+// is on the board.
 void StartImport(std::string text, std::string path) {
-  ImportQueue& q = Imports();
-  if (!path.empty()) q.files.push_back(std::move(path));
-  else q.texts.push_back(std::move(text));
-  if (!q.running) q.update = FrameLoop::Main().AddUpdate([] { RunPgnImports(); });
-  q.running = true;
-  RunPgnImports();
-  // The progress is shown on the saved-games screen; a game on the board is not left for it.
+  QueuePgnImport(std::move(text), std::move(path),
+                 {[](float progress, int imported) {
+                    if (KifuLocalUserDataManager* m = KifuScreenList()) m->ShowImportProgress(true, progress, imported);
+                  },
+                  Deliver});
   Scene& s = Scene::Main();
-  if (q.running && s.ScreenName() != "Kifu" && s.ScreenName() != "Game") {
+  if (PgnImportRunning() && s.ScreenName() != "Kifu" && s.ScreenName() != "Game") {
     KifuScreenTab = 0;
     SceneChange::FadeInOut("Kifu");
   }

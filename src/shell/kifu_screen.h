@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/pgn_transfer.h"  // RunPgnImports, PgnImportRunning
 #include "platform/clock.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -141,9 +142,6 @@ KifuLocalUserDataManager* OpenGameKifuSave(PieceManager& pm);
 // the saved-games screen (opened for it when another screen is up; during a game a line on the
 // game screen tells it and the notice waits for the saved-games screen). Runs once per frame.
 void HandleDroppedPgnFiles();
-// Runs the waiting PGN imports a slice further (a few milliseconds a frame); said when done.
-void RunPgnImports();
-bool PgnImportRunning();
 // What an import off the saved-games screen did, shown when the screen opens.
 inline std::string PendingPgnNotice;
 

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/scene/scene.h"
 #include "review/review_store.h"
+#include "review/stand_in_engine.h"
 
 using namespace platform;
 using namespace shell_style;
@@ -129,9 +130,8 @@ void ReviewScreen::TapSquare(int x, int y) {
     return;
   }
   // Any other move: the engine judges the position it leaves, a few frames away.
-  EngineStarter* starter = CurrentEngineStarter();
   if (!starter) {
-    tryMessage_ = Localization::GetText("review.noEngine");
+    tryMessage_ = NoEngineText();
     Refresh();
     return;
   }
@@ -214,7 +214,10 @@ void ReviewScreen::Refresh() {
     }
     moveText->text = line;
   }
-  if (tryButton) tryButton->SetActive(judged && !trying_ && review_->Moves()[shown_].judged.mark != MoveMark::None);
+  const bool offerStandIn = !standIn && review_->GetState() == GameReview::State::Failed;
+  if (standInButton) standInButton->SetActive(offerStandIn);
+  if (tryButton)
+    tryButton->SetActive(judged && !trying_ && !offerStandIn && review_->Moves()[shown_].judged.mark != MoveMark::None);
   if (cursor) {
     const size_t n = std::max<size_t>(1, g.plies.size());
     const float x = shown_ < 0 ? 0.0f : (shown_ + 0.5f) / static_cast<float>(n);
@@ -279,7 +282,8 @@ void ReviewScreen::Update() {
   if (state != lastState_ || newly || (resized && !tryEngine_)) {
     lastState_ = state;
     if (state == GameReview::State::Failed) tryMessage_ = ReviewProblemText(*review_);
-    if (state == GameReview::State::Done && !review_->FromStore()) StoreReview(slot, record, review_->Positions());
+    // The stand-in's weaker judgement is not kept: Stockfish's is made when it can run.
+    if (state == GameReview::State::Done && !review_->FromStore() && !standIn) StoreReview(slot, record, review_->Positions());
     if (state == GameReview::State::Done || state == GameReview::State::Failed) {
       const SideAccuracy a = review_->Accuracy();
       int counts[4] = {0, 0, 0, 0};
@@ -314,14 +318,21 @@ void BuildReviewScreen(Scene& s) {
   const size_t plies = game->plies.size();
   // A saved game reviewed before is not analysed again.
   std::optional<std::vector<PositionAnalysis>> known = StoredReview(request.slot, request.record);
-  rv->review_ = known ? std::make_shared<GameReview>(std::move(*game), std::move(*known), CurrentEngineStarter())
-                      : std::make_shared<GameReview>(std::move(*game), CurrentEngineStarter());
+  rv->standIn = request.standIn;
+  rv->starter = request.standIn ? &StandInEngine() : CurrentEngineStarter();
+  rv->review_ = known ? std::make_shared<GameReview>(std::move(*game), std::move(*known), rv->starter)
+                      : std::make_shared<GameReview>(std::move(*game), rv->starter);
+  rv->request = request;
   rv->slot = request.slot;
   rv->record = request.record;
 
   // Heading.
-  Text* title = MakeKeyedText(s, root, "Title", "review.title", {40, 590}, {440, 60}, 38, Felt);
+  // Judged by the stand-in: said at the top, where it is seen first.
+  Text* title = MakeKeyedText(s, root, "Title", request.standIn ? "review.titleStandIn" : "review.title", {40, 590},
+                              {440, 60}, 38, Felt);
   title->bold = true;
+  title->bestFit = true;
+  title->minFontSize = 20;
   InLandscape(title, {260, 318}, {420, 56});
   Node* back = MakeKeyedButton(s, root, "Back Button", "common.back", {-268, 590}, {150, 64}, ButtonKind::Quiet, 28, true);
   InLandscape(back, {560, 318}, {130, 56});
@@ -427,8 +438,18 @@ void BuildReviewScreen(Scene& s) {
   OnClick(tryAgain, [rv] { rv->TryAgain(); });
   rv->tryButton = tryAgain;
   tryAgain->SetActive(false);
+  Node* standIn = MakeKeyedButton(s, root, "Stand In Button", "review.useStandIn", {150, -580}, {300, 72},
+                                  ButtonKind::Primary, 26);
+  InLandscape(standIn, {440, -300}, {280, 64});
+  OnClick(standIn, [rv] {
+    ReviewRequest again = rv->request;
+    again.standIn = true;
+    OpenReview(std::move(again));
+  });
+  rv->standInButton = standIn;
+  standIn->SetActive(false);
 
-  if (!CurrentEngineStarter()) rv->reasonText->text = Localization::GetText("review.noEngine");
+  if (rv->review_->GetState() == GameReview::State::Failed) rv->reasonText->text = ReviewProblemText(*rv->review_);
   rv->Go(-1);
 }
 

@@ -55,9 +55,15 @@ class ReviewScreen : public platform::ComponentOf<ReviewScreen> {
   std::vector<float> rowOfPly;
   std::vector<ListItem> listItems;
   platform::Node* tryButton = nullptr;
+  // Offered when no analysis engine can run or it failed: the review again by the stand-in.
+  platform::Node* standInButton = nullptr;
+  // The engine the review and Try again use (Stockfish's, or the stand-in).
+  platform::EngineStarter* starter = nullptr;
+  bool standIn = false;
   std::string returnTo = "Title";
   int slot = 0;  // where the finished analysis is kept (0: nowhere)
   std::string record;
+  ReviewRequest request;
   float boardSize = 512, graphWidth = 680, graphHeight = 120;
 
   std::shared_ptr<GameReview> review_;

@@ -11,7 +11,6 @@
 #include "common/shell_style.h"
 #include "common/sound_pool.h"
 #include "common/widgets.h"
-#include "game/piece_manager.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/links.h"

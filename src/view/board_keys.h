@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/rule_moves.h"
+#include "game/uci_move_text.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 #include "rules/position.h"

@@ -22,6 +22,7 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "records/save_data.h"
+#include "support/test_world.h"
 
 namespace {
 
@@ -46,13 +47,11 @@ std::vector<std::string> WithPrefix(const std::vector<std::string>& lines, const
 class EngineCommandTest : public testing::Test {
  protected:
   EngineCommandTest() {
-    platform::FrameLoop::Main().Reset();
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
+    testsupport::FreshRun();
     SaveData::SetCPU(false);
     SaveData::SetChessAnime(false);
   }
-  ~EngineCommandTest() override { platform::FrameLoop::Main().Reset(); }
+  ~EngineCommandTest() override { testsupport::FreshRun(); }
 
   // The game's legal moves after `moves`, in long algebraic form.
   std::set<std::string> RuleMovesAfter(const std::vector<std::string>& moves) {

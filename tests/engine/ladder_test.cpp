@@ -47,14 +47,40 @@ TEST(LadderTest, LevelsRunWeakestFirstAndKeepTheGamesOwnLevels) {
   EXPECT_EQ(cgLadder::Find(5)->Name(), "Level 5");
 }
 
+TEST(LadderTest, TheGentleLevelsClimbFromTheLaddersStartToLevel2) {
+  // Level 1 plays its worst move, far below the ladder: it shows no rating of its own.
+  const auto& levels = cgLadder::Levels();
+  EXPECT_FALSE(cgLadder::ShownRating(levels.front()).has_value());
+  EXPECT_EQ(cgLadder::LadderStart() % 100, 0);
+  EXPECT_LT(levels.front().rating, cgLadder::LadderStart());
+  const int level2 = cgLadder::Find(2)->rating;
+  for (size_t i = 1; i < levels.size(); ++i) {
+    SCOPED_TRACE(levels[i].Name());
+    EXPECT_EQ(cgLadder::ShownRating(levels[i]), levels[i].rating);
+    if (levels[i].row.kind != cgEngineLevel::Kind::Gentle) continue;
+    // Each a step above the one below, none above level 2, the gentlest near the start.
+    EXPECT_GT(levels[i].rating, levels[i - 1].rating);
+    EXPECT_LT(levels[i].rating, level2);
+    if (i == 1) {
+      EXPECT_NEAR(levels[i].rating, cgLadder::LadderStart(), 50);
+    } else {
+      EXPECT_LT(levels[i].rating - levels[i - 1].rating, 300);
+    }
+  }
+  EXPECT_LT(level2 - (cgLadder::Find(2) - 1)->rating, 300);
+}
+
 TEST(LadderTest, TheStoredValuesChooseALevel) {
   struct Case {
     int ladder, cpuLevel, expected;
   };
   const Case cases[] = {
       {0, 1, 1},      {0, 2, 2},     {0, 3, 3},  // never chosen: the game's own level
-      {102, 2, 102},                             // a gentle level, stored with its level of 1..3
-      {102, 1, 1},                               // an older version changed CPULevel since: it wins
+      {106, 2, 106},                             // a gentle level, stored with its level of 1..3
+      {106, 1, 1},                               // an older version changed CPULevel since: it wins
+      // Gentle levels of an earlier ladder play as the gentle level nearest them now.
+      {101, 1, 103},  {102, 2, 103}, {104, 2, 106}, {105, 2, 107},
+      {101, 2, 2},    {105, 3, 3},
       {7, 3, 7},      {4, 3, 4},     {7, 2, 2},
       {0, 4, 4},      {0, 0, 4},     {0, 9, 4},  // out of range: the engine's "any other value" row
       {999, 2, 2},    {cgLadder::MatchMyLevel, 3, 3},
@@ -77,7 +103,7 @@ TEST(LadderTest, NearestStrongerAndGentlerKeepToTheLevelsThatCanPlay) {
   EXPECT_EQ(cgLadder::Stronger(strongestOwn.id, false), nullptr);
   ASSERT_NE(cgLadder::Stronger(strongestOwn.id, true), nullptr);
   EXPECT_EQ(cgLadder::Stronger(strongestOwn.id, true)->id, 5);
-  EXPECT_EQ(cgLadder::Gentler(2, true)->id, 105);
+  EXPECT_EQ(cgLadder::Gentler(2, true)->id, 107);
   EXPECT_EQ(cgLadder::Stronger(999, true), nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game_fixture.h"
+#include "records/save_data.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-// A game screen with the real computer opponent, stepped headless: a memory store, a seeded random
-// source, no uploads, and helpers to play moves the way touches do.
+// A game screen with the real computer opponent, stepped headless in the shared test world (memory
+// store, seeded random source, uploads recorded, never sent), and helpers to play moves the way touches do.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,29 +13,16 @@
 #include "game/piece_manager.h"
 #include "game/recording_presenter.h"
 #include "game/rule_moves.h"
-#include "mg/server_calls.h"
-#include "platform/random.h"
 #include "platform/routine.h"
-#include "platform/service.h"
-#include "platform/store.h"
-#include "records/save_data.h"
+#include "support/test_world.h"
 
-class BridgeTest : public testing::Test {
+class BridgeTest : public testing::Test, public testsupport::TestWorld {
  protected:
-  BridgeTest() {
-    platform::FrameLoop::Main().Reset();
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
-    SaveData::SetCPU(false);
-    SaveData::SetCPUFellow(false);
-    SaveData::SetWhite(true);
-    SaveData::SetChessAnime(false);
-  }
+  // The system clock (the computer's timing needs it) and a fixed seed; bridge_fixture.cpp.
+  BridgeTest();
   ~BridgeTest() override {
     pm.reset();
     bridge.reset();
-    PieceManager::LoadKifuNo = 0;
-    platform::FrameLoop::Main().Reset();
   }
 
   static const std::string& ShippedLines() {
@@ -45,17 +32,10 @@ class BridgeTest : public testing::Test {
 
   // Opens the game screen with the computer on (unless `cpu` is false) at `level`.
   PieceManager& Open(int level, bool humanWhite = true, bool cpu = true,
-                     std::optional<std::string> lines = std::nullopt) {
-    SaveData::SetCPU(cpu);
-    SaveData::SetCPULevel(level);
-    SaveData::SetWhite(humanWhite);
-    pm.reset();
-    bridge = MakeEngineBridge(lines ? *lines : ShippedLines());
-    pm = std::make_unique<PieceManager>(&view);
-    pm->engineBridge = bridge.get();
-    pm->Start();
-    return *pm;
-  }
+                     std::optional<std::string> lines = std::nullopt);
+
+  // Opens the game screen on what the store (or a continued game's setup) holds.
+  PieceManager& OpenScreen(std::optional<std::string> lines = std::nullopt);
 
   // Steps frames until the computer has answered; false when it did not within the limit.
   bool WaitForEngine(int maxFrames = 20000) {
@@ -95,12 +75,6 @@ class BridgeTest : public testing::Test {
     EXPECT_EQ(game, pm->abstractBoard->squares) << pm->kifu;
   }
 
-  std::unique_ptr<platform::KeyValueStore> store = platform::MakeMemoryStore();
-  platform::ScopedService<platform::KeyValueStore> storeScope{store.get()};
-  platform::Random random{20240501};
-  platform::ScopedService<platform::Random> randomScope{&random};
-  MG::NoServerCalls noUploads;
-  platform::ScopedService<MG::GameServerCalls> uploadScope{&noUploads};
   platform::HeadlessLoop loop;
   RecordingBoardPresenter view;
   std::unique_ptr<EngineBridge> bridge;

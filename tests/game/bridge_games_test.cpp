@@ -6,6 +6,7 @@
 #include <set>
 
 #include "game/bridge_fixture.h"
+#include "records/save_data.h"
 
 namespace {
 

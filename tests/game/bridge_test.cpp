@@ -4,6 +4,7 @@
 
 #include "game/bridge_fixture.h"
 #include "platform/log.h"
+#include "records/save_data.h"
 
 namespace {
 

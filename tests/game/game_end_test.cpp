@@ -1,6 +1,7 @@
 // How a game ends: the result, its log entry, the counters and the upload.
 #include "game_fixture.h"
 #include "records/kept_game.h"
+#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 
 namespace {

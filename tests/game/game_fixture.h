@@ -1,5 +1,5 @@
 #pragma once
-// A game screen controller over a memory store, a fixed clock and a recording upload sender.
+// A game screen controller in the shared test world (memory store, fixed clock, recorded uploads).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,19 +10,7 @@
 #include "game/piece_manager.h"
 #include "support/touch_move.h"
 #include "game/recording_presenter.h"
-#include "mg/server_calls.h"
-#include "platform/clock.h"
-#include "platform/routine.h"
-#include "platform/service.h"
-#include "platform/store.h"
-#include "records/save_data.h"
-
-class RecordingServerCalls : public MG::GameServerCalls {
- public:
-  std::vector<MG::FinishedGame> games;
-  void UpdateTutorial(int) override {}
-  void InsertKifu(const MG::FinishedGame& game) override { games.push_back(game); }
-};
+#include "support/test_world.h"
 
 // Records what the controller asks of the computer opponent.
 class RecordingEngine : public EngineBridge {
@@ -33,24 +21,11 @@ class RecordingEngine : public EngineBridge {
   void MakeMove(PieceManager&, bool white) override { asked.push_back(white); }
 };
 
-class GameTest : public testing::Test {
+class GameTest : public testing::Test, public testsupport::TestWorld {
  protected:
-  GameTest() {
-    platform::FrameLoop::Main().Reset();
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
-    SaveData::SetCPU(false);
-    SaveData::SetChessAnime(false);
-  }
-  ~GameTest() override {
-    pm.reset();
-    SaveData::SetPlayingSetup(std::nullopt);
-    PieceManager::ResumeKept = false;
-    PieceManager::ResumeKeptId = 0;
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
-    platform::FrameLoop::Main().Reset();
-  }
+  // Two players, no slides (game_fixture.cpp: the settings stay out of this header).
+  GameTest();
+  ~GameTest() override;
 
   PieceManager& Open() {
     pm = std::make_unique<PieceManager>(&view);
@@ -67,12 +42,6 @@ class GameTest : public testing::Test {
     return true;
   }
 
-  std::unique_ptr<platform::KeyValueStore> store = platform::MakeMemoryStore();
-  platform::ScopedService<platform::KeyValueStore> storeScope{store.get()};
-  platform::FixedClock clock{{2024, 5, 1, 13, 45, 7}};
-  platform::ScopedService<platform::Clock> clockScope{&clock};
-  RecordingServerCalls server;
-  platform::ScopedService<MG::GameServerCalls> serverScope{&server};
   RecordingBoardPresenter view;
   RecordingEngine engine;
   std::unique_ptr<PieceManager> pm;

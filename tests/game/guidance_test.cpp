@@ -7,6 +7,7 @@
 #include <map>
 
 #include "game/game_fixture.h"
+#include "records/save_data.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "game_fixture.h"
 #include "notation/san.h"
 #include "records/kept_game.h"
+#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 
 namespace {
@@ -321,9 +322,11 @@ TEST(KeptGameText, RoundTripsAndRefusesDamage) {
   g.playerTime = 12.5f;
   g.hints = 4;
   g.takenBack = true;
+  g.ladder = 106;
   const std::optional<KeptGame> back = KeptGame::FromText(g.ToText());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->ToText(), g.ToText());
+  EXPECT_EQ(back->ladder, 106);
 
   for (const char* bad : {"", "{", "null", "[]", R"({"v":2})", R"({"v":1,"cpu":true})",
                           R"({"v":1,"cpu":1,"level":1,"white":true,"drop":0,"handicap":0,"kifu":"","c50":"",)"

@@ -8,7 +8,9 @@
 
 #include "engine/cg_stockfish_engine.h"
 #include "game/bridge_fixture.h"
+#include "records/kept_game.h"
 #include "records/ladder_log.h"
+#include "records/save_data.h"
 
 namespace {
 
@@ -98,6 +100,53 @@ TEST_F(LadderGameTest, MatchMyLevelPlaysTheLevelNearestTheRating) {
   EXPECT_EQ(pm->ladderLevel, 4);
   EXPECT_EQ(SaveData::CPULevel(), 3);
   EXPECT_EQ(SaveData::CPULadder(), cgLadder::MatchMyLevel);
+}
+
+TEST_F(LadderGameTest, AKeptGameGoesOnAtTheLevelItWasStartedWith) {
+  OpenLadder(106, true);
+  ASSERT_EQ(pm->ladderLevel, 106);
+  ASSERT_TRUE(Touch("e2e4"));
+  ASSERT_TRUE(WaitForAnswer());
+  std::optional<KeptGame> kept = KeptGame::Load();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->ladder, 106);
+  const int nante = pm->nante;
+  auto slipOf = [&]() -> float {
+    auto* gentle = dynamic_cast<cgAlphaBetaGentleEngine*>(pm->aiEngine.get());
+    return gentle ? gentle->Slip : -1.0f;
+  };
+  const float slip = slipOf();
+  ASSERT_GT(slip, 0.0f);
+
+  // The player picks level 4 since (the setup panel writes both values).
+  pm.reset();
+  SaveData::SetCPULadder(4);
+  SaveData::SetCPULevel(3);
+  kept->ApplySetup();
+  PieceManager::ResumeKept = true;
+  OpenScreen();
+  EXPECT_EQ(pm->nante, nante);
+  EXPECT_EQ(pm->ladderLevel, 106) << "the kept game goes on at its own level";
+  EXPECT_EQ(slipOf(), slip);
+  EXPECT_EQ(SaveData::CPULadder(), 106);
+  pm.reset();
+  EXPECT_EQ(SaveData::CPULadder(), 4) << "the player's own choice is left as it was";
+  EXPECT_EQ(SaveData::CPULevel(), 3);
+  OpenScreen();
+  EXPECT_EQ(pm->ladderLevel, 4) << "a new game plays the level chosen";
+
+  // A game kept by an earlier version, without its level: the stored level of its own value.
+  pm.reset();
+  kept->ladder = 0;
+  ASSERT_TRUE(kept->Save());
+  EXPECT_EQ(KeptGame::Load()->ladder, 0);
+  SaveData::SetCPULadder(107);
+  SaveData::SetCPULevel(2);
+  kept->ApplySetup();
+  PieceManager::ResumeKept = true;
+  OpenScreen();
+  EXPECT_EQ(pm->nante, nante);
+  EXPECT_EQ(pm->ladderLevel, 107);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/replay.h"
 #include "platform/env_guard.h"
 #include "platform/temp_dir.h"
+#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 
 namespace {
@@ -26,10 +27,7 @@ std::string Board(const PieceManager& pm) {
 
 class ReplayTest : public BridgeTest {
  protected:
-  ~ReplayTest() override {
-    pm.reset();
-    PieceManager::LoadKifuNo = 0;
-  }
+  ~ReplayTest() override { pm.reset(); }
 
   // Plays `moves` in a two-player game and remembers each position and the record.
   void PlayLive(const std::string& moves) {

@@ -14,6 +14,7 @@
 #include "game/game_notation.h"
 #include "game/rule_moves.h"
 #include "game_fixture.h"
+#include "records/save_data.h"
 #include "rules/position.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "game/rule_moves.h"
 #include "game_fixture.h"
+#include "records/save_data.h"
 
 // PieceManager keeps its fields in its two bases and nowhere else, so none can escape the snapshot
 // unseen. A field that playing a move changes belongs in PieceManagerState (the snapshot copies

@@ -1,6 +1,6 @@
 #pragma once
-// A game screen in lesson mode over a memory store, a fixed clock, a seeded random source and a
-// recording upload sender, with a presenter that also writes down the lesson's panels.
+// A game screen in lesson mode in the shared test world (memory store, fixed clock, seeded random
+// source, recorded uploads), with a presenter that also writes down the lesson's panels.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,21 +12,8 @@
 #include "support/touch_move.h"
 #include "game/recording_presenter.h"
 #include "lessons/beginner_lesson.h"
-#include "mg/server_calls.h"
-#include "platform/clock.h"
-#include "platform/random.h"
 #include "platform/routine.h"
-#include "platform/service.h"
-#include "platform/store.h"
-#include "records/save_data.h"
-
-class TutorialCalls : public MG::GameServerCalls {
- public:
-  std::vector<int> tutorials;
-  int games = 0;
-  void UpdateTutorial(int tutorial) override { tutorials.push_back(tutorial); }
-  void InsertKifu(const MG::FinishedGame&) override { ++games; }
-};
+#include "support/test_world.h"
 
 class LessonPresenter : public RecordingBoardPresenter {
  public:
@@ -62,26 +49,13 @@ class SilentEngine : public EngineBridge {
   void MakeMove(PieceManager&, bool) override {}
 };
 
-class LessonTest : public testing::Test {
+class LessonTest : public testing::Test, public testsupport::TestWorld {
  protected:
-  LessonTest() {
-    platform::FrameLoop::Main().Reset();
-    ResetStatics();
-    SaveData::SetChessAnime(false);
-  }
+  // A fixed seed, no slides (lesson_fixture.cpp).
+  LessonTest();
   ~LessonTest() override {
     pm.reset();
     lesson.reset();
-    ResetStatics();
-    platform::FrameLoop::Main().Reset();
-  }
-
-  static void ResetStatics() {
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
-    PieceManager::StalemateStageNo = 0;
-    PieceManager::StalemateRandom = true;
-    PieceManager::OnceStalemateRandomOff = false;
   }
 
   // Opens the game screen on `type` (a fresh controller and lesson, as a screen visit does).
@@ -122,14 +96,6 @@ class LessonTest : public testing::Test {
   }
   const BeginnerResultView& LastResult() const { return view->results.back(); }
 
-  std::unique_ptr<platform::KeyValueStore> store = platform::MakeMemoryStore();
-  platform::ScopedService<platform::KeyValueStore> storeScope{store.get()};
-  platform::FixedClock clock{{2024, 5, 1, 13, 45, 7}};
-  platform::ScopedService<platform::Clock> clockScope{&clock};
-  platform::Random random{12345};
-  platform::ScopedService<platform::Random> randomScope{&random};
-  TutorialCalls server;
-  platform::ScopedService<MG::GameServerCalls> serverScope{&server};
   platform::HeadlessLoop loop;
   SilentEngine engine;
   std::unique_ptr<LessonPresenter> view = std::make_unique<LessonPresenter>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lesson_fixture.h"
+#include "records/save_data.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(LessonTest, PieceMoveLessonCountsDownAndPassesOnTheEighthMove) {
   EXPECT_TRUE(LastResult().nextShown);
   EXPECT_TRUE(SaveData::GetBeginner(BeginnerType::PieveMove));
   EXPECT_EQ(server.tutorials, std::vector<int>{1});
-  EXPECT_EQ(server.games, 0);  // a lesson is never uploaded as a game
+  EXPECT_EQ(server.games.size(), 0u);  // a lesson is never uploaded as a game
   EXPECT_FLOAT_EQ(view->musicVolume, 0.2f);
   EXPECT_TRUE(view->Has("se result2 false"));
   EXPECT_EQ(SaveData::PlayCount(), 0);
@@ -238,7 +239,7 @@ TEST_F(LessonTest, NormalRuleLessonPassesEvenWhenLostAndNotOnResign) {
   EXPECT_EQ(LastResult().result, WIN);
   EXPECT_EQ(LastResult().reasonKey, "");
   EXPECT_TRUE(SaveData::GetBeginner(BeginnerType::NormalRule));
-  EXPECT_EQ(server.games, 0);
+  EXPECT_EQ(server.games.size(), 0u);
 
   SaveData::SetBeginner(0);
   server.tutorials.clear();

@@ -22,6 +22,7 @@
 #include "platform/temp_dir.h"
 #include "records/kept_game.h"
 #include "records/kifu_slots.h"
+#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 #include "support/full_disk.h"
 
@@ -87,14 +88,12 @@ std::string Dump(const std::string& path) {
 // The services an operation needs, around the store it is given.
 struct World {
   explicit World(platform::KeyValueStore* store) : storeScope(store) {
-    platform::FrameLoop::Main().Reset();
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
+    testsupport::FreshRun();
   }
   platform::ScopedService<platform::KeyValueStore> storeScope;
   platform::FixedClock clock{{2024, 5, 1, 13, 45, 7}};
   platform::ScopedService<platform::Clock> clockScope{&clock};
-  RecordingServerCalls server;
+  testsupport::ServerCallRecorder server;
   platform::ScopedService<MG::GameServerCalls> serverScope{&server};
   RecordingBoardPresenter view;
   RecordingEngine engine;

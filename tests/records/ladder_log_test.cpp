@@ -20,21 +20,24 @@ TEST_F(LadderLogTest, KeepsGamesInOrderAndSkipsWhatIsNoGame) {
   EXPECT_TRUE(LadderLog::Read().empty());
   EXPECT_FALSE(LadderLog::Current().has_value());
   LadderLog::Add(2, 1.0);
-  LadderLog::Add(102, 0.5);
+  LadderLog::Add(106, 0.5);
   LadderLog::Add(999, 1.0);  // no such level
+  LadderLog::Add(104, 1.0);  // a level no longer offered: nothing is played at it now
   LadderLog::Add(2, 0.7);    // no such score
   std::vector<LadderGame> games = LadderLog::Read();
   ASSERT_EQ(games.size(), 2u);
   EXPECT_EQ(games[0].level, 2);
-  EXPECT_EQ(games[1].level, 102);
+  EXPECT_EQ(games[1].level, 106);
   EXPECT_EQ(games[1].score, 0.5);
-  // A damaged store keeps its readable lines, and the next game is added after them.
-  store->SetString(LadderLog::Key, "2 1\ngarbage\n5 0.25\n7 1 extra\n3 0\n");
+  // A damaged store keeps its readable lines, and the next game is added after them; a game
+  // against a level of an earlier ladder is still one of them.
+  store->SetString(LadderLog::Key, "2 1\ngarbage\n5 0.25\n7 1 extra\n3 0\n104 1\n");
   LadderLog::Add(4, 0.0);
   games = LadderLog::Read();
-  ASSERT_EQ(games.size(), 3u);
+  ASSERT_EQ(games.size(), 4u);
   EXPECT_EQ(games[1].level, 3);
-  EXPECT_EQ(games[2].level, 4);
+  EXPECT_EQ(games[2].level, 104);
+  EXPECT_EQ(games[3].level, 4);
 }
 
 TEST_F(LadderLogTest, KeepsOnlyTheNewestGames) {
@@ -66,6 +69,19 @@ TEST_F(LadderLogTest, TheRatingFollowsTheResultsGameByGame) {
   EXPECT_DOUBLE_EQ(LadderLog::Current()->rating, h.back().rating);
 }
 
+TEST_F(LadderLogTest, AGameAgainstALevelNoLongerOfferedCountsAtTheRatingItHad) {
+  // 104 was a gentle level measured at 566; it plays as Level 1b now.
+  ASSERT_EQ(cgLadder::Find(104), nullptr);
+  ASSERT_EQ(cgLadder::RatingOf(104), 566);
+  const std::vector<Glicko2Rating> h = LadderLog::History({{104, 1.0}});
+  Glicko2Rating expected;
+  expected.rating = 566;
+  const Glicko2Result r{566.0, 0.0, 1.0};
+  expected = Glicko2Update(expected, std::span<const Glicko2Result>(&r, 1));
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_DOUBLE_EQ(h[0].rating, expected.rating);
+}
+
 TEST_F(LadderLogTest, SuggestsTheNextLevelAfterWinsAndAGentlerOneAfterLosses) {
   using Kind = LadderLog::Suggestion::Kind;
   struct Case {
@@ -83,7 +99,8 @@ TEST_F(LadderLogTest, SuggestsTheNextLevelAfterWinsAndAGentlerOneAfterLosses) {
       {"wins at another level do not count", {{3, 1}, {3, 1}, {4, 1}, {4, 1}}, true, std::nullopt, 0},
       {"no Stockfish above level 4", {{4, 1}, {4, 1}, {4, 1}}, false, std::nullopt, 0},
       {"three of five won is not most", {{2, 1}, {2, 0}, {2, 1}, {2, 0}, {2, 1}}, true, std::nullopt, 0},
-      {"three losses running", {{2, 1}, {2, 0}, {2, 0}, {2, 0}}, true, Kind::Gentler, 105},
+      {"three losses running", {{2, 1}, {2, 0}, {2, 0}, {2, 0}}, true, Kind::Gentler, 107},
+      {"a level no longer offered, from the one it plays as", {{105, 1}, {105, 1}, {105, 1}}, true, Kind::Stronger, 2},
       {"a draw breaks the run", {{2, 0}, {2, 0}, {2, 0.5}, {2, 0}}, true, std::nullopt, 0},
       {"nothing gentler than level 1", {{1, 0}, {1, 0}, {1, 0}}, true, std::nullopt, 0},
       {"from Stockfish's gentlest to our strongest", {{5, 0}, {5, 0}, {5, 0}}, true, Kind::Gentler, 4},

@@ -56,15 +56,12 @@ const Played kGames[] = {
 class PgnTest : public RecordsTest {
  protected:
   PgnTest() {
-    platform::FrameLoop::Main().Reset();
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
+    testsupport::FreshRun();
     SaveData::SetCPU(false);
     SaveData::SetChessAnime(false);
   }
   ~PgnTest() override {
-    PieceManager::LoadKifuNo = 0;
-    platform::FrameLoop::Main().Reset();
+    testsupport::FreshRun();
     SaveData::SetDrop(0);
     SaveData::SetHandicap(0);
   }

@@ -8,20 +8,14 @@
 #include <ostream>
 #include <string>
 
-#include "mg/server_calls.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/service.h"
 #include "platform/store.h"
 #include "platform/temp_dir.h"
+#include "support/test_world.h"
 
 namespace records_test {
-
-class RecordingServerCalls : public MG::GameServerCalls {
- public:
-  MOCK_METHOD(void, UpdateTutorial, (int tutorial), (override));
-  MOCK_METHOD(void, InsertKifu, (const MG::FinishedGame& game), (override));
-};
 
 enum class StoreKind { Memory, Sqlite };
 
@@ -44,7 +38,7 @@ class RecordsTest : public ::testing::TestWithParam<StoreKind> {
   platform::ScopedService<platform::Device> deviceService_{&device};
   platform::FixedClock clock{{2024, 5, 1, 13, 45, 7}};
   platform::ScopedService<platform::Clock> clockService_{&clock};
-  ::testing::NiceMock<RecordingServerCalls> server;
+  testsupport::ServerCallRecorder server;
   platform::ScopedService<MG::GameServerCalls> serverService_{&server};
 
  private:

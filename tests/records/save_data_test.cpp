@@ -281,17 +281,17 @@ TEST_P(SaveDataTest, GetBeginnerNeedsEveryBitAndNothingWhileEmpty) {
 }
 
 TEST_P(SaveDataTest, WritingBeginnerSendsTheProgress) {
-  EXPECT_CALL(server, UpdateTutorial(5)).Times(1);
   SaveData::SetBeginner(5);
-  ::testing::Mock::VerifyAndClearExpectations(&server);
-  EXPECT_CALL(server, UpdateTutorial(5)).Times(1);
+  EXPECT_EQ(server.tutorials, std::vector<int>{5});
+  server.tutorials.clear();
   SaveData::UpdateTutorial();
+  EXPECT_EQ(server.tutorials, std::vector<int>{5});
 }
 
 TEST_P(SaveDataTest, SaveBeginnerTwiceSendsOnce) {
-  EXPECT_CALL(server, UpdateTutorial(2)).Times(1);
   SaveData::SaveBeginner(BeginnerType::NormalRule);
   SaveData::SaveBeginner(BeginnerType::NormalRule);
+  EXPECT_EQ(server.tutorials, std::vector<int>{2});
   EXPECT_EQ(SaveData::Beginner(), 2);
   EXPECT_EQ(SaveData::BeginnerYear(), 0) << "not all lessons are done";
 }
@@ -299,21 +299,22 @@ TEST_P(SaveDataTest, SaveBeginnerTwiceSendsOnce) {
 TEST_P(SaveDataTest, FinishingTheLastLessonDatesItAndClearDatesItAgain) {
   store().SetInt("SaveData.BeginnerKey", 1 | 2 | 4 | 8 | 16);
   clock.SetNow({2025, 2, 28, 23, 59, 59});
-  EXPECT_CALL(server, UpdateTutorial(63));
   SaveData::SaveBeginner(BeginnerType::Stalemate);
+  EXPECT_EQ(server.tutorials, std::vector<int>{63});
   EXPECT_EQ(SaveData::BeginnerYear(), 2025);
   EXPECT_EQ(SaveData::BeginnerMonth(), 2);
   EXPECT_EQ(SaveData::BeginnerDay(), 28);
 
   clock.SetNow({2025, 3, 4, 9, 0, 0});
-  EXPECT_CALL(server, UpdateTutorial(127));
   SaveData::SaveBeginner(BeginnerType::Clear);
+  EXPECT_EQ(server.tutorials, (std::vector<int>{63, 127}));
   EXPECT_EQ(SaveData::BeginnerMonth(), 3);
   EXPECT_EQ(SaveData::BeginnerDay(), 4);
 
   // Nothing new: neither a request nor a new date.
   clock.SetNow({2026, 1, 1, 0, 0, 0});
   SaveData::SaveBeginner(BeginnerType::Castling);
+  EXPECT_EQ(server.tutorials, (std::vector<int>{63, 127}));
   EXPECT_EQ(SaveData::BeginnerYear(), 2025);
 }
 

@@ -1,3 +1,4 @@
+#include "records/save_data.h"
 #include "records/statistics.h"
 
 #include <string>

@@ -3,6 +3,8 @@
 // Skipped without a display.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/cg_ladder.h"
 #include "records/ladder_log.h"
 #include "records/save_data.h"
@@ -37,6 +39,24 @@ TEST_F(LadderScriptTest, SetupListsTheLevelsAndStoresTheChoice) {
     EXPECT_EQ(SaveData::CPULadder(), 2);
     EXPECT_EQ(SaveData::CPULevel(), 2);
   });
+}
+
+// The open list, tapped row by row (a few from the top, the middle and the end): each row
+// chooses the next level in order of strength, "Match my level" last. The first row comes last:
+// it is the level a fresh store already shows, and choosing it again changes nothing.
+TEST_F(LadderScriptTest, TheListsRowsAreTheLevelsInOrder) {
+  AgainstTheComputer();
+  const auto& levels = cgLadder::Levels();
+  for (const size_t row : {size_t{1}, size_t{3}, size_t{6}, size_t{7}, levels.size(), size_t{0}}) {
+    SCOPED_TRACE(row);
+    const std::filesystem::path script = dir / "pick.txt";
+    std::ofstream(script) << "wait 40\ntap 360 575\nwait 40\ntap 469 851\nwait 20\ntap 469 "
+                          << 1242 - 80 * static_cast<int>(row) << "\nwait 20\nquit\n";
+    ASSERT_EQ(RunOn("Title", script.string()), 0);
+    WithStore([&] {
+      EXPECT_EQ(SaveData::CPULadder(), row < levels.size() ? levels[row].id : cgLadder::MatchMyLevel);
+    });
+  }
 }
 
 TEST_F(LadderScriptTest, AThirdLossRunningSuggestsAGentlerLevelAndTheRatingShows) {

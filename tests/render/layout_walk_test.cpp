@@ -132,8 +132,7 @@ TEST_F(LayoutWalkTest, GameScreenFitsBothWaysIn2DAnd3D) {
       SaveData::SetMode2D(mode2D);
       SaveData::SetCPU(true);
       SaveData::SetCPULevel(1);
-      PieceManager::LoadKifuNo = 0;
-      PieceManager::SetBeginner(BeginnerType::None, true);
+      GameHandoff::ChooseLiveGame();
       Turn(wide);
       Open("Game");
       Turn(wide);
@@ -161,8 +160,7 @@ TEST_F(LayoutWalkTest, GameDialogsFitBothWays) {
     SaveData::SetMode2D(true);
     SaveData::SetCPU(true);
     SaveData::SetWhite(true);
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
+    GameHandoff::ChooseLiveGame();
     Turn(wide);
     Open("Game");
     Turn(wide);
@@ -299,8 +297,7 @@ TEST_F(LayoutWalkTest, EveryOverlayFitsBothWays) {
   for (bool wide : {false, true}) {
     for (const char* screen : {"Title", "Game"}) {
       SaveData::SetMode2D(true);
-      PieceManager::LoadKifuNo = 0;
-      PieceManager::SetBeginner(BeginnerType::None, true);
+      GameHandoff::ChooseLiveGame();
       Turn(wide);
       Open(screen);
       Turn(wide);

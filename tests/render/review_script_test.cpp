@@ -3,6 +3,8 @@
 // Skipped without a display.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/engine_channel.h"
 #include "records/save_data.h"
 #include "script_shots.h"
@@ -41,6 +43,30 @@ TEST_F(ReviewScriptTest, WideInJapanese) {
   windowSize = "800x450";
   ASSERT_EQ(RunOn("Review", "review_wide.txt"), 0);
   Check();
+}
+
+// No Stockfish anywhere (its setting names none and PATH holds none): the stand-in is offered and
+// judges the game, named as such.
+TEST_F(ReviewScriptTest, WithoutStockfishTheStandInReviews) {
+  WithStore([] { SaveData::SetJapanese(false); });
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const char* setting = std::getenv("TAVELON_STOCKFISH");
+  const std::string before = setting ? setting : "";
+  setenv("PATH", "/nonexistent", 1);
+  setenv("TAVELON_STOCKFISH", "/nonexistent/stockfish", 1);
+  const int code = RunOn("Review", "review_stand_in.txt");
+  setenv("PATH", path.c_str(), 1);
+  if (setting) setenv("TAVELON_STOCKFISH", before.c_str(), 1);
+  else unsetenv("TAVELON_STOCKFISH");
+  ASSERT_EQ(code, 0);
+  Shot none = Picture("review_0_none.png"), running = Picture("review_1_running.png"),
+       done = Picture("review_2_done.png"), marked = Picture("review_3_marked.png"), tried = Picture("review_4_try.png");
+  // The stand-in's title (the top band) replaces the plain one; at its end the accuracy line is
+  // written (a band under the reason) and the marked move's arrows and reason show.
+  EXPECT_GT(running.Diff(none, 0.3, 0.0, 1.0, 0.08), 1.0);
+  EXPECT_GT(done.Diff(running, 0.03, 0.73, 0.97, 0.77), 1.0);
+  EXPECT_GT(marked.Diff(done, 0, 0, 1, 1), 2.0);
+  EXPECT_GT(tried.Diff(marked, 0, 0, 1, 1), 0.5) << "Try again";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "notation/pgn.h"
 #include "platform/service.h"
 #include "platform/store.h"
+#include "records/kifu_slots.h"
+#include "records/save_data.h"
 #include "review/review_store.h"
 #include "review_support.h"
 
@@ -77,6 +79,31 @@ TEST_F(ReviewStoreTest, AStoredReviewIsUsedOnlyForTheRecordItWasMadeFor) {
   const PgnRead r = ReadPgn(w.text);
   ASSERT_EQ(r.games.size(), 1u);
   EXPECT_EQ(r.games[0].record, record);
+}
+
+}  // namespace
+
+namespace {
+
+// A deleted game's analysis goes with it; the later games' analyses move down with their games.
+TEST_F(ReviewStoreTest, ADeletedSlotTakesItsAnalysisAlong) {
+  const std::string records[] = {"Pe2_Pe4", "Pd2_Pd4", "Pc2_Pc4"};
+  for (int slot = 1; slot <= 3; ++slot) {
+    ASSERT_TRUE(KifuSlots::KifuSaveDirect(records[slot - 1], "log", slot));
+    StoreReview(slot, records[slot - 1], {{{false, slot}, "e7e5", {}, 0}, {{false, -slot}, "g1f3", {}, 0}});
+  }
+  KifuSlots::Delete(2);
+  ASSERT_TRUE(StoredReview(1, records[0]));
+  const std::optional<std::vector<PositionAnalysis>> moved = StoredReview(2, records[2]);
+  ASSERT_TRUE(moved) << "the third game's analysis moved down with it";
+  EXPECT_EQ((*moved)[0].score.value, 3);
+  EXPECT_FALSE(store->HasKey(ReviewKey(3)));
+  KifuSlots::Delete(2);
+  EXPECT_FALSE(store->HasKey(ReviewKey(2)));
+  EXPECT_TRUE(StoredReview(1, records[0]));
+  // A slot emptied in place keeps no analysis either.
+  ASSERT_TRUE(SaveData::UserKifuRecord(1, "", ""));
+  EXPECT_FALSE(store->HasKey(ReviewKey(1)));
 }
 
 }  // namespace

@@ -115,3 +115,49 @@ TEST(UciEngineTest, InfoLinesAreReadForScoreAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// An engine whose files are still on their way (the browser's worker at its first use) and then
+// answers, or stays silent once it is there.
+class SlowToArrive : public platform::EngineChannel {
+ public:
+  explicit SlowToArrive(bool answers) : answers_(answers) {}
+  void Send(std::string_view line) override {
+    if (!answers_) return;
+    if (line == "uci") queued_.push_back("uciok");
+    if (line == "isready") queued_.push_back("readyok");
+  }
+  bool Poll(std::vector<std::string>& lines) override {
+    if (starting) return true;
+    for (std::string& l : queued_) lines.push_back(std::move(l));
+    queued_.clear();
+    return true;
+  }
+  const std::string& Problem() const override { return problem_; }
+  bool Starting() const override { return starting; }
+  bool starting = true;
+
+ private:
+  bool answers_;
+  std::vector<std::string> queued_;
+  std::string problem_;
+};
+
+TEST(UciEngineTest, TheTimeLimitStartsOnceTheEnginesFilesAreIn) {
+  for (bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answers" : "silent");
+    auto owned = std::make_unique<SlowToArrive>(answers);
+    SlowToArrive* channel = owned.get();
+    UciEngine e(std::move(owned), {.startSeconds = 5});
+    // A minute of downloading is not the engine's silence.
+    for (double now = 0; now < 60; now += 1) e.Step(now);
+    EXPECT_FALSE(e.Failed()) << e.Problem();
+    channel->starting = false;
+    for (double now = 60; now < 70; now += 1) e.Step(now);
+    EXPECT_EQ(e.Idle(), answers);
+    EXPECT_EQ(e.Failed(), !answers) << "silent once it is there: ended as usual";
+  }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "records/save_data.h"
 #include "render/script_shots.h"
 #include "server/fixture.h"
 #include "server/server_process.h"

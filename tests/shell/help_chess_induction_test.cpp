@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/dialog.h"
+#include "records/save_data.h"
 #include "shell/chess_induction.h"
 #include "shell_fixture.h"
 #include "view/game_screen_services.h"

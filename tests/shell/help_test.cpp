@@ -2,6 +2,7 @@
 
 #include "common/widgets.h"
 #include "game/piece_manager.h"
+#include "records/save_data.h"
 #include "shell/help_manager.h"
 #include "shell/title.h"
 #include "shell_fixture.h"
@@ -16,13 +17,11 @@ class HelpTest : public ShellTest {
   HelpTest() {
     HelpManager::HelpTypeStatic = HelpType::Koma;
     HelpManager::NextHelp = false;
-    PieceManager::SetBeginner(BeginnerType::None);
     store->SetInt("SaveData.LanguageKey", 0);  // English
   }
   ~HelpTest() override {
     HelpManager::HelpTypeStatic = HelpType::Koma;
     HelpManager::NextHelp = false;
-    PieceManager::SetBeginner(BeginnerType::None);
   }
   void OpenHelp(HelpType type, bool next = false) {
     HelpManager::HelpTypeStatic = type;

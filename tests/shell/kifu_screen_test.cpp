@@ -14,6 +14,7 @@
 #include "platform/temp_dir.h"
 #include "puzzles/trainer.h"
 #include "records/kifu_slots.h"
+#include "records/save_data.h"
 #include "shell/kifu_screen.h"
 #include "shell/record_screen.h"
 #include "shell_fixture.h"
@@ -33,9 +34,7 @@ class KifuScreenTest : public shell_test::ShellTest {
     store->SetInt("SaveData.LanguageKey", 0);
     SaveData::SetLanguage();
     KifuScreenTab = 0;
-    PieceManager::LoadKifuNo = 0;
   }
-  void TearDown() override { PieceManager::LoadKifuNo = 0; }
 
   void SeedThree() {
     KifuSlots::KifuSave("e4 e5", EndLog(2, 57, TaikyokuLogData::WIN), "First");

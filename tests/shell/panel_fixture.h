@@ -28,15 +28,6 @@ class DimensionPresenter : public RecordingBoardPresenter {
 
 class PanelTest : public shell_test::ShellTest {
  protected:
-  PanelTest() {
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
-  }
-  ~PanelTest() override {
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
-  }
-
   static platform::Vec2 Center(platform::Node* n) {
     platform::Vec2 c[4];
     n->WorldCorners(c);

@@ -11,6 +11,7 @@
 #include "common/widgets.h"
 #include "panel_fixture.h"
 #include "platform/window.h"
+#include "records/save_data.h"
 #include "shell/panel_kit.h"
 #include "shell/window_settings.h"
 

@@ -8,6 +8,7 @@
 #include "engine/cg_ladder.h"
 #include "game/engine_bridge.h"
 #include "panel_fixture.h"
+#include "records/save_data.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ TEST_F(SetupPanelTest, OpensWithTheStoredChoicesAndLeavesOutOfRangeValuesUnshown
   };
   const Case cases[] = {
       {"fresh install", -1, -1, -1, -1, -1, true, true, 0, 0, 0},
-      // The level list holds the gentle levels between 1 and 2: level 2 is its seventh entry.
-      {"friend as black, level 3, odds", 0, 0, 3, 5, 0, false, false, 7, 5, 0},
-      {"handicap", 1, 1, 2, 0, 2, true, true, 6, 0, 2},
+      // The level list holds the gentle levels between 1 and 2: level 2 is its fifth entry.
+      {"friend as black, level 3, odds", 0, 0, 3, 5, 0, false, false, 5, 5, 0},
+      {"handicap", 1, 1, 2, 0, 2, true, true, 4, 0, 2},
       {"damaged values", 2, 7, 9, 8, -1, false, false, 0, 0, 0},  // 2 and 7 read as false
       {"below range", 1, 1, 0, -3, 3, true, true, 0, 0, 0},
   };
@@ -67,10 +68,13 @@ TEST_F(SetupPanelTest, ListsShowLevelsOddsAndHandicapsInTheCurrentLanguage) {
   SaveData::SetLanguage();
   OpenSetup();
   auto* levels = Get<platform::Dropdown>("Dropdown CPU Level");
-  // Every level in order of strength with its rating, then "Match my level".
+  // Every level in order of strength with its rating, then "Match my level"; Level 1, far below
+  // the ladder's start, as under it.
   const auto& ladder = cgLadder::Levels();
+  const std::string start = std::to_string(cgLadder::LadderStart());
   ASSERT_EQ(levels->options.size(), ladder.size() + 1);
-  for (size_t i = 0; i < ladder.size(); ++i)
+  EXPECT_EQ(levels->options[0], "Level 1 \xC2\xB7 under " + start);
+  for (size_t i = 1; i < ladder.size(); ++i)
     EXPECT_EQ(levels->options[i], ladder[i].Name() + " \xC2\xB7 about " + std::to_string(ladder[i].rating));
   EXPECT_EQ(levels->options.back(), "Match my level");
   EXPECT_FALSE(Shown("Level Note"));
@@ -94,7 +98,8 @@ TEST_F(SetupPanelTest, ListsShowLevelsOddsAndHandicapsInTheCurrentLanguage) {
   SaveData::SetLanguage();
   Click("Game Button");
   world.Step(2);
-  EXPECT_EQ(levels->options[0], "レベル1 \xC2\xB7 約" + std::to_string(cgLadder::Levels()[0].rating));
+  EXPECT_EQ(levels->options[0], "レベル1 \xC2\xB7 " + start + "未満");
+  EXPECT_EQ(levels->options[1], "レベル1a \xC2\xB7 約" + std::to_string(ladder[1].rating));
   EXPECT_EQ(Caption("Dropdown Drop"), Localization::GetText("d0", "Japanese"));
 }
 
@@ -107,8 +112,8 @@ TEST_F(SetupPanelTest, LadderLevelsAreStoredBesideTheGamesOwnLevel) {
     int ladder, cpuLevel;
   };
   const Case cases[] = {
-      {"level 3", 7, 3, 3},   {"a gentle level", 2, 102, 2}, {"level 4", 8, 4, 3},
-      {"level 5, Stockfish", 9, 5, 3}, {"match my level", static_cast<int>(cgLadder::Levels().size()), cgLadder::MatchMyLevel, 1},
+      {"level 3", 5, 3, 3},   {"a gentle level", 2, 106, 2}, {"level 4", 6, 4, 3},
+      {"level 5, Stockfish", 7, 5, 3}, {"match my level", static_cast<int>(cgLadder::Levels().size()), cgLadder::MatchMyLevel, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,13 +132,21 @@ TEST_F(SetupPanelTest, LadderLevelsAreStoredBesideTheGamesOwnLevel) {
   }
   // An older version knew only CPULevel and set it to 1: the gentle level is no longer chosen.
   store->DeleteAll();
-  store->SetInt("SaveData.CPULadderKey", 102);
+  store->SetInt("SaveData.CPULadderKey", 106);
   store->SetInt("SaveData.CPULevelKey", 1);
   OpenSetup();
   EXPECT_EQ(Selected("Dropdown CPU Level"), 0);
   // Out of the list's range: nothing changes.
   SetupPanel()->ChangeCPULevel(99);
-  EXPECT_EQ(SaveData::CPULadder(), 102);
+  EXPECT_EQ(SaveData::CPULadder(), 106);
+  Get<DialogOpenClose>("Game Setting Panel")->Close();
+  world.Step(60);
+  // A gentle level of an earlier ladder shows as the gentle level nearest it now (Level 1b).
+  store->DeleteAll();
+  store->SetInt("SaveData.CPULadderKey", 104);
+  store->SetInt("SaveData.CPULevelKey", 2);
+  OpenSetup();
+  EXPECT_EQ(Selected("Dropdown CPU Level"), 2);
 }
 
 TEST_F(SetupPanelTest, WithoutStockfishItsLevelsAreHiddenWithALineSayingWhy) {

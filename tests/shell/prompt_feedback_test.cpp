@@ -4,6 +4,7 @@
 
 #include "mg/feedback_mail.h"
 #include "prompt_fixture.h"
+#include "records/save_data.h"
 #include "shell/feedback_form.h"
 
 namespace {

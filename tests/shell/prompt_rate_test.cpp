@@ -4,7 +4,6 @@
 
 #include <limits>
 
-#include "game/piece_manager.h"
 #include "prompt_fixture.h"
 #include "records/save_data.h"
 #include "shell/rate_dialog.h"

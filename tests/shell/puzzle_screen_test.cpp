@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
+#include "records/save_data.h"
 #include "shell/puzzle_screen.h"
 #include "shell_fixture.h"
 

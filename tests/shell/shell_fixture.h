@@ -1,6 +1,7 @@
 #pragma once
-// A headless world for the shell: scene and frame loop, an in-memory settings store, a device that
-// speaks the language the test asks for, a fixed clock, and a link handler that only records.
+// A headless world for the shell: the shared test world (memory store, fixed clock, seeded random
+// source, recorded uploads, a fresh hand-off), the scene, a device that speaks the language the
+// test asks for, and a link handler that only records.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,14 +21,14 @@
 #include "platform/service.h"
 #include "platform/store.h"
 #include "platform/ui/ui.h"
-#include "records/save_data.h"
 #include "shell/screens.h"
+#include "support/test_world.h"
 
 namespace shell_test {
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ::testing::Test, public testsupport::TestWorld {
  protected:
-  ShellTest() {
+  ShellTest() : TestWorld({.now = platform::LocalDateTime{2024, 3, 9, 10, 20, 30}, .seed = 7}) {
     platform::ClearScreens();
     platform::Scene::Main().onScreenLoaded = nullptr;
     Localization::Reset();
@@ -74,14 +75,8 @@ class ShellTest : public ::testing::Test {
   }
 
   platform::ScopedDebugBuild debug{true};
-  std::unique_ptr<platform::KeyValueStore> store = platform::MakeMemoryStore();
-  platform::ScopedService<platform::KeyValueStore> storeService{store.get()};
   platform::FakeDevice device;
   platform::ScopedService<platform::Device> deviceService{&device};
-  platform::FixedClock clock{{2024, 3, 9, 10, 20, 30}};
-  platform::ScopedService<platform::Clock> clockService{&clock};
-  platform::Random random{7};
-  platform::ScopedService<platform::Random> randomService{&random};
   platform::RecordingLinkHandler links;
   platform::ScopedService<platform::LinkHandler> linkService{&links};
   platform::ScopedHeadlessScene world;

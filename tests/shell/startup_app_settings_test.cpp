@@ -4,6 +4,7 @@
 
 #include "common/dialog.h"
 #include "mg/general.h"
+#include "records/save_data.h"
 #include "shell/market_induction.h"
 #include "shell/rate_dialog.h"
 #include "shell/startup_fixture.h"

@@ -5,6 +5,7 @@
 #include "mg/install_referrer.h"
 #include "mg/server_calls.h"
 #include "mg/stored_value.h"
+#include "records/save_data.h"
 #include "shell/startup_fixture.h"
 
 using namespace startup_test;

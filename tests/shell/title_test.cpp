@@ -6,8 +6,9 @@
 #include "common/widgets.h"
 #include "platform/log.h"
 #include "platform/store.h"
-#include "game/piece_manager.h"
+#include "game/game_handoff.h"
 #include "records/kept_game.h"
+#include "records/save_data.h"
 #include "shell/help_manager.h"
 #include "shell/kept_games.h"
 #include "shell/market_induction.h"
@@ -271,8 +272,8 @@ TEST_F(TitleTest, KeptGamesAreContinuedAndListed) {
 
   // The older game, from its row: opened with its own setup, the player's choice kept.
   second->FindInChildren("Continue Button")->GetComponent<platform::Button>()->Click();
-  EXPECT_TRUE(PieceManager::ResumeKept);
-  EXPECT_EQ(PieceManager::ResumeKeptId, older.id);
+  EXPECT_TRUE(GameHandoff::ResumeKept);
+  EXPECT_EQ(GameHandoff::ResumeKeptId, older.id);
   EXPECT_EQ(store->GetInt("SaveData.CPUKey", -1), 0) << "the stored choice stays";
   ASSERT_TRUE(StepUntilIdle());
   EXPECT_EQ(scene().ScreenName(), "Game");

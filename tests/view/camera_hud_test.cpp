@@ -3,6 +3,7 @@
 
 #include "platform/ui/layout_check.h"
 #include "view_fixture.h"
+#include "records/save_data.h"
 
 using namespace platform;
 using view_test::GameScreenTest;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/shell_style.h"
+#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 #include "shell/settings_panel.h"
 

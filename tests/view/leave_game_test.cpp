@@ -1,5 +1,6 @@
 // Every way out of a game still going asks first, and the answers hold on the computer's turn.
 #include "records/kept_game.h"
+#include "records/save_data.h"
 #include "records/taikyoku_log.h"
 #include "shell/rate_dialog.h"
 #include "view_fixture.h"

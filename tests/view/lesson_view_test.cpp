@@ -4,6 +4,7 @@
 
 #include "common/scene_change.h"
 #include "common/sound_manager.h"
+#include "records/save_data.h"
 #include "shell/help_manager.h"
 #include "view/lesson_view.h"
 #include "view_fixture.h"
@@ -16,9 +17,6 @@ using platform::Node;
 class LessonScreenTest : public GameScreenTest {
  protected:
   void SetUp() override {
-    PieceManager::StalemateStageNo = 0;
-    PieceManager::StalemateRandom = true;
-    PieceManager::OnceStalemateRandomOff = false;
     // Where the result panel leads; each leaves a marker node behind.
     platform::RegisterScreen("Help", [](platform::Scene& s) { s.CreateNode("Help Stub"); });
     platform::RegisterScreen("Title", [](platform::Scene& s) { s.CreateNode("Title Stub"); });
@@ -27,9 +25,6 @@ class LessonScreenTest : public GameScreenTest {
   void TearDown() override {
     // The stubs must not catch another suite's screen changes.
     platform::ClearScreens();
-    PieceManager::SetBeginner(BeginnerType::None, true);
-    PieceManager::StalemateRandom = true;
-    PieceManager::OnceStalemateRandomOff = false;
   }
 
   // Opens the game screen the way the help screen starts a lesson.

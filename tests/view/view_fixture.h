@@ -1,5 +1,5 @@
 #pragma once
-// The game screen built headless over the memory store: the real board view, HUD and controller,
+// The game screen built headless in the shared test world: the real board view, HUD and controller,
 // touched through the real ray casts by canvas taps.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,23 +11,14 @@
 #include "common/localization.h"
 #include "common/scene_change.h"
 #include "game/piece_manager.h"
-#include "mg/server_calls.h"
-#include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/scene/testing.h"
 #include "platform/service.h"
-#include "platform/store.h"
-#include "records/save_data.h"
 #include "shell/game_screen_services.h"
+#include "support/test_world.h"
 #include "view/game_screen.h"
 
 namespace view_test {
-
-class QuietServer : public MG::GameServerCalls {
- public:
-  MOCK_METHOD(void, UpdateTutorial, (int tutorial), (override));
-  MOCK_METHOD(void, InsertKifu, (const MG::FinishedGame& game), (override));
-};
 
 struct Options {
   bool mode2D = true;
@@ -40,29 +31,10 @@ struct Options {
   BeginnerType lesson = BeginnerType::None;  // opened as the help screen starts that lesson
 };
 
-class GameScreenTest : public ::testing::Test {
+class GameScreenTest : public ::testing::Test, public testsupport::TestWorld {
  protected:
-  void Open(Options o = {}) {
-    SaveData::SetMode2D(o.mode2D);
-    SaveData::SetWhite(o.white);
-    SaveData::SetCPU(o.cpu);
-    SaveData::SetCPULevel(1);
-    SaveData::SetCPUFellow(false);
-    SaveData::SetChessAnime(o.anime);
-    SaveData::SetChessAnimeFast(true);
-    SaveData::SetMark(o.mark);
-    SaveData::SetDominance(o.dominance);
-    SaveData::SetLegendShown(o.legendShown);
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(o.lesson, true);
-    Localization::EnsureLoaded();
-    Localization::Initialize("English");
-    RegisterGameScreen();
-    ASSERT_TRUE(world.scene().LoadScreenNow("Game"));
-    screen = GameScreen::Current();
-    ASSERT_NE(screen, nullptr);
-    world.Step(1);
-  }
+  // Stores the options as the settings and opens the game screen (view_fixture.cpp).
+  void Open(Options o = {});
 
   // With the fade registered a screen change runs over frames, and Leaving() names the screen it
   // goes to ("" while none runs).
@@ -101,16 +73,10 @@ class GameScreenTest : public ::testing::Test {
     world.Tap(Center(n));
   }
 
-  std::unique_ptr<platform::KeyValueStore> store_ = platform::MakeMemoryStore();
-  platform::ScopedService<platform::KeyValueStore> storeService_{store_.get()};
   // The shell answers what the screen asks of the rest of the game, as in the app.
   platform::ScopedService<GameScreenServices> screenServices_{&ShellGameScreenServices()};
   platform::FakeDevice device;
   platform::ScopedService<platform::Device> deviceService_{&device};
-  platform::FixedClock clock{{2024, 5, 1, 13, 45, 7}};
-  platform::ScopedService<platform::Clock> clockService_{&clock};
-  ::testing::NiceMock<QuietServer> server;
-  platform::ScopedService<MG::GameServerCalls> serverService_{&server};
   platform::ScopedHeadlessScene world;
   GameScreen* screen = nullptr;
 };

@@ -124,8 +124,7 @@ class UciSession {
  private:
   void NewGame() {
     fenStart_ = false;
-    PieceManager::LoadKifuNo = 0;
-    PieceManager::SetBeginner(BeginnerType::None, true);
+    GameHandoff::ChooseLiveGame();
     pm_ = std::make_unique<PieceManager>();
     pm_->Start();
   }

@@ -2,7 +2,6 @@
 
 #include "common/localization.h"
 #include "platform/service.h"
-#include "records/save_data.h"
 #include "shell/game_screen_services.h"
 #include "shell/screens.h"
 #include "view/game_screen_services.h"
