@@ -1,7 +1,8 @@
 #pragma once
-// The game controller's only window onto its picture. The view implements it on the scene graph;
-// the controller decides everything (including where a sliding piece is on each frame) and only
-// tells the view what to show. Every call is optional to honour: NullBoardPresenter shows nothing.
+// The game controller's window onto its picture: the board, its panels and texts (the screen's
+// other events are ScreenEvents). The view implements it on the scene graph; the controller
+// decides everything (including where a sliding piece is on each frame) and only tells the view
+// what to show. Every call is optional to honour: NullBoardPresenter shows nothing.
 #include <string>
 #include <string_view>
 
@@ -84,20 +85,8 @@ class BoardPresenter {
   virtual void SetRuleButtonCounter(std::string_view prefixKey, int count, std::string_view suffixKey) {}
   virtual void ShowRulePanel(bool show, std::string_view textKey) {}
   virtual void ShowBeginnerResult(const BeginnerResultView& panel) {}
-  // Counts a result towards the promotional panel and shows it when due (ChessInduction).
-  virtual void ChessInductionCheck(bool beginner) {}
   // The stalemate lesson's stage label, "S1" .. "S38".
   virtual void SetStalemateStageText(std::string_view text) {}
-  virtual void SetMusicVolume(float volume) {}
-  // Opens a screen by name ("Game", "Help", "Title") with the usual fade.
-  virtual void ChangeScreen(std::string_view name) {}
-  // Opens "Help" on `helpType` (HelpManager::HelpType: Koma 0, NormalRule 1, SpecialRule 2);
-  // `nextHelp` turns the special-rule pages to the next unfinished lesson.
-  virtual void OpenHelp(int helpType, bool nextHelp) {}
-
-  // Sounds by clip name.
-  virtual void PlaySe(std::string_view name, bool loop) {}
-  virtual void StopSe(std::string_view name) {}
 };
 
 class NullBoardPresenter final : public BoardPresenter {};

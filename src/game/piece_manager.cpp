@@ -14,10 +14,16 @@ NullBoardPresenter& NullPresenter() {
   return none;
 }
 
+NullScreenEvents& NoEvents() {
+  static NullScreenEvents none;
+  return none;
+}
+
 }  // namespace
 
-PieceManager::PieceManager(BoardPresenter* p) {
+PieceManager::PieceManager(BoardPresenter* p, ScreenEvents* e) {
   presenter = p ? p : &NullPresenter();
+  events = e ? e : &NoEvents();
   for (int y = 0; y < MassSize; ++y)
     for (int x = 0; x < MassSize; ++x) {
       moveEffectList[y][x].x = x;

@@ -21,6 +21,7 @@
 #include "engine/cg_engine.h"
 #include "engine/cg_move.h"
 #include "game/board_presenter.h"
+#include "game/screen_events.h"
 #include "game/engine_bridge.h"
 #include "game/game_handoff.h"
 #include "game/game_seams.h"
@@ -152,6 +153,7 @@ struct PieceManagerParts {
 
   // --- the view and the seams; all optional. The presenter is not owned.
   BoardPresenter* presenter = nullptr;
+  ScreenEvents* events = nullptr;
   EngineBridge* engineBridge = nullptr;
   LessonHooks* lessonHooks = nullptr;
   ReplayHooks* replayHooks = nullptr;
@@ -218,7 +220,10 @@ class PieceManager : public PieceManagerState, public PieceManagerParts, public 
   // when the slot is not filled.
   static bool PrepareReplay(int slot);
 
-  explicit PieceManager(BoardPresenter* presenter = nullptr);
+  explicit PieceManager(BoardPresenter* presenter = nullptr, ScreenEvents* events = nullptr);
+  template <class View>
+    requires BoardAndEvents<View, BoardPresenter>
+  explicit PieceManager(View* view) : PieceManager(static_cast<BoardPresenter*>(view), static_cast<ScreenEvents*>(view)) {}
   ~PieceManager();
   PieceManager(const PieceManager&) = delete;
   PieceManager& operator=(const PieceManager&) = delete;

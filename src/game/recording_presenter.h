@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "game/board_presenter.h"
+#include "game/screen_events.h"
 
-class RecordingBoardPresenter : public BoardPresenter {
+class RecordingBoardPresenter : public BoardPresenter, public ScreenEvents {
  public:
   struct Slide {
     int pieceId;

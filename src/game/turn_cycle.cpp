@@ -163,7 +163,7 @@ void PieceManager::MovePiece(Piece& piece, int x, int y, std::function<void()> o
   }
   MovePieceEnd(piece, x, y, back);
   if (onCompleteAction) onCompleteAction();
-  if (!hypothetical && !restoring) presenter->PlaySe("chess_piece_plastic_3", false);
+  if (!hypothetical && !restoring) events->PlaySe("chess_piece_plastic_3", false);
 }
 
 platform::Routine PieceManager::SlideRoutine(Piece* piece, int x, int y, std::function<void()> onCompleteAction,
@@ -176,7 +176,7 @@ platform::Routine PieceManager::SlideRoutine(Piece* piece, int x, int y, std::fu
   const float n = std::sqrt(dx * dx + dy * dy);
   const float h = 0.2f + 0.2f * n;
   const float T = animationTime + 0.1f * n;
-  if (!knight) presenter->PlaySe("piece_move1", true);
+  if (!knight) events->PlaySe("piece_move1", true);
   float elapsed = 0.0f;
   for (;;) {
     elapsed = std::min(T, elapsed + static_cast<float>(platform::FrameLoop::Main().DeltaTime()));
@@ -188,8 +188,8 @@ platform::Routine PieceManager::SlideRoutine(Piece* piece, int x, int y, std::fu
     co_await platform::NextFrame{};
   }
   co_await platform::NextFrame{};
-  if (knight) presenter->PlaySe("put2", false);
-  else presenter->StopSe("piece_move1");
+  if (knight) events->PlaySe("put2", false);
+  else events->StopSe("piece_move1");
   MovePieceEnd(*piece, x, y, back);
   if (onCompleteAction) onCompleteAction();
   if (enemyPiece) presenter->RestorePieceMaterials(*enemyPiece);
@@ -267,7 +267,7 @@ void PieceManager::PromotionSuccess(PieceType pieceType) {
   piece.moveCount += 1;
   AddKifuPromotion(pieceType);
   TurnChange(pieceType, false, false);
-  if (!hypothetical && !restoring) presenter->PlaySe("promotion3", false);
+  if (!hypothetical && !restoring) events->PlaySe("promotion3", false);
   if (lessonHooks) lessonHooks->CheckBeginnerResult(*this, true);
 }
 

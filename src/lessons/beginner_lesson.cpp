@@ -50,7 +50,7 @@ std::unique_ptr<BeginnerLesson> MakeLessonHooks() { return std::make_unique<Begi
 // --- set-up --------------------------------------------------------------------------------------
 
 void BeginnerLesson::InitBeginner(PieceManager& pm) {
-  beginnerResult.SetPresenter(pm.presenter);
+  beginnerResult.SetPresenter(pm.presenter, pm.events);
   const BeginnerLessonText* text = PieceManager::Beginner ? FindBeginnerLessonText(PieceManager::BeginnerType) : nullptr;
   ruleButtonShown = text != nullptr;
   if (!text) {
@@ -249,7 +249,7 @@ void BeginnerLesson::CheckBeginnerResult(PieceManager& pm, bool promotion) {
 }
 
 void BeginnerLesson::OpenBeginnerResult(PieceManager& pm, int result) {
-  beginnerResult.SetPresenter(pm.presenter);
+  beginnerResult.SetPresenter(pm.presenter, pm.events);
   if (pm.ruleOpen) RuleClose(pm);
   const BeginnerType lesson = PieceManager::BeginnerType;
   const bool known = FindBeginnerLessonText(lesson) != nullptr;
@@ -301,10 +301,10 @@ void BeginnerLesson::RuleClose(PieceManager& pm) {
 
 void BeginnerLesson::NextStalemateStage(PieceManager& pm) {
   StalematePuzzle::NextStalemateStage();
-  pm.presenter->ChangeScreen("Game");
+  pm.events->ChangeScreen("Game");
 }
 
 void BeginnerLesson::PrevStalemateStage(PieceManager& pm) {
   StalematePuzzle::PrevStalemateStage();
-  pm.presenter->ChangeScreen("Game");
+  pm.events->ChangeScreen("Game");
 }

@@ -36,12 +36,12 @@ void BeginnerResult::SetResult(int result, bool stalemate, std::string_view reas
   panel.nextShown = lesson != BeginnerType::None && SaveData::GetBeginner(lesson);
   if (panel.nextShown && SaveData::GetNextBeginner() == BeginnerType::None) panel.nextTextKey = "t34";
 
-  if (presenter_) {
-    presenter_->SetMusicVolume(0.2f);
-    presenter_->PlaySe("result2", false);
-    presenter_->ShowBeginnerResult(panel);
-    presenter_->ChessInductionCheck(true);
+  if (events_) {
+    events_->SetMusicVolume(0.2f);
+    events_->PlaySe("result2", false);
   }
+  if (presenter_) presenter_->ShowBeginnerResult(panel);
+  if (events_) events_->ChessInductionCheck(true);
   platform::Log("レッスン結果 {} {} ステイルメイト {}", static_cast<int>(lesson), result, stalemate);
 }
 
@@ -64,11 +64,11 @@ void BeginnerResult::Back() { Open("Help"); }
 void BeginnerResult::Puzzles() { Open("Puzzles"); }
 
 void BeginnerResult::OpenHelp(HelpPages pages, bool nextHelp) {
-  if (presenter_) presenter_->OpenHelp(static_cast<int>(pages), nextHelp);
+  if (events_) events_->OpenHelp(static_cast<int>(pages), nextHelp);
   else platform::Log("ヘルプ画面を開けません");
 }
 
 void BeginnerResult::Open(std::string_view screen) {
-  if (presenter_) presenter_->ChangeScreen(screen);
+  if (events_) events_->ChangeScreen(screen);
   else platform::Log("画面を切り替えられません: {}", screen);
 }

@@ -4,6 +4,7 @@
 
 #include "chess/chess_types.h"
 #include "game/board_presenter.h"
+#include "game/screen_events.h"
 
 class BeginnerResult {
  public:
@@ -11,8 +12,15 @@ class BeginnerResult {
   bool shown = false;
   BeginnerResultView panel;
 
-  explicit BeginnerResult(BoardPresenter* presenter = nullptr) : presenter_(presenter) {}
-  void SetPresenter(BoardPresenter* presenter) { presenter_ = presenter; }
+  explicit BeginnerResult(BoardPresenter* presenter = nullptr, ScreenEvents* events = nullptr)
+      : presenter_(presenter), events_(events) {}
+  template <class View>
+    requires BoardAndEvents<View, BoardPresenter>
+  explicit BeginnerResult(View* view) : BeginnerResult(view, static_cast<ScreenEvents*>(view)) {}
+  void SetPresenter(BoardPresenter* presenter, ScreenEvents* events) {
+    presenter_ = presenter;
+    events_ = events;
+  }
 
   // Shows the panel for the lesson PieceManager::BeginnerType with `result` (WIN 0, LOSE 1,
   // DRAW 2); `stalemate`: the game ended in stalemate; `reasonKey`: why a lesson that was not
@@ -35,4 +43,5 @@ class BeginnerResult {
   void Open(std::string_view screen);
   void OpenHelp(HelpPages pages, bool nextHelp);
   BoardPresenter* presenter_;
+  ScreenEvents* events_;
 };

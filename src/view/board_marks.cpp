@@ -77,13 +77,21 @@ void BoardView::PlaceCoordinates() {
 
 void BoardView::ShowCheck(bool shown, int x, int y) {
   if (!checkMark) return;
-  if (!shown || x < 0 || y < 0) {
+  BoardState s = state_;
+  s.check = shown && x >= 0 && y >= 0 ? rules::SquareAt(x, y) : rules::NoSquare;
+  Show(s);
+  // The banner speaks of the position shown: a check taken back or stepped away from goes at once.
+  if (s.check == rules::NoSquare && hud) hud->guide.HideCheckBanner();
+}
+
+void BoardView::DrawCheck() {
+  if (!checkMark) return;
+  if (state_.check == rules::NoSquare) {
     checkMark->SetActive(false);
-    // The banner speaks of the position shown: a check taken back or stepped away from goes at once.
-    if (hud) hud->guide.HideCheckBanner();
     return;
   }
-  checkMark->SetLocalPosition(GetPiecePos(static_cast<float>(x), static_cast<float>(y), pieceOriginalPos) +
+  checkMark->SetLocalPosition(GetPiecePos(static_cast<float>(rules::FileOf(state_.check)),
+                                          static_cast<float>(rules::RankOf(state_.check)), pieceOriginalPos) +
                               Vec3(0, CheckY, 0));
   checkMark->SetActive(true);
 }

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/scene_change.h"
-#include "common/sound_manager.h"
-#include "game/piece_manager.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene/mesh_raycast.h"
@@ -204,7 +201,7 @@ Vec3 BoardView::GetPiecePos(float x, float y, Vec3 p) const {
   return {p.x + y * ModelSize, p.y, p.z - x * ModelSize};
 }
 
-bool BoardView::HumanWhite() const { return pm ? pm->White() : true; }
+bool BoardView::HumanWhite() const { return !state_.flipped; }
 
 void BoardView::InitCamera(bool white) {
   Node& pivot = observationCamera->GetNode();
@@ -292,9 +289,9 @@ std::vector<Vec3> BoardView::ExtentPoints() const {
       out.push_back(Vec3(toWorld * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1)));
   };
   addBounds((mode2D_ ? board2D : board3D)->Find("Frame"));
-  if (!mode2D_ && pm)
-    for (const Piece* p : pm->pieceList)
-      if (const Node* model = PieceModel(p->id); model && model->ActiveInHierarchy()) addBounds(model);
+  if (!mode2D_)
+    for (const auto& [id, n] : pieces_)
+      if (const Node* model = PieceModel(id); model && model->ActiveInHierarchy()) addBounds(model);
   return out;
 }
 
@@ -340,7 +337,13 @@ void BoardView::ChangeCamera() {
 }
 
 void BoardView::SetDimension(bool mode2D) {
-  mode2D_ = mode2D;
+  state_.mode2D = mode2D;
+  ApplyBoardDimension();
+}
+
+void BoardView::ApplyBoardDimension() {
+  mode2D_ = state_.mode2D;
+  const bool mode2D = mode2D_;
   if (board3D) board3D->SetActive(!mode2D);
   if (board2D) board2D->SetActive(mode2D);
   for (auto& [id, n] : pieces_) ApplyDimension(n);
@@ -532,27 +535,56 @@ SpriteRenderer* BoardView::DominanceRenderer(int x, int y) const {
 // --------------------------------------------------------------------------------- overlays
 
 void BoardView::ShowMoveEffects(const BoardGrid<MoveEffect>& markers) {
-  const bool mark = SaveData::Mark();
-  shownMark_ = mark;
+  BoardState s = state_;
+  s.destinations.clear();
+  s.targets.clear();
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       const MoveEffect& m = markers[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      if (!m.active) continue;
+      s.destinations.push_back(rules::SquareAt(x, y));
+      s.targets.push_back(m.attack                                ? BoardState::Target::Capture
+                          : m.enpassantPlace || m.castlingPlace ? BoardState::Target::Special
+                          : m.danger                            ? BoardState::Target::Danger
+                                                                : BoardState::Target::Move);
+    }
+  Show(s);
+  // The same markers again after the Mark setting changed: shown or hidden at once.
+  if (SaveData::Mark() != shownMark_) SetMark();
+}
+
+void BoardView::DrawDestinations() {
+  const bool mark = SaveData::Mark();
+  shownMark_ = mark;
+  BoardGrid<int> target{};
+  for (auto& row : target) row.fill(-1);
+  for (size_t i = 0; i < state_.destinations.size(); ++i) {
+    const rules::Square sq = state_.destinations[i];
+    target[static_cast<size_t>(rules::RankOf(sq))][static_cast<size_t>(rules::FileOf(sq))] =
+        static_cast<int>(i < state_.targets.size() ? state_.targets[i] : BoardState::Target::Move);
+  }
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int kind = target[static_cast<size_t>(y)][static_cast<size_t>(x)];
       Node* node = moveEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)];
       if (!node) continue;
-      node->SetActive(m.active);
-      if (!m.active) continue;
+      node->SetActive(kind >= 0);
+      if (kind < 0) continue;
       SpriteRenderer* sr = MarkerRenderer(x, y);
       float scale = moveSpriteScale;
-      if (m.attack) {
-        sr->sprite = attackSprite;
-        sr->color = Color::Cyan();
-        scale = attackSpriteScale;
-      } else if (m.enpassantPlace || m.castlingPlace) {
-        sr->sprite = moveSprite;
-        sr->color = Color::Cyan();
-      } else {
-        sr->sprite = moveSprite;
-        sr->color = m.danger ? moveDominanceColor : Color::White();
+      switch (static_cast<BoardState::Target>(kind)) {
+        case BoardState::Target::Capture:
+          sr->sprite = attackSprite;
+          sr->color = Color::Cyan();
+          scale = attackSpriteScale;
+          break;
+        case BoardState::Target::Special:
+          sr->sprite = moveSprite;
+          sr->color = Color::Cyan();
+          break;
+        default:
+          sr->sprite = moveSprite;
+          sr->color = kind == static_cast<int>(BoardState::Target::Danger) ? moveDominanceColor : Color::White();
       }
       sr->GetNode().SetLocalScale({scale, scale, scale});
       sr->SetEnabled(mark);
@@ -560,18 +592,28 @@ void BoardView::ShowMoveEffects(const BoardGrid<MoveEffect>& markers) {
 }
 
 void BoardView::ShowDominance(const BoardGrid<DominanceEffect>& control) {
+  BoardState s = state_;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int index = control[static_cast<size_t>(y)][static_cast<size_t>(x)].spriteIndex;
+      s.control[static_cast<size_t>(rules::SquareAt(x, y))] = static_cast<int8_t>(index >= 0 && index < 7 ? index : -1);
+    }
+  Show(s);
+  if (SaveData::Dominance() != shownDominance_) SetDominance();
+}
+
+void BoardView::DrawControl() {
   const bool on = SaveData::Dominance();
   shownDominance_ = on;
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
-      const DominanceEffect& d = control[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      const int index = state_.control[static_cast<size_t>(rules::SquareAt(x, y))];
       Node* node = dominanceEffectNodes[static_cast<size_t>(y)][static_cast<size_t>(x)];
       if (!node) continue;
-      const bool shown = d.spriteIndex >= 0 && d.spriteIndex < 7;
-      node->SetActive(shown);
-      if (!shown) continue;
+      node->SetActive(index >= 0);
+      if (index < 0) continue;
       auto* sr = node->GetComponent<SpriteRenderer>();
-      sr->sprite = dominanceSpriteList[static_cast<size_t>(d.spriteIndex)];
+      sr->sprite = dominanceSpriteList[static_cast<size_t>(index)];
       sr->SetEnabled(on);
     }
 }
@@ -596,38 +638,91 @@ void BoardView::SyncSettings() {
   if (SaveData::Coordinates() != shownCoordinates_) PlaceCoordinates();
 }
 
+void BoardView::Show(const BoardState& state) {
+  const BoardState old = std::move(state_);
+  state_ = state;
+  if (state_.mode2D != mode2D_) ApplyBoardDimension();
+  if (state_.destinations != old.destinations || state_.targets != old.targets) DrawDestinations();
+  if (state_.control != old.control) DrawControl();
+  if (state_.lastMove != old.lastMove) DrawLastMove();
+  if (state_.hint != old.hint) DrawHint();
+  if (state_.check != old.check) DrawCheck();
+}
+
 void BoardView::ShowLastMove(int fromX, int fromY, int toX, int toY) {
-  const Vec3 lift(0, HighlightY, 0);
-  prevMoveEffectPiece1->SetLocalPosition(
-      GetPiecePos(static_cast<float>(fromX), static_cast<float>(fromY), pieceOriginalPos) + lift);
-  prevMoveEffectPiece2->SetLocalPosition(
-      GetPiecePos(static_cast<float>(toX), static_cast<float>(toY), pieceOriginalPos) + lift);
-  prevMoveEffectPiece1->SetActive(true);
-  prevMoveEffectPiece2->SetActive(true);
-}
-
-void BoardView::ShowHint(int fromX, int fromY, int toX, int toY) {
-  const Vec3 lift(0, HighlightY * 1.5f, 0);
-  hintFrom_->SetLocalPosition(GetPiecePos(static_cast<float>(fromX), static_cast<float>(fromY), pieceOriginalPos) + lift);
-  hintTo_->SetLocalPosition(GetPiecePos(static_cast<float>(toX), static_cast<float>(toY), pieceOriginalPos) + lift);
-  hintFrom_->SetActive(true);
-  hintTo_->SetActive(true);
-}
-
-void BoardView::HideHint() {
-  hintFrom_->SetActive(false);
-  hintTo_->SetActive(false);
+  BoardState s = state_;
+  s.lastMove = std::pair(rules::SquareAt(fromX, fromY), rules::SquareAt(toX, toY));
+  Show(s);
 }
 
 void BoardView::HideLastMove() {
-  prevMoveEffectPiece1->SetActive(false);
-  prevMoveEffectPiece2->SetActive(false);
+  BoardState s = state_;
+  s.lastMove.reset();
+  Show(s);
+}
+
+void BoardView::ShowHint(int fromX, int fromY, int toX, int toY) {
+  BoardState s = state_;
+  s.hint = std::pair(rules::SquareAt(fromX, fromY), rules::SquareAt(toX, toY));
+  Show(s);
+}
+
+void BoardView::HideHint() {
+  BoardState s = state_;
+  s.hint.reset();
+  Show(s);
+}
+
+namespace {
+
+Vec3 SquarePos(const BoardView& b, rules::Square sq, float lift) {
+  return b.GetPiecePos(static_cast<float>(rules::FileOf(sq)), static_cast<float>(rules::RankOf(sq)),
+                       b.pieceOriginalPos) +
+         Vec3(0, lift, 0);
+}
+
+}  // namespace
+
+void BoardView::DrawLastMove() {
+  if (!prevMoveEffectPiece1 || !prevMoveEffectPiece2) return;  // not built yet
+  const bool shown = state_.lastMove.has_value();
+  if (shown) {
+    prevMoveEffectPiece1->SetLocalPosition(SquarePos(*this, state_.lastMove->first, HighlightY));
+    prevMoveEffectPiece2->SetLocalPosition(SquarePos(*this, state_.lastMove->second, HighlightY));
+  }
+  prevMoveEffectPiece1->SetActive(shown);
+  prevMoveEffectPiece2->SetActive(shown);
+}
+
+void BoardView::DrawHint() {
+  if (!hintFrom_ || !hintTo_) return;
+  const bool shown = state_.hint.has_value();
+  if (shown) {
+    hintFrom_->SetLocalPosition(SquarePos(*this, state_.hint->first, HighlightY * 1.5f));
+    hintTo_->SetLocalPosition(SquarePos(*this, state_.hint->second, HighlightY * 1.5f));
+  }
+  hintFrom_->SetActive(shown);
+  hintTo_->SetActive(shown);
 }
 
 // --------------------------------------------------------------------------------- touch
 
+const BoardState::PieceAt* BoardView::PieceOf(int id) const {
+  for (const BoardState::PieceAt& p : state_.pieces)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void BoardView::PlaceOnSquare(int id) {
+  const BoardState::PieceAt* p = PieceOf(id);
+  auto it = pieces_.find(id);
+  if (!p || it == pieces_.end() || !it->second.node || it->second.node->IsDestroyed()) return;
+  if (id == dropId_) dropId_ = -1;
+  it->second.node->SetLocalPosition(GetPiecePos(static_cast<float>(p->x), static_cast<float>(p->y), pieceOriginalPos));
+}
+
 void BoardView::UpdateRay() {
-  if (!pm || !mainCamera) return;
+  if (!mainCamera || !events.piecePressed) return;
   if (drag_.id >= 0) {
     const Ray ray = mainCamera->ScreenPointToRay(Input::MousePosition());
     // The release frame's place counts too.
@@ -638,37 +733,37 @@ void BoardView::UpdateRay() {
   if (Input::GetMouseButtonUp(0)) ObservationCamera::StopCamera = false;
   if (!Input::GetMouseButtonDown(0) || Input::PointerOverUI()) return;
   const Ray ray = mainCamera->ScreenPointToRay(Input::MousePosition());
-  if (!pm->AcceptsTouch()) {
+  if (!state_.touch.accepts) {
     // A press on the board while it is closed: the controller may say whose turn it is.
-    if (SquareUnderRay(ray)) pm->PressWhileClosed();
+    if (SquareUnderRay(ray)) Press(events.pressedWhileClosed);
     return;
   }
   // Markers first: a shown marker on an occupied square must take the touch from the piece on it.
   // Markers of a piece that may not move are about to be cleared and can not be touched.
-  if (pm->moveOK && pm->hitPieceCurrent) {
+  if (state_.touch.moveOK && state_.touch.selected >= 0) {
     if (auto hit = Physics::Raycast(ray, RayLength, 1u << MarkerLayer)) {
       if (auto* tag = hit->node->GetComponentInParent<MoveEffectTag>()) {
-        pm->PressBoard(nullptr, &pm->moveEffectList[static_cast<size_t>(tag->y)][static_cast<size_t>(tag->x)]);
+        if (events.markerPressed) events.markerPressed(tag->x, tag->y);
         return;
       }
     }
   }
-  Piece* piece = nullptr;
+  int piece = -1;
   if (auto hit = PickPiece(ray)) {
     if (auto* tag = hit->GetComponentInParent<PieceTag>())
-      for (Piece* p : pm->pieceList)
-        if (p->id == tag->id && !p->isDead) piece = p;
+      if (const BoardState::PieceAt* p = PieceOf(tag->id); p && p->alive) piece = p->id;
   }
-  if (!piece) {
+  if (piece < 0) {
     if (auto square = SquareUnderRay(ray)) {
-      pm->PressSquare(square->x, square->y);
+      if (events.squarePressed) events.squarePressed(square->x, square->y);
       return;
     }
   }
-  pm->PressBoard(piece, nullptr);
-  // A piece that may move now can be dragged from here.
-  if (piece && pm->moveOK && pm->hitPieceCurrent == piece && !pm->hypothetical)
-    if (auto at = OnBoardPlane(ray)) drag_ = {piece->id, {at->x, at->z}, false, piece->x, piece->y};
+  events.piecePressed(piece);
+  // A piece that may move now can be dragged from here (the state is the one after the press).
+  const BoardState::PieceAt* p = PieceOf(piece);
+  if (p && state_.touch.moveOK && state_.touch.selected == piece && !state_.touch.hypothetical)
+    if (auto at = OnBoardPlane(ray)) drag_ = {piece, {at->x, at->z}, false, p->x, p->y};
 }
 
 std::optional<Vec3> BoardView::OnBoardPlane(const Ray& ray) const {
@@ -682,11 +777,11 @@ std::optional<Vec3> BoardView::OnBoardPlane(const Ray& ray) const {
 }
 
 bool BoardView::FollowDrag(const Ray& ray) {
-  Piece* piece = pm->hitPieceCurrent;
+  const bool held = state_.touch.selected >= 0 && state_.touch.selected == drag_.id;
   const PieceNodes* n = Find(drag_.id);
-  if (!n || !piece || piece->id != drag_.id || !pm->moveOK || !pm->AcceptsTouch()) {
+  if (!n || !held || !state_.touch.moveOK || !state_.touch.accepts) {
     // The selection went (a key, a dialog): the piece is no longer held.
-    if (n && piece && piece->id == drag_.id) PlacePiece(*piece);
+    if (n && held) PlaceOnSquare(drag_.id);
     drag_ = {};
     return false;
   }
@@ -707,9 +802,8 @@ void BoardView::EndDrag() {
   const Drag drag = drag_;
   drag_ = {};
   if (!drag.moving) return;  // a tap: the piece stays selected for the square's tap
-  Piece* piece = pm->hitPieceCurrent;
   const PieceNodes* n = Find(drag.id);
-  if (!piece || piece->id != drag.id || !n) return;
+  if (state_.touch.selected < 0 || state_.touch.selected != drag.id || !n || !PieceOf(drag.id)) return;
   // The square it is let go over: the one under the piece as it is drawn.
   const Vec3 p = n->node->LocalPosition();
   const int y = static_cast<int>(std::floor((p.x - pieceOriginalPos.x) / ModelSize + 0.5f));
@@ -721,12 +815,13 @@ void BoardView::EndDrag() {
     dropPos_ = n->node->LocalPosition();
     dropTo_ = *square;
     // The rules decide, as for a tap on the square.
-    pm->PressSquare(square->x, square->y);
+    if (events.squarePressed) events.squarePressed(square->x, square->y);
   }
   // Nothing started: back to its square.
-  if (piece->x == drag.fromX && piece->y == drag.fromY && !pm->AnimationNow()) {
+  const BoardState::PieceAt* piece = PieceOf(drag.id);
+  if (piece && piece->x == drag.fromX && piece->y == drag.fromY && !state_.touch.animating) {
     dropId_ = -1;
-    PlacePiece(*piece);
+    PlaceOnSquare(drag.id);
   }
 }
 
@@ -776,7 +871,7 @@ Vec2 BoardView::SquareToCanvas(int x, int y, float h) const {
   return {p.x, p.y};
 }
 
-// --------------------------------------------------------------------------------- HUD and sound
+// --------------------------------------------------------------------------------- HUD
 
 void BoardView::ShowPromotionPanel(bool show, bool top) {
   if (hud) hud->ShowPromotionPanel(show, top);
@@ -797,28 +892,3 @@ void BoardView::SetPieceCount(bool byWhite, int index, int count) {
 void BoardView::SetClockText(std::string_view text) {
   if (hud) hud->SetClockText(text);
 }
-void BoardView::PlaySe(std::string_view name, bool loop) { SoundManager::PlaySe(name, loop); }
-void BoardView::StopSe(std::string_view name) { SoundManager::StopSe(name); }
-
-// --------------------------------------------------------------------------------- screen hooks
-
-void BoardView::InitCamera(PieceManager& p) {
-  pm = &p;
-  InitCamera(p.White());
-}
-void BoardView::InitSettingPanel(PieceManager&) {
-  if (hud) hud->InitSettingPanel();
-}
-void BoardView::InitTag(PieceManager&) {
-  if (hud) hud->InitTag();
-}
-void BoardView::InitPieceCount(PieceManager&) {
-  if (hud) hud->InitPieceCount();
-}
-void BoardView::StopCamera(PieceManager& p, bool stop) {
-  // The controller asks for a press on a piece and for the settings panel; the panel is the one
-  // that is open while it asks.
-  if (stop && !p.settingOpen) ObservationCamera::StopCamera = true;
-  else ObservationCamera::OnObject = p.settingOpen;
-}
-void BoardView::ResetScreen(PieceManager&) { SceneChange::FadeInOut("Game"); }

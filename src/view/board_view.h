@@ -1,22 +1,23 @@
 #pragma once
 // The board on the scene graph: the 2D and the 3D board, the piece nodes with their models and
 // pictures, destination markers, the square-control overlay, rings, last-move highlights, the
-// camera rig, and the touch handler. It shows what PieceManager tells it and decides no rule.
+// camera rig, and the touch handler. It draws a BoardState value and the piece slides the game
+// gives it, reports touches as events and decides no rule.
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "game/board_presenter.h"
-#include "game/game_seams.h"
 #include "game/point.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/world.h"
 #include "view/observation_camera.h"
 #include "view/piece_art.h"
+#include "view/state_board.h"
 
-class PieceManager;
 class GameHud;
 
 // On a piece node: which piece of the controller it shows.
@@ -31,7 +32,15 @@ class MoveEffectTag : public platform::ComponentOf<MoveEffectTag> {
   int x = 0, y = 0;
 };
 
-class BoardView : public BoardPresenter, public ScreenHooks {
+// What the player does on the board, for its owner to answer (the rules decide).
+struct BoardEvents {
+  std::function<void()> pressedWhileClosed;     // a press on the board while it takes none
+  std::function<void(int id)> piecePressed;     // a piece touched (-1: a touch on none)
+  std::function<void(int x, int y)> markerPressed;  // a destination marker touched
+  std::function<void(int x, int y)> squarePressed;  // an empty square touched, or a drag let go there
+};
+
+class BoardView : public BoardPresenter {
  public:
   static constexpr float ModelSize = view_art::ModelSize;
   static constexpr float Fix2DPosY = -0.0f;
@@ -78,8 +87,15 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   int cameraCount = 0;
   uint32_t hitMask = (1u << PieceLayer) | (1u << MarkerLayer);
 
-  PieceManager* pm = nullptr;
   GameHud* hud = nullptr;
+  BoardEvents events;
+
+  // --- the state drawn ----------------------------------------------------------------------
+  // Draws what differs from the state shown: the board of a view, the destinations, the square
+  // control, the last move, the hint, the king in check; the pieces and the touch are kept for
+  // the touch handler.
+  void Show(const BoardState& state);
+  const BoardState& Shown() const { return state_; }
 
   // --- the king in check and the coordinates (board_marks.cpp) ---------------------------------
   platform::Node* checkMark = nullptr;
@@ -166,28 +182,13 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   void ShowCheckBanner() override;
   void ShowReason(std::string_view textKey) override;
   void ShowStoreFailure(std::string_view textKey) override;
-  void PlaySe(std::string_view name, bool loop) override;
-  void StopSe(std::string_view name) override;
   // Lessons (defined in lesson_view.cpp).
   void ShowRuleEffect(std::string_view textKey) override;
   void ShowRuleButton(bool show, std::string_view textKey) override;
   void SetRuleButtonCounter(std::string_view prefixKey, int count, std::string_view suffixKey) override;
   void ShowRulePanel(bool show, std::string_view textKey) override;
   void ShowBeginnerResult(const BeginnerResultView& panel) override;
-  void ChessInductionCheck(bool beginner) override;
   void SetStalemateStageText(std::string_view text) override;
-  void SetMusicVolume(float volume) override;
-  void ChangeScreen(std::string_view name) override;
-  void OpenHelp(int helpType, bool nextHelp) override;
-
-  // --- ScreenHooks ------------------------------------------------------------------------------
-  void InitCamera(PieceManager& pm) override;
-  void InitSettingPanel(PieceManager& pm) override;
-  void InitTag(PieceManager& pm) override;
-  void InitPieceCount(PieceManager& pm) override;
-  void ChangeCamera(PieceManager& pm) override { ChangeCamera(); }
-  void StopCamera(PieceManager& pm, bool stop) override;
-  void ResetScreen(PieceManager& pm) override;
 
  private:
   struct PieceNodes {
@@ -225,8 +226,22 @@ class BoardView : public BoardPresenter, public ScreenHooks {
   void OrientSprite(PieceNodes& n);
   bool HumanWhite() const;
   void BuildBoards(platform::Scene& s);
+  // The board of a view with its pieces, markers and camera home.
+  void ApplyBoardDimension();
+  void DrawLastMove();
+  void DrawHint();
+  void DrawCheck();
+  void DrawDestinations();
+  void DrawControl();
+  // The piece's node back on the square the state has for it.
+  void PlaceOnSquare(int id);
+  const BoardState::PieceAt* PieceOf(int id) const;
+  void Press(const std::function<void()>& event) const {
+    if (event) event();
+  }
 
   platform::Scene* scene_ = nullptr;
+  BoardState state_;
   std::map<int, PieceNodes> pieces_;
   bool mode2D_ = false;
   bool shownMark_ = true, shownDominance_ = false;

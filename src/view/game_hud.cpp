@@ -78,13 +78,11 @@ std::string_view ResultKey(int result, bool twoPlayers, bool whiteSide) {
 
 // A replay's steps: the buttons that can not go further are greyed out, and at the end the
 // counter names the game's result.
-void ReplayEnds(const PieceManager& pm, GameHud& h) {
-  const TaikyokuLogData& log = *pm.taikyokuLog;
-  const bool atStart = pm.nante <= 0, atEnd = pm.nante >= log.nante;
-  std::string text = pm.kifuTurnText;
-  if (atEnd) {
-    text += "\n" + Localization::GetText(ResultKey(log.result, log.playerType == PlayerType::Player, log.sente == 0));
-  }
+void ReplayEnds(const HudState& st, GameHud& h) {
+  const HudState::Replay& r = *st.replay;
+  const bool atStart = r.ply <= 0, atEnd = r.ply >= r.plies;
+  std::string text = st.turnText;
+  if (atEnd) text += "\n" + Localization::GetText(ResultKey(r.result, r.twoPlayers, r.humanWhite));
   if (h.kifuTurnText->text != text) h.kifuTurnText->text = text;
   for (int i = 0; i < 4; ++i) {
     Node* b = h.kifuPlayObject->Find("Replay" + std::to_string(i));
@@ -95,31 +93,28 @@ void ReplayEnds(const PieceManager& pm, GameHud& h) {
   }
 }
 
-void ReplayPanels(PieceManager& pm, GameHud& h) {
-  if (h.kifuPlayObject->ActiveSelf() != pm.kifuPlayObjectActive) h.kifuPlayObject->SetActive(pm.kifuPlayObjectActive);
-  if (h.liveControls->ActiveSelf() != pm.liveControlsActive) h.liveControls->SetActive(pm.liveControlsActive);
-  if (h.footerButtons->ActiveSelf() != pm.footerButtonsActive) h.footerButtons->SetActive(pm.footerButtonsActive);
-  if (pm.IsLoadKifu() && pm.taikyokuLog) ReplayEnds(pm, h);
-  else if (h.kifuTurnText->text != pm.kifuTurnText) h.kifuTurnText->text = pm.kifuTurnText;
-  const bool ok = pm.prevTwoButtonInteractable;
+void ReplayPanels(const HudState& st, GameHud& h) {
+  if (h.kifuPlayObject->ActiveSelf() != st.replayControls) h.kifuPlayObject->SetActive(st.replayControls);
+  if (h.liveControls->ActiveSelf() != st.liveControls) h.liveControls->SetActive(st.liveControls);
+  if (h.footerButtons->ActiveSelf() != st.footerButtons) h.footerButtons->SetActive(st.footerButtons);
+  if (st.replay) ReplayEnds(st, h);
+  else if (h.kifuTurnText->text != st.turnText) h.kifuTurnText->text = st.turnText;
+  const bool ok = st.takeBackEnabled;
   h.prevTwoButton->GetComponent<Button>()->interactable = ok;
   h.prevTwoButton->GetComponent<Image>()->color = ok ? Paper : Color::Rgb(150, 150, 150);
   // The hint: shown in games against the computer, pressed on the player's own turn.
-  const bool againstComputer = pm.vsMode == VSMode::PlayerVsEngine || pm.vsMode == VSMode::EngineVsPlayer;
-  const bool hintShown = againstComputer && !pm.IsLoadKifu() && !PieceManager::Beginner && !pm.gameSet;
-  if (h.hintButton->ActiveSelf() != hintShown) h.hintButton->SetActive(hintShown);
-  if (hintShown) {
-    const bool can = pm.CanHint();
-    h.hintButton->GetComponent<Button>()->interactable = can;
-    h.hintButton->GetComponent<Image>()->color = can ? Paper : Color::Rgb(150, 150, 150);
+  if (h.hintButton->ActiveSelf() != st.hintShown) h.hintButton->SetActive(st.hintShown);
+  if (st.hintShown) {
+    h.hintButton->GetComponent<Button>()->interactable = st.hintEnabled;
+    h.hintButton->GetComponent<Image>()->color = st.hintEnabled ? Paper : Color::Rgb(150, 150, 150);
   }
   // Nothing is left to resign once the game has ended.
   {
-    const bool live = !pm.gameSet;
+    const bool live = !st.gameSet;
     h.resignButton->GetComponent<Button>()->interactable = live;
     h.resignButton->GetComponent<Image>()->color = live ? Paper : Color::Rgb(150, 150, 150);
   }
-  if (h.prevTwoDialog->ActiveSelf() != pm.prevTwoDialogActive) h.prevTwoDialog->SetActive(pm.prevTwoDialogActive);
+  if (h.prevTwoDialog->ActiveSelf() != st.takeBackDialog) h.prevTwoDialog->SetActive(st.takeBackDialog);
 }
 
 void Replay(PieceManager& pm, int which) {
@@ -883,34 +878,23 @@ void GameHud::BackKey() {
   }
 }
 
-void GameHud::Update(float dt) {
+void GameHud::Update(const HudState& st, float dt) {
   if (!pm) return;
-  if (Input::BackKeyDown()) BackKey();
   guide.pm = pm;
   guide.Update(dt);
-  lesson.Update(dt);
-  const bool thinking = pm->thinkingObjectActive;
-  if (thinkingObject->ActiveSelf() != thinking) thinkingObject->SetActive(thinking);
-  if (thinking) {
+  lesson.Update(dt, st.lessonBlackMoving);
+  if (thinkingObject->ActiveSelf() != st.thinking) thinkingObject->SetActive(st.thinking);
+  if (st.thinking) {
     thinkingGauge->GetNode().Rect().sizeDelta.x =
-        std::clamp(pm->thinkingGaugeWidth, minThinkingGaugeSize, maxThinkingGaugeSize);
-    thinkingText->color = Paper.WithAlpha(pm->isAIThinking ? 1.0f : 0.0f);
+        std::clamp(st.thinkingGaugeWidth, minThinkingGaugeSize, maxThinkingGaugeSize);
+    thinkingText->color = Paper.WithAlpha(st.engineThinking ? 1.0f : 0.0f);
   }
-  ReplayPanels(*pm, *this);
+  ReplayPanels(st, *this);
   moveList.Update(*pm, dt);
 
   if (!debugObject->ActiveSelf()) return;
-  std::string t = std::to_string(pm->nante) + "Turn : ";
-  t += pm->ignoreTurn ? "無視" : pm->whiteTurn ? "白" : "黒";
-  t += pm->abstractBoard && pm->abstractBoard->whiteTurnToMove() ? " 板白" : " 板黒";
-  if (pm->isCheck) t += "C";
-  if (pm->isCheckmate) t += "M";
-  if (pm->isStalemate) t += "S";
-  if (pm->isPowerLack) t += "L";
-  if (pm->isThreefoldRepetition) t += "T";
-  t += std::to_string(pm->count50) + "/50";
-  turnText->text = t;
-  turnText->color = pm->whiteTurn ? Color::White() : Color::Black();
+  turnText->text = st.debugTurn;
+  turnText->color = st.debugWhiteTurn ? Color::White() : Color::Black();
   fpsText->text = "FPS: " + std::to_string(static_cast<int>(dt > 0 ? 1.0f / dt + 1.0f : 0.0f));
   timeText->text = clock_;
   debugWhiteText->text = std::string("次回から\n") + (SaveData::White() ? "白" : "黒");

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/lifetime.h"
@@ -70,6 +71,31 @@ class ChangeResultUI {
   // `twoPlayers`: the title names the winning colour instead of "you".
   void SetResult(int result, int nante, const std::string& resultText, bool twoPlayers, bool whiteSide);
   bool RateCheck(int result);
+};
+
+// What the HUD draws each frame of the game: filled from the controller by the game screen.
+struct HudState {
+  bool thinking = false;  // the thinking gauge shown
+  float thinkingGaugeWidth = 0;
+  bool engineThinking = false;  // its label lit
+  bool replayControls = false, liveControls = false, footerButtons = false;
+  std::string turnText;  // the replay's counter, or the live game's
+  // A replay of a kept game: where it stands, and how the game ended.
+  struct Replay {
+    int ply = 0, plies = 0;
+    int result = 0;
+    bool twoPlayers = false, humanWhite = true;
+  };
+  std::optional<Replay> replay;
+  bool takeBackEnabled = false;
+  bool hintShown = false, hintEnabled = false;
+  bool gameSet = false;
+  bool takeBackDialog = false;
+  // In the en passant lesson: Black's scripted pawn is about to move.
+  std::optional<bool> lessonBlackMoving;
+  // The developer panel's line of the controller's state.
+  std::string debugTurn;
+  bool debugWhiteTurn = true;
 };
 
 class GameHud {
@@ -164,9 +190,9 @@ class GameHud {
   void ShowSuggestion();
   void ShowSettingPanel(bool show);
   void SetClockText(std::string_view text);
-  // Every frame, after the controller's duties: thinking gauge, replay label, take-back button,
-  // dialogs, debug texts.
-  void Update(float deltaTime);
+  // Every frame, after the controller's duties and the back key: thinking gauge, replay label,
+  // take-back button, dialogs, debug texts, as the game screen found them.
+  void Update(const HudState& state, float deltaTime);
   // The back key on the game screen.
   void BackKey();
 

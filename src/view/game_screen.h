@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/game_seams.h"
+#include "game/screen_events.h"
 #include "lessons/beginner_lesson.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -31,6 +32,14 @@ class GameScreen : public platform::ComponentOf<GameScreen> {
   std::unique_ptr<ReplayHooks> replayHooks;
   std::unique_ptr<BeginnerLesson> lessonHooks;
   std::unique_ptr<PieceManager> pieceManager;
+  // The controller's screen duties (camera, tags, counters, settings panel, a new game).
+  std::unique_ptr<ScreenHooks> screenHooks;
+  // Screens, help, sounds: what the game asks beside the board.
+  std::unique_ptr<ScreenEvents> screenEvents;
+
+  // The board's state from the controller: the human's side, the pieces and what a touch may do.
+  // Each frame before the touches, and after each touch the controller answers.
+  void FillBoard();
 
   void Update() override;
   // A turn of the canvas keeps the game: the HUD's computed places and the camera follow.

@@ -334,7 +334,7 @@ void LessonView::SetBannerAlpha(float a) {
   if (bannerGroup_) bannerGroup_->alpha = a;
 }
 
-void LessonView::Update(float dt) {
+void LessonView::Update(float dt, std::optional<bool> blackMoving) {
   if (ruleEffect->ActiveSelf()) {
     bannerTimer_ += dt;
     if (bannerTimer_ >= BannerTime + BannerFade) {
@@ -350,8 +350,8 @@ void LessonView::Update(float dt) {
     if (label != ruleButtonText->text) ruleButtonText->text = std::move(label);
   }
   // While Black's scripted pawn is about to move, the goal line says so.
-  if (pm && PieceManager::BeginnerType == BeginnerType::Enpassant) {
-    const std::string key = !pm->whiteTurn && !pm->gameSet ? "lesson.blackMoving" : GoalKey();
+  if (blackMoving) {
+    const std::string key = *blackMoving ? "lesson.blackMoving" : GoalKey();
     auto* k = goalText->GetNode().GetComponent<KeyedText>();
     if (!k || k->key != key) SetKey(goalText, key);
   }
@@ -359,8 +359,7 @@ void LessonView::Update(float dt) {
 
 // --------------------------------------------------------------------------------- presenter
 
-// The lesson part of the board presenter: panels go to the HUD's lesson view, the rest to the
-// shell's services.
+// The lesson part of the board presenter: panels go to the HUD's lesson view.
 void BoardView::ShowRuleEffect(std::string_view textKey) {
   if (hud) hud->lesson.ShowRuleEffect(textKey);
 }
@@ -379,11 +378,4 @@ void BoardView::ShowBeginnerResult(const BeginnerResultView& panel) {
 void BoardView::SetStalemateStageText(std::string_view text) {
   if (hud) hud->lesson.SetStalemateStageText(text);
 }
-void BoardView::ChessInductionCheck(bool beginner) {
-  if (auto* services = Service<GameScreenServices>::TryGet()) services->ChessInductionCheck(beginner);
-}
-void BoardView::SetMusicVolume(float volume) { SoundManager::Volume::SetBgm(volume); }
-void BoardView::ChangeScreen(std::string_view name) { SceneChange::FadeInOut(name); }
-void BoardView::OpenHelp(int helpType, bool nextHelp) {
-  if (auto* services = Service<GameScreenServices>::TryGet()) services->OpenHelp(helpType, nextHelp);
-}
+

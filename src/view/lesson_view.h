@@ -4,6 +4,7 @@
 // and the lesson result panel. The lesson (BeginnerLesson) decides; this only draws and forwards
 // the buttons to it.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,7 +71,9 @@ class LessonView {
   void ShowBeginnerResult(const BeginnerResultView& panel);
   void SetStalemateStageText(std::string_view text);
   // Every frame: the banner's timer and the counter label in the current language.
-  void Update(float deltaTime);
+  // `blackMoving`: in the en passant lesson, whether Black's scripted pawn is about to move
+  // (none in the other lessons).
+  void Update(float deltaTime, std::optional<bool> blackMoving = std::nullopt);
 
   // The plain goal of the running lesson (a key of the text table), "" outside a lesson.
   static std::string GoalKey();

@@ -2,6 +2,8 @@
 // A flat board that draws one BoardState value and reports the squares touched: for the screens
 // that show a position without a game behind it (the puzzles). It decides no rule; its owner fills
 // the state from its own and answers the touches.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -29,6 +31,34 @@ struct BoardState {
   std::vector<Arrow> arrows;
   std::vector<Mark> marks;
   bool coordinates = true;
+
+  // The game screen's board draws these as well; the flat board has no use for them.
+  bool mode2D = false;  // the flat board, else the 3D one
+  // How each of `destinations` is marked (same order); Special: a castling or an en passant.
+  enum class Target : int8_t { Move, Capture, Special, Danger };
+  std::vector<Target> targets;
+  // The square-control overlay: a picture of the seven per square (a1 = 0), -1 for none.
+  std::array<int8_t, 64> control = [] {
+    std::array<int8_t, 64> none;
+    none.fill(-1);
+    return none;
+  }();
+  std::optional<std::pair<rules::Square, rules::Square>> hint;
+  // Each piece's node by id, on its square; a dead piece is not touched.
+  struct PieceAt {
+    int id = -1;
+    int x = 0, y = 0;
+    bool alive = true;
+  };
+  std::vector<PieceAt> pieces;
+  // What a touch may do this frame, as the game has it.
+  struct Touch {
+    bool accepts = false;       // else a press only asks whose turn it is
+    int selected = -1;          // the piece whose destinations are shown, -1 for none
+    bool moveOK = false;        // the selected piece may move now
+    bool hypothetical = false;  // the game is asking itself a move (no drag starts)
+    bool animating = false;     // a piece is sliding
+  } touch;
 };
 
 // A piece can also be dragged: it follows the pointer and, let go, is reported as a drop.

@@ -83,6 +83,30 @@ std::vector<WrongInclude> WrongIncludes(const std::string& from, const std::stri
   return wrong;
 }
 
+// Files that stay clear of a header their folder may include: the board view draws a state and
+// reports touches, so it never reaches the game's controller.
+struct FileRule {
+  std::string prefix;  // of the path under src/
+  std::string refused;
+};
+const std::vector<FileRule> kFileRules = {
+    {"view/board_view", "game/piece_manager.h"},
+};
+
+std::vector<WrongInclude> FileRuleBreaks(const std::string& path, const std::string& text) {
+  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]*)\")");
+  std::vector<WrongInclude> wrong;
+  std::istringstream in(text);
+  std::string row;
+  for (int n = 1; std::getline(in, row); ++n) {
+    std::smatch m;
+    if (!std::regex_search(row, m, kInclude)) continue;
+    for (const FileRule& r : kFileRules)
+      if (path.starts_with(r.prefix) && m[1] == r.refused) wrong.push_back({n, m[1], path + " does not include it"});
+  }
+  return wrong;
+}
+
 struct Case {
   const char* from;
   const char* text;
@@ -122,6 +146,12 @@ TEST(IncludeDirectionTest, OnlyIncludesOfLowerLevelsPass) {
   EXPECT_EQ(two[0].target, "shell/title.h");
 }
 
+TEST(IncludeDirectionTest, TheBoardViewDoesNotIncludeTheController) {
+  EXPECT_EQ(FileRuleBreaks("view/board_view.cpp", "#include \"game/piece_manager.h\"\n").size(), 1u);
+  EXPECT_EQ(FileRuleBreaks("view/board_view.h", "#include \"view/state_board.h\"\n").size(), 0u);
+  EXPECT_EQ(FileRuleBreaks("view/game_screen.cpp", "#include \"game/piece_manager.h\"\n").size(), 0u);
+}
+
 TEST(IncludeDirectionTest, TheSourceTreeHasNoArrowUpward) {
   const fs::path src = fs::path(TAVELON_SOURCE_DIR) / "src";
   ASSERT_TRUE(fs::is_directory(src)) << src;
@@ -135,6 +165,8 @@ TEST(IncludeDirectionTest, TheSourceTreeHasNoArrowUpward) {
     text << in.rdbuf();
     ++files;
     for (const WrongInclude& w : WrongIncludes(rel.begin()->string(), text.str()))
+      ADD_FAILURE() << "src/" << rel.string() << ":" << w.line << " includes " << w.target << ": " << w.why;
+    for (const WrongInclude& w : FileRuleBreaks(rel.generic_string(), text.str()))
       ADD_FAILURE() << "src/" << rel.string() << ":" << w.line << " includes " << w.target << ": " << w.why;
   }
   EXPECT_GT(files, 100u) << "the source tree was not found whole";

@@ -324,8 +324,34 @@ void GlRenderer::Render(Scene& scene, int w, int h) {
 
 void GlRenderer::DrawWorld(Scene& scene, const std::vector<Camera*>& cams, const Letterbox& lb, int pw, int ph,
                            bool cleared) {
-  const int ax = lb.x, ay = ph - (lb.y + lb.height), aw = lb.width, ah = lb.height;
+  SetLight(scene);
+  auto renderers = scene.FindAll<MeshRenderer>();
+  auto sprites = scene.FindAll<SpriteRenderer>();
+  glActiveTexture(GL_TEXTURE0);
+  for (size_t ci = 0; ci < cams.size(); ++ci) {
+    Camera* cam = cams[ci];
+    // The first camera's clear may have been the window's own (Render).
+    if (!ClearView(*cam, lb, pw, ph, ci > 0 || !cleared)) continue;
+    const Mat4 view = cam->ViewMatrix();
+    const Mat4 vp = cam->ProjectionMatrix() * view;
+    const Vec3 eye = cam->GetNode().Position();
+    for (const MeshProgram& p : programs_) {
+      glUseProgram(p.id);
+      glUniform3f(p.u.uEye, eye.x, eye.y, eye.z);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    std::vector<Draw> opaque, later;
+    CollectMeshes(renderers, view, opaque, later);
+    CollectSprites(sprites, view, later);
+    DrawPasses(vp, opaque, later);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+}
 
+void GlRenderer::SetLight(Scene& scene) {
   Light* light = nullptr;
   for (Light* l : scene.FindAll<Light>())
     if (l->Enabled()) {
@@ -343,161 +369,131 @@ void GlRenderer::DrawWorld(Scene& scene, const std::vector<Camera*>& cams, const
     glUniform3f(p.u.uLightColor, lc.r * li, lc.g * li, lc.b * li);
     glUniform3f(p.u.uAmbient, amb.r, amb.g, amb.b);
   }
+}
 
-  auto renderers = scene.FindAll<MeshRenderer>();
-  auto sprites = scene.FindAll<SpriteRenderer>();
-  glActiveTexture(GL_TEXTURE0);
-
-  for (size_t ci = 0; ci < cams.size(); ++ci) {
-    Camera* cam = cams[ci];
-    const int vx = ax + static_cast<int>(std::lround(cam->rect.x * static_cast<float>(aw)));
-    const int vw = static_cast<int>(std::lround(cam->rect.z * static_cast<float>(aw)));
-    const int vhh = static_cast<int>(std::lround(cam->rect.w * static_cast<float>(ah)));
-    const int vy = ay + static_cast<int>(std::lround(cam->rect.y * static_cast<float>(ah)));
-    if (vw <= 0 || vhh <= 0) continue;
-    glViewport(vx, vy, vw, vhh);
-    // The first camera's clear may have been the window's own (Render).
-    if (ci > 0 || !cleared) {
-      const bool whole = vx <= 0 && vy <= 0 && vx + vw >= pw && vy + vhh >= ph;
-      if (!whole) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vhh);
-      }
-      if (cam->clearColor) {
-        const Color bg = cam->backgroundColor;
-        glClearColor(bg.r, bg.g, bg.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
-      }
-      glDisable(GL_SCISSOR_TEST);
-    }
-    const Mat4 view = cam->ViewMatrix();
-    const Mat4 vp = cam->ProjectionMatrix() * view;
-    const Vec3 eye = cam->GetNode().Position();
-    for (const MeshProgram& p : programs_) {
-      glUseProgram(p.id);
-      glUniform3f(p.u.uEye, eye.x, eye.y, eye.z);
-    }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-
-    int current = -1;
-    auto use = [&](int program) -> const MeshUniforms& {
-      if (program != current) {
-        glUseProgram(programs_[program].id);
-        current = program;
-      }
-      return programs_[program].u;
-    };
-    auto programFor = [](const Material* mat) {
-      if (mat && mat->unlit) return static_cast<int>(Unlit);
-      if (mat && mat->vertexLit) return static_cast<int>(VertexLit);
-      return mat && mat->texture ? static_cast<int>(LitTextured) : static_cast<int>(LitPlain);
-    };
-    auto setModel = [&](const MeshUniforms& u, const Mat4& model) {
-      const Mat4 mvp = vp * model;
-      glUniformMatrix4fv(u.uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-      if (u.uModel >= 0) glUniformMatrix4fv(u.uModel, 1, GL_FALSE, glm::value_ptr(model));
-      if (u.uNormalMat >= 0) {
-        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix3fv(u.uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
-      }
-    };
-    auto setMaterial = [&](const MeshUniforms& u, const Material* mat, Color tint) {
-      Color c = (mat ? mat->color : Color::White()) * tint;
-      glUniform4f(u.uColor, c.r, c.g, c.b, c.a);
-      if (u.uSmooth >= 0) glUniform1f(u.uSmooth, mat ? mat->smoothness : 0.3f);
-      if (u.uTex >= 0) glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
-    };
-
-    struct Draw {
-      float depth;  // along the view
-      int program;
-      GpuMesh* mesh;
-      Mesh::SubMesh sub;
-      Mat4 model;
-      std::shared_ptr<Material> mat;  // null: a sprite, with its texture below
-      std::shared_ptr<Texture> texture;
-      Color tint;
-      bool cull;
-    };
-    std::vector<Draw> opaque, later;
-    for (MeshRenderer* r : renderers) {
-      if (!r->Enabled()) continue;
-      auto* filter = r->GetNode().GetComponent<MeshFilter>();
-      if (!filter || !filter->mesh) continue;
-      GpuMesh* g = MeshFor(filter->mesh);
-      if (!g) continue;
-      const Mat4 model = r->GetNode().WorldMatrix();
-      const float depth = (view * model[3]).z;
-      const Mesh& mesh = *filter->mesh;
-      const int subs = mesh.SubMeshCount();
-      for (int i = 0; i < subs; ++i) {
-        const Mesh::SubMesh sm = mesh.subMeshes.empty()
-                                     ? Mesh::SubMesh{0, static_cast<uint32_t>(mesh.indices.size())}
-                                     : mesh.subMeshes[static_cast<size_t>(i)];
-        std::shared_ptr<Material> mat;
-        if (!r->materials.empty()) mat = r->materials[std::min(static_cast<size_t>(i), r->materials.size() - 1)];
-        const Color tint = r->tint;
-        const bool transparent = (mat && (mat->transparent || mat->color.a < 1)) || tint.a < 1;
-        // Seen through, the inner faces show: drawn from both sides. The inner faces of a closed
-        // opaque model are hidden by its outer ones; skipping them halves the triangles set up.
-        (transparent ? later : opaque).push_back({depth, programFor(mat.get()), g, sm, model, mat, nullptr, tint,
-                                                  !transparent && mesh.closed});
-      }
-      ++stats_.meshes;
-    }
-    // Near things first: what they hide behind them fails the depth test before it is shaded.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
-
-    // Sprites lie in their node's X-Y plane; drawn after opaque things, far to near.
-    static std::shared_ptr<Mesh> quad = MakeQuad({1, 1});
-    for (SpriteRenderer* sr : sprites) {
-      if (!sr->Enabled() || !sr->sprite || sr->color.a <= 0) continue;
-      GpuMesh* g = MeshFor(quad);
-      const Vec2 size = sr->WorldSize();
-      const Mat4 model = sr->GetNode().WorldMatrix() *
-                         glm::scale(Mat4(1.0f), Vec3(size.x * (sr->flipX ? -1 : 1), size.y * (sr->flipY ? -1 : 1), 1));
-      const float depth = (view * model[3]).z - static_cast<float>(sr->sortingOrder) * 1e-4f;
-      later.push_back({depth, Unlit, g, {0, 6}, model, nullptr, sr->sprite->texture, sr->color, false});
-      ++stats_.sprites;
-    }
-    std::stable_sort(later.begin(), later.end(), [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
-
-    auto draw = [&](const Draw& d) {
-      const MeshUniforms& u = use(d.program);
-      setModel(u, d.model);
-      if (d.mat || !d.texture) {
-        setMaterial(u, d.mat.get(), d.tint);
-      } else {
-        glUniform4f(u.uColor, d.tint.r, d.tint.g, d.tint.b, d.tint.a);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(d.texture));
-      }
-      if (d.cull) {
-        // The handedness flip of the projection mirrors the picture, so outer faces come out
-        // clockwise, and a mirroring model turns them back.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(glm::determinant(glm::mat3(d.model)) < 0 ? GL_CCW : GL_CW);
-      }
-      glBindVertexArray(d.mesh->vao);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * 4));
-      if (d.cull) glDisable(GL_CULL_FACE);
-      ++stats_.drawCalls;
-    };
-    for (const Draw& d : opaque) draw(d);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const Draw& d : later) draw(d);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+bool GlRenderer::ClearView(const Camera& cam, const Letterbox& lb, int pw, int ph, bool clear) {
+  const int ax = lb.x, ay = ph - (lb.y + lb.height), aw = lb.width, ah = lb.height;
+  const int vx = ax + static_cast<int>(std::lround(cam.rect.x * static_cast<float>(aw)));
+  const int vw = static_cast<int>(std::lround(cam.rect.z * static_cast<float>(aw)));
+  const int vhh = static_cast<int>(std::lround(cam.rect.w * static_cast<float>(ah)));
+  const int vy = ay + static_cast<int>(std::lround(cam.rect.y * static_cast<float>(ah)));
+  if (vw <= 0 || vhh <= 0) return false;
+  glViewport(vx, vy, vw, vhh);
+  if (!clear) return true;
+  const bool whole = vx <= 0 && vy <= 0 && vx + vw >= pw && vy + vhh >= ph;
+  if (!whole) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vhh);
   }
-  glDisable(GL_DEPTH_TEST);
-  glBindVertexArray(0);
+  if (cam.clearColor) {
+    const Color bg = cam.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  return true;
+}
+
+void GlRenderer::CollectMeshes(const std::vector<MeshRenderer*>& renderers, const Mat4& view,
+                               std::vector<Draw>& opaque, std::vector<Draw>& later) {
+  auto programFor = [](const Material* mat) {
+    if (mat && mat->unlit) return static_cast<int>(Unlit);
+    if (mat && mat->vertexLit) return static_cast<int>(VertexLit);
+    return mat && mat->texture ? static_cast<int>(LitTextured) : static_cast<int>(LitPlain);
+  };
+  for (MeshRenderer* r : renderers) {
+    if (!r->Enabled()) continue;
+    auto* filter = r->GetNode().GetComponent<MeshFilter>();
+    if (!filter || !filter->mesh) continue;
+    GpuMesh* g = MeshFor(filter->mesh);
+    if (!g) continue;
+    const Mat4 model = r->GetNode().WorldMatrix();
+    const float depth = (view * model[3]).z;
+    const Mesh& mesh = *filter->mesh;
+    const int subs = mesh.SubMeshCount();
+    for (int i = 0; i < subs; ++i) {
+      const Mesh::SubMesh sm = mesh.subMeshes.empty() ? Mesh::SubMesh{0, static_cast<uint32_t>(mesh.indices.size())}
+                                                      : mesh.subMeshes[static_cast<size_t>(i)];
+      std::shared_ptr<Material> mat;
+      if (!r->materials.empty()) mat = r->materials[std::min(static_cast<size_t>(i), r->materials.size() - 1)];
+      const Color tint = r->tint;
+      const bool transparent = (mat && (mat->transparent || mat->color.a < 1)) || tint.a < 1;
+      // Seen through, the inner faces show: drawn from both sides. The inner faces of a closed
+      // opaque model are hidden by its outer ones; skipping them halves the triangles set up.
+      (transparent ? later : opaque).push_back({depth, programFor(mat.get()), g, sm, model, mat, nullptr, tint,
+                                                !transparent && mesh.closed});
+    }
+    ++stats_.meshes;
+  }
+  // Near things first: what they hide behind them fails the depth test before it is shaded.
+  std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
+}
+
+void GlRenderer::CollectSprites(const std::vector<SpriteRenderer*>& sprites, const Mat4& view,
+                                std::vector<Draw>& later) {
+  // Sprites lie in their node's X-Y plane; drawn after opaque things, far to near.
+  static std::shared_ptr<Mesh> quad = MakeQuad({1, 1});
+  for (SpriteRenderer* sr : sprites) {
+    if (!sr->Enabled() || !sr->sprite || sr->color.a <= 0) continue;
+    GpuMesh* g = MeshFor(quad);
+    const Vec2 size = sr->WorldSize();
+    const Mat4 model = sr->GetNode().WorldMatrix() *
+                       glm::scale(Mat4(1.0f), Vec3(size.x * (sr->flipX ? -1 : 1), size.y * (sr->flipY ? -1 : 1), 1));
+    const float depth = (view * model[3]).z - static_cast<float>(sr->sortingOrder) * 1e-4f;
+    later.push_back({depth, Unlit, g, {0, 6}, model, nullptr, sr->sprite->texture, sr->color, false});
+    ++stats_.sprites;
+  }
+  std::stable_sort(later.begin(), later.end(), [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+}
+
+void GlRenderer::DrawPasses(const Mat4& vp, const std::vector<Draw>& opaque, const std::vector<Draw>& later) {
+  int current = -1;
+  for (const Draw& d : opaque) DrawOne(vp, d, current);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const Draw& d : later) DrawOne(vp, d, current);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawOne(const Mat4& vp, const Draw& d, int& current) {
+  if (d.program != current) {
+    glUseProgram(programs_[d.program].id);
+    current = d.program;
+  }
+  const MeshUniforms& u = programs_[d.program].u;
+  const Mat4 mvp = vp * d.model;
+  glUniformMatrix4fv(u.uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+  if (u.uModel >= 0) glUniformMatrix4fv(u.uModel, 1, GL_FALSE, glm::value_ptr(d.model));
+  if (u.uNormalMat >= 0) {
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    glUniformMatrix3fv(u.uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
+  }
+  if (d.mat || !d.texture) {
+    const Material* mat = d.mat.get();
+    const Color c = (mat ? mat->color : Color::White()) * d.tint;
+    glUniform4f(u.uColor, c.r, c.g, c.b, c.a);
+    if (u.uSmooth >= 0) glUniform1f(u.uSmooth, mat ? mat->smoothness : 0.3f);
+    if (u.uTex >= 0) glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
+  } else {
+    glUniform4f(u.uColor, d.tint.r, d.tint.g, d.tint.b, d.tint.a);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(d.texture));
+  }
+  if (d.cull) {
+    // The handedness flip of the projection mirrors the picture, so outer faces come out
+    // clockwise, and a mirroring model turns them back.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(glm::determinant(glm::mat3(d.model)) < 0 ? GL_CCW : GL_CW);
+  }
+  glBindVertexArray(d.mesh->vao);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.sub.indexCount), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<uintptr_t>(d.sub.firstIndex) * 4));
+  if (d.cull) glDisable(GL_CULL_FACE);
+  ++stats_.drawCalls;
 }
 
 void GlRenderer::DrawUi(Scene& scene, const Letterbox& lb, int ph) {

@@ -47,8 +47,31 @@ class GlRenderer : public Renderer {
   };
   unsigned TextureFor(const std::shared_ptr<Texture>& t);
   GpuMesh* MeshFor(const std::shared_ptr<Mesh>& m);
+  // One mesh or sprite to draw, gathered per camera.
+  struct Draw {
+    float depth;  // along the view
+    int program;
+    GpuMesh* mesh;
+    Mesh::SubMesh sub;
+    Mat4 model;
+    std::shared_ptr<Material> mat;  // null: a sprite, with its texture below
+    std::shared_ptr<Texture> texture;
+    Color tint;
+    bool cull;
+  };
+  // Each camera in turn: its viewport cleared, the opaque meshes near to far, then the see-through
+  // meshes and the sprites far to near.
   void DrawWorld(Scene& scene, const std::vector<Camera*>& cams, const Letterbox& lb, int pixelWidth,
                  int pixelHeight, bool cleared);
+  void SetLight(Scene& scene);
+  // Sets the camera's viewport and clears it when `clear`; false when it covers no pixel.
+  bool ClearView(const Camera& cam, const Letterbox& lb, int pixelWidth, int pixelHeight, bool clear);
+  void CollectMeshes(const std::vector<MeshRenderer*>& renderers, const Mat4& view, std::vector<Draw>& opaque,
+                     std::vector<Draw>& later);
+  void CollectSprites(const std::vector<SpriteRenderer*>& sprites, const Mat4& view, std::vector<Draw>& later);
+  void DrawPasses(const Mat4& vp, const std::vector<Draw>& opaque, const std::vector<Draw>& later);
+  // `current`: the program in use, switched only when the draw needs another.
+  void DrawOne(const Mat4& vp, const Draw& d, int& current);
   void DrawUi(Scene& scene, const Letterbox& lb, int pixelHeight);
   void Sweep();
 
