@@ -156,8 +156,8 @@ test('a game against a Stockfish level: its answers come from the worker', async
   await phone.frames(10);
   await phone.tapButton('Dropdown CPU Level');
   await phone.frames(10);
-  // Level 1, 1a to 1e, 2, 3, 4, then level 5: Stockfish at its weakest.
-  await phone.tapButton('Item 9');
+  // Level 1, 1a to 1c, 2, 3, 4, then level 5: Stockfish at its weakest.
+  await phone.tapButton('Item 7');
   await phone.frames(10);
   assert.ok(await says(phone, /^Level 5/), (await phone.texts()).join(' | '));
   await phone.tapButton('Game Start');
