@@ -267,8 +267,10 @@ void BoardKeys::Update(float) {
       if (Input::GetKeyDown(steps[i])) PressReachable(hud->kifuPlayObject->Find("Replay" + std::to_string(i)));
   }
 
-  // Typing: only on a board that is being played, and not into a text field.
-  if (Input::TextInputActive() || Input::GetKey(Key::Control) || pm->gameSet || PieceManager::IsLoadKifu()) {
+  // Typing: only on a board that is being played (not one under a move's preview), and not into a
+  // text field.
+  if (Input::TextInputActive() || Input::GetKey(Key::Control) || pm->gameSet || PieceManager::IsLoadKifu() ||
+      hud->moveList.Previewing() >= 0) {
     if (!entry_.empty() && (pm->gameSet || PieceManager::IsLoadKifu())) CloseLayer();
     return;
   }

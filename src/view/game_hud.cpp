@@ -559,6 +559,7 @@ void GameHud::Build(Scene& s) {
 
   // The moves so far, and their copies as PGN and FEN.
   moveList.Build(s, canvas);
+  moveList.boardArea = [this] { return BoardArea(); };
 
   const Footer footer = BuildFooter(s, *this);
   footer_ = footer.liveControls->Parent();
@@ -871,6 +872,8 @@ void GameHud::BackKey() {
     resignDialog->SetActive(false);
   } else if (lesson.ruleObject && lesson.ruleObject->ActiveSelf() && lesson.lesson) {
     lesson.lesson->RuleClose(*pm);
+  } else if (moveList.Previewing() >= 0) {
+    moveList.ClosePreview();
   } else if (closeBoardLayer && closeBoardLayer()) {
     return;
   } else {

@@ -11,8 +11,10 @@
 #include "platform/clipboard.h"
 #include "platform/ui/text_engine.h"
 #include "records/save_data.h"
+#include "review/game_review.h"
 #include "view/game_hud.h"
 #include "view/game_style.h"
+#include "view/state_board.h"
 
 using namespace platform;
 using namespace game_style;
@@ -84,6 +86,59 @@ void MoveListView::Build(Scene& s, Node* canvas) {
   toastText->GetNode().Stretch(10);
   toastText->bestFit = true;
   toast->SetActive(false);
+
+  // Over the board it takes every touch, so the game's board takes no move while it shows.
+  preview = MakePanel(s, canvas, "Move Preview", {0, 0}, {720, 720}, Ebony.WithAlpha(0.88f), 18);
+  previewBoard = StateBoard::Build(s, preview, "Board", {0, 0}, {600, 600});
+  previewBoard->onSquare = [this](rules::Square) { ClosePreview(); };
+  previewBoard->onDrop = [this](rules::Square, rules::Square) { ClosePreview(); };
+  previewBack = MakePanel(s, preview, "Back Button", {0, 0}, {360, 64}, Paper, 16);
+  previewBack->AddComponent<Button>()->onClick.AddListener([this] { ClosePreview(); });
+  Text* label = MakeText(s, previewBack, "Text", "", {0, 0}, {340, 60}, 28, Ink);
+  label->GetNode().Stretch(4);
+  label->bestFit = true;
+  label->GetNode().AddComponent<KeyedText>()->SetKey("game.backToGame");
+  preview->SetActive(false);
+}
+
+void MoveListView::Preview(int halfMove) {
+  const int last = list_.Items().empty() ? -1 : list_.Items().back().halfMove;
+  if (!preview || !pm_ || halfMove < 0 || halfMove >= last) {
+    ClosePreview();
+    return;
+  }
+  // The game's own record from its start (odds, handicap); the controller is not touched.
+  const std::optional<ReviewGame> game = ReviewGameOfRecord(record_, drop_, handicap_);
+  if (!game || halfMove >= static_cast<int>(game->plies.size())) {
+    ClosePreview();
+    return;
+  }
+  const ReviewPly& ply = game->plies[static_cast<size_t>(halfMove)];
+  BoardState st;
+  st.position = ply.before.Play(ply.move);
+  st.flipped = !pm_->White();
+  st.lastMove = {{ply.move.From(), ply.move.To()}};
+  if (st.position.InCheck())
+    for (rules::Square q = 0; q < 64; ++q)
+      if (st.position.At(q) == (st.position.WhiteToMove() ? W_KING : B_KING)) st.check = q;
+  // Square in the board's area, the button along its foot.
+  const Vec4 area = boardArea ? boardArea() : Vec4(0, 0, CanvasWidth, CanvasHeight);
+  const Vec2 room{area.z - area.x, area.w - area.y};
+  constexpr float ButtonRoom = 80;
+  const float side = std::max(100.0f, std::min(room.x - 16, room.y - ButtonRoom - 16));
+  preview->Rect().anchoredPosition = {(area.x + area.z - CanvasWidth) / 2, (area.y + area.w - CanvasHeight) / 2};
+  preview->Rect().sizeDelta = room;
+  previewBoard->GetNode().Rect().anchoredPosition = {0, ButtonRoom / 2};
+  previewBoard->GetNode().Rect().sizeDelta = {side, side};
+  previewBack->Rect().anchoredPosition = {0, ButtonRoom / 2 - side / 2 - ButtonRoom / 2};
+  previewBoard->Show(st);
+  preview->SetActive(true);
+  preview_ = halfMove;
+}
+
+void MoveListView::ClosePreview() {
+  preview_ = -1;
+  if (preview && preview->ActiveSelf()) preview->SetActive(false);
 }
 
 void MoveListView::FitToCanvas() {
@@ -159,6 +214,7 @@ void MoveListView::Update(PieceManager& pm, float dt) {
   const bool show = !PieceManager::Beginner;
   for (Node* n : {root, copyPgnButton, copyFenButton})
     if (n->ActiveSelf() != show) n->SetActive(show);
+  if (!show || PieceManager::IsLoadKifu()) ClosePreview();
   if (!show) return;
   // The canvas turned: the strip became the box or back.
   if (root->RectSize() != size_) {
@@ -170,7 +226,9 @@ void MoveListView::Update(PieceManager& pm, float dt) {
   const std::string& record = replay_ ? pm.kifuAll : pm.kifu;
   const int drop = replay_ ? (pm.taikyokuLog ? pm.taikyokuLog->drop : 0) : SaveData::Drop();
   const int handicap = replay_ ? (pm.taikyokuLog ? pm.taikyokuLog->handicap : 0) : SaveData::Handicap();
-  const int marked = replay_ ? pm.nante - 1 : -1;
+  // A new move closes the preview: the game goes on.
+  if (record != record_ || drop != drop_ || handicap != handicap_) ClosePreview();
+  const int marked = replay_ ? pm.nante - 1 : preview_;
   if (record == record_ && drop == drop_ && handicap == handicap_) {
     if (marked != marked_) {
       marked_ = marked;
@@ -235,12 +293,11 @@ void MoveListView::Rebuild(PieceManager& pm) {
     t->bold = item.halfMove >= 0;
     if (item.halfMove >= 0) {
       chips_.emplace_back(item.halfMove, chip);
-      if (replay_) {
-        auto* b = chip->AddComponent<Button>();
-        b->targetGraphic = chip->GetComponent<Image>();
-        const int target = item.halfMove + 1;
-        b->onClick.AddListener([p, target] { GoTo(*p, target); });
-      }
+      auto* b = chip->AddComponent<Button>();
+      b->targetGraphic = chip->GetComponent<Image>();
+      const int h = item.halfMove;
+      if (replay_) b->onClick.AddListener([p, h] { GoTo(*p, h + 1); });
+      else b->onClick.AddListener([this, h] { Preview(h); });
     } else if (auto* img = chip->GetComponent<Image>()) {
       img->raycastTarget = false;
     }

@@ -3,7 +3,9 @@
 // kept on the last move, with the buttons that copy the game as PGN and the position as FEN.
 // Upright it is one scrolling strip between the opponent's tag and the board; wide it is a box of
 // wrapped lines in the column right of the board. In a replay the move shown is marked and a tap
-// on a move goes to it. A part of its own: the HUD builds it and calls Update every frame.
+// on a move goes to it; in a live game a tap shows the position after it over the board, read-only,
+// until the way back (the last move, "Back to the game", the board) or the next move. A part of its own: the HUD builds it and calls Update every frame.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/ui/ui.h"
 
 class PieceManager;
+class StateBoard;
 
 class MoveListView {
  public:
@@ -22,6 +25,12 @@ class MoveListView {
   platform::Node* copyFenButton = nullptr;
   platform::Node* toast = nullptr;  // "Copied to the clipboard", for a moment
   platform::Text* toastText = nullptr;
+  // The position after a tapped move in a live game: the flat board over the game's board.
+  platform::Node* preview = nullptr;
+  StateBoard* previewBoard = nullptr;
+  platform::Node* previewBack = nullptr;  // "Back to the game"
+  // Where the game's board is seen (left, bottom, right, top in canvas units); the HUD sets it.
+  std::function<platform::Vec4()> boardArea;
 
   // Builds the list, the copy buttons and the toast on `canvas`, placed for both orientations.
   void Build(platform::Scene& s, platform::Node* canvas);
@@ -43,6 +52,12 @@ class MoveListView {
   // Whether the moves wrap into lines (the wide box) instead of running along one strip.
   bool Wraps() const;
 
+  // Shows the position after `halfMove` over the board (the last move: back to the game).
+  void Preview(int halfMove);
+  void ClosePreview();
+  // The half-move shown over the board, -1 while the game itself is.
+  int Previewing() const { return preview_; }
+
   // Replays to the position after `plies` half-moves, at once.
   static void GoTo(PieceManager& pm, int plies);
 
@@ -56,6 +71,7 @@ class MoveListView {
   std::string record_;
   int drop_ = -1, handicap_ = -1;
   int marked_ = -2;
+  int preview_ = -1;
   bool replay_ = false;
   platform::Vec2 size_{0, 0};
   float toastLeft_ = 0;
