@@ -22,6 +22,8 @@ class MoveListView {
   platform::Node* copyFenButton = nullptr;
   platform::Node* toast = nullptr;  // "Copied to the clipboard", for a moment
   platform::Text* toastText = nullptr;
+  // Shown upright in the strip's place for a moment (the move being typed): the strip gives way.
+  platform::Node* coveredBy = nullptr;
 
   // Builds the list, the copy buttons and the toast on `canvas`, placed for both orientations.
   void Build(platform::Scene& s, platform::Node* canvas);
