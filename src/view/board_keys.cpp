@@ -141,10 +141,9 @@ std::string MoveEntryLabel(const std::string& entry, bool failed, const std::str
 }
 
 void BoardKeys::Build(Scene& s, Node* canvas) {
-  // Where the thinking gauge stands, which is hidden while the player has the move; typed ahead
-  // while the computer thinks, the entry covers it for that moment.
-  // Upright left of the copy buttons, where the thinking gauge stands.
-  entryBox = MakePanel(s, canvas, "Key Entry", {-114, 440}, {460, 44}, EntryBack, 22);
+  // Upright left of the copy buttons, in the move strip's place (the strip gives way while one
+  // types); wide where the thinking gauge stands, hidden while the player has the move.
+  entryBox = MakePanel(s, canvas, "Key Entry", {-114, 400}, {460, 44}, EntryBack, 22);
   InLandscape(entryBox, {360, 93}, {540, 44});
   entryBox->GetComponent<Image>()->raycastTarget = false;
   entryText = MakeText(s, entryBox, "Text", "", {0, 0}, {436, 40}, 26, EntryInk);
@@ -160,6 +159,7 @@ void BoardKeys::ShowEntry() {
   if (!entryBox) return;
   const bool show = !entry_.empty();
   if (entryBox->ActiveSelf() != show) entryBox->SetActive(show);
+  if (hud) hud->moveList.coveredBy = entryBox;
   if (!show) return;
   entryText->text = MoveEntryLabel(entry_, failed_, detail_);
   entryText->color = failed_ ? EntryError : EntryInk;

@@ -26,15 +26,17 @@ constexpr Color NumberInk = Color::Rgb(190, 205, 196);
 constexpr Color MoveInk = Paper;
 constexpr Color MarkColor = Accent;
 constexpr float FontSize = 28;
-constexpr float ChipHeight = 46;
+// A chip is a fingertip (44 px on a 360 px wide phone) both ways: in a replay a tap on it goes there.
+constexpr float ChipHeight = 88;
+constexpr float ChipMinWidth = 88;
 constexpr float Gap = 4;
-constexpr float LineStep = ChipHeight + 4;  // wrapped lines
+constexpr float LineStep = ChipHeight + Gap;  // wrapped lines
 constexpr float Pad = 10;
 
 // Upright: the strip between the thinking gauge and the board's frame, the two copy buttons at its
 // right end. Wide: a box in the column right of the board, between the thinking gauge and the player's
 // tag, with the buttons beside it.
-constexpr Vec2 StripPos{-114, 385}, StripSize{472, 54};
+constexpr Vec2 StripPos{-114, 400}, StripSize{472, ChipHeight};  // level with the copy buttons
 constexpr Vec2 BoxPos{258, 23}, BoxSize{326, 100};
 constexpr Vec2 ButtonSize{108, 88}, ButtonSizeWide{92, 88};  // a fingertip on a phone
 constexpr Vec2 PgnPos{184, 400}, FenPos{298, 400};
@@ -158,7 +160,7 @@ void MoveListView::FitToCanvas() {
   root->Rect() = r;
 }
 
-bool MoveListView::Wraps() const { return root && root->RectSize().y >= 2 * LineStep; }
+bool MoveListView::Wraps() const { return root && root->RectSize().y >= ChipHeight + LineStep; }
 
 void MoveListView::CopyPgn(PieceManager& pm) {
   const PgnWriteResult w = WritePgn(PgnGameOfLive(pm));
@@ -212,10 +214,12 @@ void MoveListView::Update(PieceManager& pm, float dt) {
   }
   // A lesson is not a game of record.
   const bool show = !PieceManager::Beginner;
-  for (Node* n : {root, copyPgnButton, copyFenButton})
+  for (Node* n : {copyPgnButton, copyFenButton})
     if (n->ActiveSelf() != show) n->SetActive(show);
   if (!show || PieceManager::IsLoadKifu()) ClosePreview();
-  if (!show) return;
+  const bool covered = coveredBy && coveredBy->ActiveSelf() && !CanvasLandscape();
+  if (root->ActiveSelf() != (show && !covered)) root->SetActive(show && !covered);
+  if (!show || covered) return;
   // The canvas turned: the strip became the box or back.
   if (root->RectSize() != size_) {
     size_ = root->RectSize();
@@ -255,7 +259,9 @@ void MoveListView::Rebuild(PieceManager& pm) {
   scroll->vertical = wrap;
   // Chips run left to right; wrapped, a line ends where the next chip (a move with its number)
   // would not fit, and the lines go down from the top.
-  float x = Pad, y = wrap ? -Pad - ChipHeight / 2 : 0;
+  // Wrapped, what the whole lines leave of the box's height is split above and below them.
+  const float top = wrap ? std::fmod(view.y + Gap, LineStep) / 2 : 0;
+  float x = Pad, y = wrap ? -top - ChipHeight / 2 : 0;
   auto fit = [&](float w) {
     if (wrap && x > Pad && x + w > view.x - Pad) {
       x = Pad;
@@ -271,7 +277,7 @@ void MoveListView::Rebuild(PieceManager& pm) {
   };
   PieceManager* p = &pm;
   for (const SanListItem& item : list_.Items()) {
-    const float w = TextWidth(item.san) + 18;
+    const float w = std::max(TextWidth(item.san) + 18, ChipMinWidth);
     if (item.white || item.halfMove == 0 || (&item == &list_.Items().front())) {
       const std::string number = std::to_string(item.number) + (item.white ? "." : "...");
       const float nw = TextWidth(number) + 6;
@@ -302,7 +308,7 @@ void MoveListView::Rebuild(PieceManager& pm) {
       img->raycastTarget = false;
     }
   }
-  if (wrap) content->Rect().sizeDelta = {view.x, std::max(-y + ChipHeight / 2 + Pad, view.y)};
+  if (wrap) content->Rect().sizeDelta = {view.x, std::max(-y + ChipHeight / 2 + top, view.y)};
   else content->Rect().sizeDelta = {std::max(x + 6, 10.0f), view.y};
   Follow();
 }

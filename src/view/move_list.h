@@ -31,6 +31,8 @@ class MoveListView {
   platform::Node* previewBack = nullptr;  // "Back to the game"
   // Where the game's board is seen (left, bottom, right, top in canvas units); the HUD sets it.
   std::function<platform::Vec4()> boardArea;
+  // Shown upright in the strip's place for a moment (the move being typed): the strip gives way.
+  platform::Node* coveredBy = nullptr;
 
   // Builds the list, the copy buttons and the toast on `canvas`, placed for both orientations.
   void Build(platform::Scene& s, platform::Node* canvas);

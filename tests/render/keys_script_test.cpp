@@ -45,7 +45,7 @@ TEST_F(KeysScriptTest, TypedMovesPlayTakeBackAndReplaySteps) {
   const Shot castled = Picture("keys_8_castled.png");
   // The refused entry left the board as it was and said so above it.
   EXPECT_LT(BoardDiff(wrong, unselected), 1.0) << "a refused entry changed the board";
-  EXPECT_GT(wrong.Diff(unselected, 0.1, 0.13, 0.9, 0.18), 8.0) << "no entry line with the reason";
+  EXPECT_GT(wrong.Diff(unselected, 0.1, 0.17, 0.9, 0.205), 8.0) << "no entry line with the reason";
   // Escape dropped the tapped pawn's selection and markers, and the game screen stayed.
   EXPECT_GT(selected.Diff(unselected, 0.72, 0.5, 0.83, 0.66), 5.0) << "g2-g4 showed no selection";
   EXPECT_LT(selected.Diff(unselected, 0, 0.8, 1, 1), 1.0) << "the screen changed on Escape";

@@ -304,12 +304,17 @@ TEST_P(LayoutWalkTest, LessonsSettingsInAGameAndReplayFitBothWays) {
     ASSERT_TRUE(GameScreen::Current()->hud.settingPanel->ActiveInHierarchy());
     Walk("settings in a game");
 
-    KifuSlots::KifuSaveDirect("e4 e5 Nf3 Nc6", "2024/05/01 13:45:07,2,0,4,0,0,0,Four moves", 1);
+    KifuSlots::KifuSaveDirect("Pe2_Pe4 Pe7_Pe5 Ng1_Nf3 Nb8_Nc6", "2024/05/01 13:45:07,2,0,4,0,0,0,Four moves", 1);
     PieceManager::LoadKifuNo = 1;
     Open("Game");
     Turn(wide);
     world.Step(30);
     ASSERT_TRUE(GameScreen::Current()->hud.kifuPlayObject->ActiveInHierarchy());
+    // The move list's chips are tapped in a replay: they are walked as controls.
+    const MoveListView& moves = GameScreen::Current()->hud.moveList;
+    ASSERT_EQ(moves.Items().size(), 4u);
+    ASSERT_NE(moves.ChipOf(3), nullptr);
+    ASSERT_NE(moves.ChipOf(3)->GetComponent<Button>(), nullptr);
     Walk("replay");
     PieceManager::LoadKifuNo = 0;
   }
