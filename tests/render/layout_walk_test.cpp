@@ -74,22 +74,14 @@ class LayoutWalkTest : public shell_test::ShellTest, public ::testing::WithParam
     return wide_ ? Vec2(w.wideWidth, w.wideHeight) : Vec2(w.width, w.height);
   }
 
-  // The question on a kept game is walked as in the first window only: it is not yet sized for a
-  // phone.
-  static bool NotYetForAPhone(const Node& n) {
-    for (const char* name : {"End Kept Dialog"})
-      if (n.Path().find(name) != std::string::npos) return true;
-    return false;
-  }
-
   // The walk, in both languages: every shown widget on the canvas, no text cut off or under
   // 12 px, grey text readable, and no overlap within a layer; on a phone no control under 44 px
-  // either way, or (phone false: not yet sized for one) as in the first window (450 x 800, or
-  // 800 x 450 turned) at the least. Pixels per canvas unit are the window's.
-  void Walk(const std::string& what, bool phone = true) {
+  // either way, elsewhere as in the first window (450 x 800, or 800 x 450 turned) at the least.
+  // Pixels per canvas unit are the window's.
+  void Walk(const std::string& what) {
     const Vec2 window = Window();
     const float windowScale = std::min(window.x / CanvasWidth, window.y / CanvasHeight);
-    phone = phone && GetParam().phone;
+    const bool phone = GetParam().phone;
     for (bool japanese : {false, true}) {
       SaveData::SetJapanese(japanese);
       SaveData::SetLanguage();
@@ -342,7 +334,7 @@ TEST_P(LayoutWalkTest, EveryOverlayFitsBothWays) {
         for (Node* p = o; p; p = p->Parent())
           if (!p->ActiveSelf()) p->SetActive(true), opened.push_back(p);
         world.Step(90);  // past the open animation
-        Walk(std::string(screen) + ": " + o->Path(), !NotYetForAPhone(*o));
+        Walk(std::string(screen) + ": " + o->Path());
         for (Node* p : opened) p->SetActive(false);
         world.Step(1);
       }
