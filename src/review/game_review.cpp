@@ -33,15 +33,7 @@ std::optional<ReviewGame> ReviewGameOfRecord(std::string_view record, int drop, 
 }
 
 GameReview::GameReview(ReviewGame game, platform::EngineStarter* starter, UciEngine::Options options)
-    : game_(std::move(game)) {
-  if (!starter) {
-    state_ = State::Failed;
-    noEngine_ = true;
-    problem_ = "no analysis engine on this device";
-    return;
-  }
-  engine_ = std::make_unique<UciEngine>(starter->Start(), options);
-}
+    : GameReview(std::move(game), {}, starter, options) {}
 
 GameReview::GameReview(ReviewGame game, std::vector<PositionAnalysis> known, platform::EngineStarter* starter,
                        UciEngine::Options options)
